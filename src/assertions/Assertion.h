@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Types.h"
+#include "platform/Uuid.h"
+
+namespace lullwick {
+
+// The three kinds of sleep an assertion can block. The raw value is also the title
+// that screens and reports show.
+enum class SleepKind { idleSystem, system, display };
+
+inline constexpr std::array<SleepKind, 3> allSleepKinds{SleepKind::idleSystem, SleepKind::system,
+                                                        SleepKind::display};
+
+std::string_view rawValue(SleepKind kind);
+// Exact, case-sensitive match of one of the three raw values.
+std::optional<SleepKind> sleepKindFromRawValue(std::string_view raw);
+
+// The assertion type: 21 named cases and `other`, which keeps the listed type text.
+class AssertionKind {
+public:
+    enum class Case {
+        preventUserIdleSystemSleep,
+        preventSystemSleep,
+        preventUserIdleDisplaySleep,
+        preventDiskIdle,
+        userIsActive,
+        systemIsActive,
+        noIdleSleepLegacy,
+        noDisplaySleepLegacy,
+        denySystemSleepLegacy,
+        backgroundTask,
+        applePushServiceTask,
+        interactivePushServiceTask,
+        softwareUpdateTask,
+        maintenanceWake,
+        networkClientActive,
+        externalMedia,
+        displayWake,
+        requiresDisplayAudio,
+        awakeOnReservePower,
+        internalPreventSleep,
+        internalPreventDisplaySleep,
+        other,
+    };
+
+    // Exact, case-sensitive match against the 21 type strings; no trimming.
+    explicit AssertionKind(std::string_view rawType);
+    static AssertionKind named(Case c);  // c must not be Case::other
+
+    Case value() const { return m_case; }
+    bool is(Case c) const { return m_case == c; }
+    // The listed type text for `other`; empty for the named cases.
+    const std::string& otherText() const { return m_otherText; }
+    // The pmset type string of the case ("PreventSystemSleep"), or the other text.
+    std::string typeString() const;
+
+    std::string humanDescription() const;
+    // In the order of allSleepKinds; empty for kinds that block nothing.
+    std::vector<SleepKind> blockedSleepKinds() const;
+    bool blocks(SleepKind kind) const;
+
+    bool operator==(const AssertionKind& other) const = default;
+
+private:
+    AssertionKind(Case c, std::string otherText);
+    Case m_case;
+    std::string m_otherText;
+};
+
+// One per-process assertion as pmset lists it.
+struct Assertion {
+    Uuid id;
+    Pid pid = 0;
+    std::string processName;
+    std::string assertionID;
+    std::string timeHeld;
+    AssertionKind kind{std::string_view{}};
+    std::optional<std::string> namedReason;
+    std::optional<std::string> extras;  // continuation lines joined with LF; absent when none
+
+    // The number after "Created for PID:" on the first continuation line that has one.
+    std::optional<Pid> createdForPID() const;
+
+    bool operator==(const Assertion&) const = default;
+};
+
+struct SystemWideCount {
+    std::string name;
+    std::int64_t count = 0;
+
+    bool operator==(const SystemWideCount&) const = default;
+};
+
+// One complete reading of the listing; never changed after it is made.
+struct AssertionsSnapshot {
+    Timestamp capturedAt;
+    std::string rawOutput;
+    std::vector<Assertion> assertions;
+    std::vector<SystemWideCount> systemWideCounts;
+
+    // Assertions blocking `kind`, in listing order; a process holding a system-sleep
+    // assertion is shown once, by that assertion, not also by its idle one.
+    std::vector<Assertion> blockers(SleepKind kind) const;
+    std::vector<Assertion> nonBlockingAssertions() const;
+};
+
+}  // namespace lullwick

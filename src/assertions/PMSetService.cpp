@@ -1,0 +1,238 @@
+#include "assertions/PMSetService.h"
+
+#include <chrono>
+#include <cstddef>
+#include <utility>
+
+#include "platform/Text.h"
+
+namespace lullwick {
+
+namespace {
+
+constexpr std::string_view kSystemWideHeader = "Assertion status system-wide:";
+constexpr std::string_view kPerProcessHeader = "Listed by owning process:";
+constexpr std::string_view kKernelHeader = "Kernel Assertions:";
+constexpr std::string_view kNoTimeoutHeader = "No timeout-based assertions";
+constexpr std::string_view kEntryPrefix = "   pid ";
+constexpr std::string_view kNamedMarker = "named: \"";
+
+// The entry being read. Every field is a slice of the listing, so reading an entry
+// allocates nothing until it is turned into a record.
+struct PartialAssertion {
+    Pid pid = 0;
+    std::string_view processName;
+    std::string_view assertionID;
+    std::string_view timeHeld;
+    std::string_view rawType;
+    std::optional<std::string_view> namedReason;
+};
+
+// The first space-free piece of `s` after skipping spaces, and where it ends.
+// Only U+0020 separates; tabs stay inside pieces.
+std::string_view nextPiece(std::string_view s, std::size_t& position) {
+    while (position < s.size() && s[position] == ' ') ++position;
+    const std::size_t begin = position;
+    while (position < s.size() && s[position] != ' ') ++position;
+    return s.substr(begin, position - begin);
+}
+
+std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
+    std::string_view trimmed = text::trimWhiteSpace(line);
+    if (!text::startsWith(trimmed, "pid ")) return std::nullopt;
+    const std::string_view r = trimmed.substr(4);
+
+    const std::size_t colon = r.find(':');
+    const std::size_t open = r.find('(');
+    const std::size_t close = r.find(')');
+    if (colon == std::string_view::npos || open == std::string_view::npos ||
+        close == std::string_view::npos || !(open < close && close < colon)) {
+        return std::nullopt;
+    }
+
+    PartialAssertion entry;
+    const auto pid = text::parseInt64(text::trimWhiteSpace(r.substr(0, open)));
+    if (!pid) return std::nullopt;
+    entry.pid = *pid;
+    entry.processName = r.substr(open + 1, close - open - 1);
+
+    const std::string_view t = text::trimWhiteSpace(r.substr(colon + 1));
+    const std::size_t leftBracket = t.find('[');
+    const std::size_t rightBracket = t.find(']');
+    if (leftBracket == std::string_view::npos || rightBracket == std::string_view::npos ||
+        leftBracket > rightBracket) {
+        return std::nullopt;
+    }
+    entry.assertionID = t.substr(leftBracket + 1, rightBracket - leftBracket - 1);
+
+    // At most three pieces: time, type, and the unsplit rest after the type.
+    const std::string_view a = text::trimWhiteSpace(t.substr(rightBracket + 1));
+    std::size_t position = 0;
+    entry.timeHeld = nextPiece(a, position);
+    entry.rawType = nextPiece(a, position);
+    if (entry.timeHeld.empty() || entry.rawType.empty()) return std::nullopt;
+    const std::string_view rest =
+        position < a.size() ? a.substr(position + 1) : std::string_view{};
+
+    if (!rest.empty()) {
+        const std::size_t marker = rest.find(kNamedMarker);
+        if (marker != std::string_view::npos) {
+            const std::size_t start = marker + kNamedMarker.size();
+            const std::size_t quote = rest.find('"', start);
+            if (quote != std::string_view::npos) {
+                entry.namedReason = rest.substr(start, quote - start);
+            }
+        }
+    }
+    return entry;
+}
+
+class Parser {
+public:
+    explicit Parser(AssertionsSnapshot& snapshot) : m_snapshot(snapshot) {}
+
+    void line(std::string_view line) {
+        if (text::startsWith(line, kSystemWideHeader)) {
+            // A pending entry stays pending here; it ends at the next entry boundary.
+            m_section = Section::systemWide;
+        } else if (text::startsWith(line, kPerProcessHeader)) {
+            flush();
+            m_section = Section::perProcess;
+        } else if (text::startsWith(line, kKernelHeader) ||
+                   text::startsWith(line, kNoTimeoutHeader)) {
+            flush();
+            m_section = Section::ignored;
+        } else if (m_section == Section::systemWide) {
+            countLine(line);
+        } else if (m_section == Section::perProcess) {
+            perProcessLine(line);
+        }
+    }
+
+    void flush() {
+        if (!m_pending) return;
+        const PartialAssertion& p = *m_pending;
+        Assertion& a = m_snapshot.assertions.emplace_back();
+        a.id = Uuid::random();
+        a.pid = p.pid;
+        a.processName = p.processName;
+        a.assertionID = p.assertionID;
+        a.timeHeld = p.timeHeld;
+        a.kind = AssertionKind(p.rawType);
+        if (p.namedReason) a.namedReason.emplace(*p.namedReason);
+        if (!m_extras.empty()) {
+            std::size_t size = m_extras.size() - 1;
+            for (std::string_view extra : m_extras) size += extra.size();
+            std::string& joined = a.extras.emplace();
+            joined.reserve(size);
+            for (std::size_t i = 0; i < m_extras.size(); ++i) {
+                if (i != 0) joined += '\n';
+                joined += m_extras[i];
+            }
+        }
+        m_pending.reset();
+        m_extras.clear();
+    }
+
+private:
+    enum class Section { none, systemWide, perProcess, ignored };
+
+    void countLine(std::string_view line) {
+        const std::string_view trimmed = text::trimWhiteSpace(line);
+        if (trimmed.empty()) return;
+        const std::vector<std::string_view> pieces = text::splitOnSpaces(trimmed);
+        if (pieces.size() < 2) return;
+        const auto count = text::parseInt64(pieces.back());
+        if (!count) return;
+        SystemWideCount pair;
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+            if (i != 0) pair.name += ' ';
+            pair.name += pieces[i];
+        }
+        pair.count = *count;
+        m_snapshot.systemWideCounts.push_back(std::move(pair));
+    }
+
+    void perProcessLine(std::string_view line) {
+        if (text::startsWith(line, kEntryPrefix)) {
+            flush();
+            m_pending = parsePerProcessLine(line);
+            return;
+        }
+        const std::string_view continuation = text::trimWhiteSpace(line);
+        if (!continuation.empty() && m_pending) m_extras.push_back(continuation);
+    }
+
+    AssertionsSnapshot& m_snapshot;
+    Section m_section = Section::none;
+    std::optional<PartialAssertion> m_pending;
+    // Kept across entries so its capacity is reused.
+    std::vector<std::string_view> m_extras;
+};
+
+// The last component of a slash-separated path: trailing slashes are ignored, a
+// text of only slashes gives "/", and a text without "/" is returned whole.
+std::string lastPathComponent(std::string_view path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string_view::npos) return path.empty() ? std::string() : std::string("/");
+    const std::string_view body = path.substr(0, end + 1);
+    const std::size_t slash = body.rfind('/');
+    return std::string(slash == std::string_view::npos ? body : body.substr(slash + 1));
+}
+
+}  // namespace
+
+PMSetService::PMSetService(std::shared_ptr<ProcessRunner> runner, Clock clock)
+    : m_runner(runner ? std::move(runner) : defaultProcessRunner()),
+      m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })) {}
+
+Result<std::string, PMSetError> PMSetService::runPMSet(
+    const std::vector<std::string>& arguments) const {
+    ProcessResult result = m_runner->run(executablePath, arguments);
+    if (result.launchError) return PMSetError::launchFailed(std::move(*result.launchError));
+    if (result.exitStatus == 0) return text::utf8OrEmpty(std::move(result.standardOutput));
+    return PMSetError::nonZeroExit(static_cast<std::int32_t>(result.exitStatus),
+                                   text::utf8OrEmpty(std::move(result.standardError)));
+}
+
+Result<AssertionsSnapshot, PMSetError> PMSetService::fetchAssertions() const {
+    auto output = runPMSet({"-g", "assertions"});
+    if (!output) return output.error();
+    // Taken only now, after the tool has exited and its output has been read.
+    const Timestamp capturedAt = m_clock();
+    return parse(output.value(), capturedAt);
+}
+
+Result<std::string, PMSetError> PMSetService::fetchSettings() const { return runPMSet({"-g"}); }
+
+std::optional<std::string> PMSetService::resolveProcessName(Pid pid) const {
+    ProcessResult result = m_runner->run(psPath, {"-p", std::to_string(pid), "-o", "comm="});
+    if (result.launchError) return std::nullopt;
+    // The exit status says nothing useful: a process that is gone just prints nothing.
+    const std::string output = text::utf8OrEmpty(std::move(result.standardOutput));
+    const std::string_view trimmed = text::trimWhiteSpaceAndLineBreaks(output);
+    if (trimmed.empty()) return std::nullopt;
+    return lastPathComponent(trimmed);
+}
+
+AssertionsSnapshot PMSetService::parse(std::string_view text, Timestamp capturedAt) {
+    AssertionsSnapshot snapshot;
+    snapshot.capturedAt = capturedAt;
+    snapshot.rawOutput = std::string(text);
+
+    Parser parser(snapshot);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t lf = text.find('\n', start);
+        if (lf == std::string_view::npos) {
+            parser.line(text.substr(start));
+            break;
+        }
+        parser.line(text.substr(start, lf - start));
+        start = lf + 1;
+    }
+    parser.flush();
+    return snapshot;
+}
+
+}  // namespace lullwick

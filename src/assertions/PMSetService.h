@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assertions/Assertion.h"
+#include "assertions/PMSetError.h"
+#include "platform/ProcessRunner.h"
+#include "platform/Result.h"
+#include "platform/Types.h"
+
+namespace lullwick {
+
+// The one place pmset (and ps, for names) is run. Synchronous; the models give each
+// instance its own serial executor.
+class PMSetService {
+public:
+    static constexpr const char* executablePath = "/usr/bin/pmset";
+    static constexpr const char* psPath = "/bin/ps";
+    using Clock = std::function<Timestamp()>;
+
+    explicit PMSetService(std::shared_ptr<ProcessRunner> runner = defaultProcessRunner(),
+                          Clock clock = {});
+
+    Result<std::string, PMSetError> runPMSet(const std::vector<std::string>& arguments) const;
+    Result<AssertionsSnapshot, PMSetError> fetchAssertions() const;
+    Result<std::string, PMSetError> fetchSettings() const;
+    // `ps -p PID -o comm=`, reduced to the executable's bare name; absent on any problem.
+    std::optional<std::string> resolveProcessName(Pid pid) const;
+
+    // Pure: never fails, never reads a clock.
+    static AssertionsSnapshot parse(std::string_view text, Timestamp capturedAt);
+
+private:
+    std::shared_ptr<ProcessRunner> m_runner;
+    Clock m_clock;
+};
+
+}  // namespace lullwick

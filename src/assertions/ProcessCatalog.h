@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lullwick {
+
+// The explanation of one well-known process.
+struct ProcessInfo {
+    std::string headline;
+    std::string explanation;
+    std::optional<std::string> callToAction;
+
+    bool operator==(const ProcessInfo&) const = default;
+};
+
+namespace ProcessCatalog {
+
+// The built-in table in its fixed order (keys lower case), built once on first use.
+const std::vector<std::pair<std::string, ProcessInfo>>& entries();
+
+// Exact match of the lower-cased name first, then the first entry whose key followed
+// by "-" or "_" begins it.
+std::optional<ProcessInfo> info(std::string_view processName);
+
+}  // namespace ProcessCatalog
+}  // namespace lullwick

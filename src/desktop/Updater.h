@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+namespace lullwick {
+
+// Outcome of one update check, ready for one dialog.
+struct UpdateCheckResult {
+    enum class Outcome { upToDate, updateAvailable, failed, notConfigured };
+    Outcome outcome = Outcome::notConfigured;
+    QString latestVersion;  // updateAvailable / upToDate: the feed's newest version
+    QUrl downloadURL;       // updateAvailable
+    QString message;        // failed: why; notConfigured: what to say
+
+    // Dialog texts.
+    QString title() const;
+    QString text() const;
+};
+
+// Our own software-update controller: created once at start-up and started at once;
+// it never polls. A check reads an RSS appcast (items with a version and a download
+// link) from the feed URL fixed at build time and compares versions.
+class UpdaterController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isChecking READ isChecking NOTIFY isCheckingChanged)
+public:
+    // An empty feed URL means no feed is configured.
+    UpdaterController(QUrl feedURL, QString currentVersion, QObject* parent = nullptr);
+    // The build's feed and version.
+    explicit UpdaterController(QObject* parent = nullptr);
+
+    void startUpdater();
+    bool isStarted() const { return m_started; }
+    bool isChecking() const { return m_checking; }
+
+    // Asynchronous; emits checkFinished once.
+    Q_INVOKABLE void checkForUpdates();
+
+    // Pure parts, tested on their own.
+    static UpdateCheckResult evaluateFeed(const QByteArray& appcast, const QString& currentVersion);
+    // <0, 0, >0 like strcmp, on dotted numeric versions ("1.10" > "1.9").
+    static int compareVersions(const QString& a, const QString& b);
+
+signals:
+    void isCheckingChanged();
+    void checkFinished(const lullwick::UpdateCheckResult& result);
+    // Texts for the one dialog the menu command shows.
+    void showDialog(const QString& title, const QString& text);
+
+private:
+    QUrl m_feedURL;
+    QString m_currentVersion;
+    bool m_started = false;
+    bool m_checking = false;
+};
+
+}  // namespace lullwick

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Text helpers shared by the parsers and reports. All text is UTF-8; the white-space
+// sets are kept apart on purpose because the tools' formats use them differently.
+namespace lullwick::text {
+
+// Tab plus every Unicode space separator (category Zs). LF and CR are not white space.
+bool isWhiteSpace(char32_t c);
+// White space plus LF, VT, FF, CR, U+0085, U+2028 and U+2029.
+bool isWhiteSpaceOrLineBreak(char32_t c);
+
+using CharPredicate = bool (*)(char32_t);
+
+// Drops leading and trailing code points for which `pred` holds. Invalid UTF-8 bytes
+// are never dropped (they stop the trim), so the result is always a slice of `s`.
+std::string_view trim(std::string_view s, CharPredicate pred);
+std::string_view trimWhiteSpace(std::string_view s);
+std::string_view trimWhiteSpaceAndLineBreaks(std::string_view s);
+
+// Split at every U+0020, dropping empty pieces; tabs do not separate.
+std::vector<std::string_view> splitOnSpaces(std::string_view s);
+// Split at every occurrence of `separator`, keeping empty pieces: "a\n" gives "a", "".
+std::vector<std::string_view> split(std::string_view s, std::string_view separator);
+// Split at every line feed (empty lines kept; a final LF gives a final empty line).
+std::vector<std::string_view> splitLines(std::string_view s);
+
+// Optional "+" or "-", then one or more ASCII digits and nothing else, in signed
+// 64-bit range. Anything else (blanks, overflow, empty) is not a number.
+std::optional<std::int64_t> parseInt64(std::string_view s);
+
+bool startsWith(std::string_view s, std::string_view prefix);
+bool endsWith(std::string_view s, std::string_view suffix);
+bool contains(std::string_view s, std::string_view needle);
+std::string join(const std::vector<std::string>& pieces, std::string_view separator);
+
+bool isValidUtf8(std::string_view bytes);
+// The bytes themselves when they are valid UTF-8, otherwise empty text.
+std::string utf8OrEmpty(std::string bytes);
+
+// Unicode full lower-case mapping with no locale (ICU root).
+std::string lowercased(std::string_view s);
+
+// Localized case-insensitive comparison (<0, 0, >0). An empty locale id means the
+// user's default locale.
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b,
+                                    const std::string& localeId = {});
+
+}  // namespace lullwick::text

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace lullwick {
+
+// A random (version 4) UUID; records draw a fresh one each time they are made.
+struct Uuid {
+    std::array<std::uint8_t, 16> bytes{};
+
+    static Uuid random();
+    // Lower-case 8-4-4-4-12 hexadecimal form.
+    std::string toString() const;
+
+    bool operator==(const Uuid&) const = default;
+    auto operator<=>(const Uuid&) const = default;
+};
+
+}  // namespace lullwick

@@ -1,0 +1,31 @@
+#include "reports/RestartPresentation.h"
+
+namespace lullwick::restartpresentation {
+
+Verdict verdict(const RestartAnalysis& analysis) {
+    // Findings for reference never change the verdict.
+    if (!analysis.likelyFindings().empty()) {
+        return {VerdictLevel::likelyCause, "Found a likely cause that's holding up restart."};
+    }
+    if (!analysis.possibleFindings().empty()) {
+        return {VerdictLevel::worthChecking,
+                "Nothing is conclusively blocking restart, but here are the things worth checking."};
+    }
+    return {VerdictLevel::nothingFound,
+            "No obvious restart blocker found. If restart still hangs, it's most likely an app with an "
+            "unsaved document."};
+}
+
+std::string_view severityWord(RestartSeverity severity) {
+    switch (severity) {
+        case RestartSeverity::likely:
+            return "Likely";
+        case RestartSeverity::possible:
+            return "Possible";
+        case RestartSeverity::info:
+            return "For reference";
+    }
+    return "For reference";
+}
+
+}  // namespace lullwick::restartpresentation

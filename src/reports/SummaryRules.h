@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "assertions/Assertion.h"
+#include "platform/Types.h"
+
+// Wording and ordering rules shared by the Summary screen and its text report.
+namespace lullwick::summary {
+
+struct Headline {
+    bool isBlocked = false;  // warning state when true, calm otherwise
+    std::string text;
+};
+
+Headline headline(const AssertionsSnapshot& snapshot);
+std::array<SleepKind, 3> orderedKinds(const AssertionsSnapshot& snapshot, bool showNonBlockedFirst);
+std::string prettyDuration(std::string_view timeHeld);
+
+struct HeldDurationLabel {
+    std::string text;      // "Held 5m 32s"
+    std::string helpText;  // the badge's tooltip
+};
+HeldDurationLabel heldDurationLabel(std::string_view timeHeld);
+
+bool looksLikeFriendlyReason(std::string_view reason);
+std::optional<std::string> localizedReason(const std::optional<std::string>& extras);
+std::string reasonText(const Assertion& assertion);
+std::optional<std::string> createdForName(const Assertion& assertion, const ResolvedNames& names);
+std::string rowTitle(const Assertion& assertion, const ResolvedNames& names);
+std::string processLine(const Assertion& assertion);
+std::optional<std::string> createdForLine(const Assertion& assertion, const ResolvedNames& names);
+
+}  // namespace lullwick::summary

@@ -1,0 +1,156 @@
+#include "state/AssertionsModel.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+
+#include <chrono>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace lullwick {
+
+AssertionsModel::AssertionsModel(QObject* parent)
+    : AssertionsModel(std::make_shared<PMSetService>(), parent) {}
+
+AssertionsModel::AssertionsModel(std::shared_ptr<PMSetService> service, QObject* parent)
+    : QObject(parent),
+      m_service(service ? std::move(service) : std::make_shared<PMSetService>()),
+      m_executor(std::make_unique<SerialExecutor>()) {}
+
+// The executor's destructor waits for a tool that is still running; the suspended
+// coroutines notice the model is gone through their QPointer when they resume.
+AssertionsModel::~AssertionsModel() = default;
+
+QDateTime AssertionsModel::capturedAt() const {
+    if (!m_snapshot) return {};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_snapshot->capturedAt.time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(ms.count());
+}
+
+QString AssertionsModel::lastErrorText() const {
+    return m_lastError ? QString::fromStdString(*m_lastError) : QString();
+}
+
+void AssertionsModel::setShowNonBlockedFirst(bool value) {
+    if (m_showNonBlockedFirst == value) return;
+    m_showNonBlockedFirst = value;
+    emit showNonBlockedFirstChanged();
+}
+
+void AssertionsModel::setSnapshot(AssertionsSnapshot snapshot) {
+    // Snapshots are whole new readings: always notify.
+    m_snapshot = std::move(snapshot);
+    emit snapshotChanged();
+}
+
+void AssertionsModel::setSettingsRaw(std::string text) {
+    if (m_settingsRaw == text) return;
+    m_settingsRaw = std::move(text);
+    emit settingsRawChanged();
+}
+
+void AssertionsModel::setLastError(std::optional<std::string> error) {
+    if (m_lastError == error) return;
+    m_lastError = std::move(error);
+    emit lastErrorChanged();
+}
+
+void AssertionsModel::setIsFetching(bool value) {
+    if (m_isFetching == value) return;
+    m_isFetching = value;
+    emit isFetchingChanged();
+}
+
+void AssertionsModel::setResolvedName(Pid pid, std::string name) {
+    auto it = m_resolvedNames.find(pid);
+    if (it != m_resolvedNames.end() && it->second == name) return;
+    m_resolvedNames[pid] = std::move(name);
+    emit resolvedNamesChanged();
+}
+
+void AssertionsModel::clearResolvedNames() {
+    if (m_resolvedNames.empty()) return;
+    m_resolvedNames.clear();
+    emit resolvedNamesChanged();
+}
+
+QCoro::Task<> AssertionsModel::refresh() {
+    QPointer<AssertionsModel> guard(this);
+    auto service = m_service;
+
+    setIsFetching(true);
+
+    // Both go to the executor before either is awaited; it runs them one after the other.
+    auto assertionsFuture = m_executor->run([service] { return service->fetchAssertions(); });
+    auto settingsFuture = m_executor->run([service] { return service->fetchSettings(); });
+
+    auto assertions = co_await assertionsFuture;
+    if (!guard) co_return;
+
+    if (!assertions.ok()) {
+        co_await settingsFuture;  // its outcome does not matter after a failed listing
+        if (!guard) co_return;
+        setLastError(assertions.error().userText());
+        setIsFetching(false);
+        co_return;
+    }
+
+    AssertionsSnapshot snapshot = std::move(assertions).value();
+    setSnapshot(snapshot);
+
+    auto settings = co_await settingsFuture;
+    if (!guard) co_return;
+    setSettingsRaw(settings.ok() ? settings.value() : std::string());
+
+    setLastError(std::nullopt);
+    clearResolvedNames();
+
+    co_await resolveCreatedForPIDs(std::move(snapshot));
+    if (!guard) co_return;
+
+    setIsFetching(false);
+}
+
+namespace {
+
+// One child of a name batch: waits for its own lookup and applies the answer at once,
+// so answers land in the order the lookups finish.
+QCoro::Task<> applyLookup(QPointer<AssertionsModel> guard, Pid pid,
+                          QFuture<std::optional<std::string>> lookup,
+                          void (AssertionsModel::*apply)(Pid, std::string)) {
+    auto name = co_await lookup;
+    if (!guard || !name) co_return;
+    (guard.data()->*apply)(pid, std::move(*name));
+}
+
+}  // namespace
+
+QCoro::Task<> AssertionsModel::resolveCreatedForPIDs(AssertionsSnapshot snapshot) {
+    std::set<Pid> pids;
+    for (const auto& assertion : snapshot.assertions) {
+        if (auto pid = assertion.createdForPID()) pids.insert(*pid);
+    }
+    if (pids.empty()) co_return;
+
+    QPointer<AssertionsModel> guard(this);
+    auto service = m_service;
+
+    // Every lookup is queued before the first answer is taken.
+    std::vector<QCoro::Task<>> children;
+    children.reserve(pids.size());
+    for (Pid pid : pids) {
+        auto lookup = m_executor->run([service, pid] { return service->resolveProcessName(pid); });
+        children.push_back(applyLookup(guard, pid, std::move(lookup), &AssertionsModel::setResolvedName));
+    }
+    for (auto& child : children) co_await child;
+}
+
+void AssertionsModel::startRefresh() {
+    // The task may be dropped: the coroutine keeps running and frees itself when done,
+    // and it stops touching the model once the model is gone.
+    refresh();
+}
+
+}  // namespace lullwick

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "assertions/Assertion.h"
+#include "assertions/PMSetService.h"
+#include "platform/Types.h"
+#include "state/SerialExecutor.h"
+
+namespace lullwick {
+
+// State behind the Summary and Details tabs and the window header. Lives on the
+// interface thread; every field is written there.
+class AssertionsModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasSnapshot READ hasSnapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(QDateTime capturedAt READ capturedAt NOTIFY snapshotChanged)
+    Q_PROPERTY(QString settingsRaw READ settingsRawText NOTIFY settingsRawChanged)
+    Q_PROPERTY(bool hasLastError READ hasLastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
+    Q_PROPERTY(bool isFetching READ isFetching NOTIFY isFetchingChanged)
+    Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
+                   showNonBlockedFirstChanged)
+
+public:
+    explicit AssertionsModel(QObject* parent = nullptr);
+    // For tests and previews: a service over a scripted runner.
+    explicit AssertionsModel(std::shared_ptr<PMSetService> service, QObject* parent = nullptr);
+    ~AssertionsModel() override;
+
+    const std::optional<AssertionsSnapshot>& snapshot() const { return m_snapshot; }
+    const std::string& settingsRaw() const { return m_settingsRaw; }
+    const std::optional<std::string>& lastError() const { return m_lastError; }
+    bool isFetching() const { return m_isFetching; }
+    const ResolvedNames& resolvedNames() const { return m_resolvedNames; }
+    bool showNonBlockedFirst() const { return m_showNonBlockedFirst; }
+    void setShowNonBlockedFirst(bool value);
+
+    bool hasSnapshot() const { return m_snapshot.has_value(); }
+    QDateTime capturedAt() const;
+    QString settingsRawText() const { return QString::fromStdString(m_settingsRaw); }
+    bool hasLastError() const { return m_lastError.has_value(); }
+    QString lastErrorText() const;
+
+    // One complete reading: listing, settings, then the created-for names.
+    QCoro::Task<> refresh();
+    QCoro::Task<> resolveCreatedForPIDs(AssertionsSnapshot snapshot);
+
+    // Fire-and-forget entry for the interface.
+    Q_INVOKABLE void startRefresh();
+
+signals:
+    void snapshotChanged();
+    void settingsRawChanged();
+    void lastErrorChanged();
+    void isFetchingChanged();
+    void resolvedNamesChanged();
+    void showNonBlockedFirstChanged();
+
+private:
+    void setSnapshot(AssertionsSnapshot snapshot);
+    void setSettingsRaw(std::string text);
+    void setLastError(std::optional<std::string> error);
+    void setIsFetching(bool value);
+    void setResolvedName(Pid pid, std::string name);
+    void clearResolvedNames();
+
+    std::optional<AssertionsSnapshot> m_snapshot;
+    std::string m_settingsRaw;
+    std::optional<std::string> m_lastError;
+    bool m_isFetching = false;
+    ResolvedNames m_resolvedNames;
+    bool m_showNonBlockedFirst = true;
+    std::shared_ptr<PMSetService> m_service;
+    std::unique_ptr<SerialExecutor> m_executor;
+};
+
+}  // namespace lullwick

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "assertions/PMSetService.h"
+#include "platform/Workspace.h"
+#include "restart/RestartBlockerService.h"
+#include "restart/RestartTypes.h"
+#include "state/SerialExecutor.h"
+
+namespace lullwick {
+
+// State behind the Restart tab. Lives on the interface thread.
+class RestartModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasAnalysis READ hasAnalysis NOTIFY analysisChanged)
+    Q_PROPERTY(QDateTime ranAt READ ranAt NOTIFY analysisChanged)
+    Q_PROPERTY(bool isAnalyzing READ isAnalyzing NOTIFY isAnalyzingChanged)
+    Q_PROPERTY(bool isDecoding READ isDecoding NOTIFY isDecodingChanged)
+
+public:
+    explicit RestartModel(QObject* parent = nullptr);
+    // For tests and previews: scripted services and workspace.
+    RestartModel(std::shared_ptr<PMSetService> pmset, std::shared_ptr<RestartBlockerService> service,
+                 std::shared_ptr<Workspace> workspace, QObject* parent = nullptr);
+    ~RestartModel() override;
+
+    const std::optional<RestartAnalysis>& analysis() const { return m_analysis; }
+    bool hasAnalysis() const { return m_analysis.has_value(); }
+    QDateTime ranAt() const;
+    bool isAnalyzing() const { return m_isAnalyzing; }
+    bool isDecoding() const { return m_isDecoding; }
+
+    QCoro::Task<> analyze();
+    QCoro::Task<> decodeStall();
+
+    // The regular applications running now, from the desktop's workspace.
+    static std::vector<RunningAppInfo> runningApps();
+
+    Q_INVOKABLE void startAnalyze();
+    Q_INVOKABLE void startDecodeStall();
+
+signals:
+    void analysisChanged();
+    void isAnalyzingChanged();
+    void isDecodingChanged();
+
+private:
+    void setAnalysis(RestartAnalysis analysis);
+    void setIsAnalyzing(bool value);
+    void setIsDecoding(bool value);
+
+    std::optional<RestartAnalysis> m_analysis;
+    bool m_isAnalyzing = false;
+    bool m_isDecoding = false;
+    std::shared_ptr<PMSetService> m_pmset;
+    std::shared_ptr<RestartBlockerService> m_service;
+    std::shared_ptr<Workspace> m_workspace;
+    std::unique_ptr<SerialExecutor> m_pmsetExecutor;
+    std::unique_ptr<SerialExecutor> m_serviceExecutor;
+};
+
+}  // namespace lullwick
