@@ -200,12 +200,14 @@ std::optional<std::string> RestartBlockerService::mostRecentStallReport() const 
     if (error) return std::nullopt;
 
     std::vector<std::string> names;
-    for (const std::filesystem::directory_iterator end; it != end; it.increment(error)) {
-        if (error) return std::nullopt;
+    const std::filesystem::directory_iterator end;
+    while (it != end) {
         std::string name = it->path().filename().string();
         if (text::endsWith(text::lowercased(name), kStallSuffix)) names.push_back(std::move(name));
+        it.increment(error);
+        if (error) return std::nullopt;
     }
-    if (error || names.empty()) return std::nullopt;
+    if (names.empty()) return std::nullopt;
 
     // Plain byte order, so upper-case names sort before lower-case ones.
     std::sort(names.begin(), names.end());

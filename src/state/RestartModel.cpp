@@ -1,0 +1,123 @@
+#include "state/RestartModel.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "reports/RestartPresentation.h"
+#include "restart/RunningApps.h"
+
+namespace lullwick {
+
+RestartModel::RestartModel(QObject* parent)
+    : RestartModel(std::make_shared<PMSetService>(), std::make_shared<RestartBlockerService>(),
+                   defaultWorkspace(), parent) {}
+
+RestartModel::RestartModel(std::shared_ptr<PMSetService> pmset,
+                           std::shared_ptr<RestartBlockerService> service,
+                           std::shared_ptr<Workspace> workspace, QObject* parent)
+    : QObject(parent),
+      m_pmset(pmset ? std::move(pmset) : std::make_shared<PMSetService>()),
+      m_service(service ? std::move(service) : std::make_shared<RestartBlockerService>()),
+      m_workspace(workspace ? std::move(workspace) : defaultWorkspace()),
+      m_pmsetExecutor(std::make_unique<SerialExecutor>()),
+      m_serviceExecutor(std::make_unique<SerialExecutor>()) {}
+
+RestartModel::~RestartModel() = default;
+
+QDateTime RestartModel::ranAt() const {
+    if (!m_analysis) return {};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        m_analysis->ranAt.time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(ms.count());
+}
+
+std::vector<RunningAppInfo> RestartModel::runningApps() {
+    return runningRegularApplications(*defaultWorkspace());
+}
+
+void RestartModel::setAnalysis(RestartAnalysis analysis) {
+    // An analysis is replaced whole: always notify.
+    m_analysis = std::move(analysis);
+    emit analysisChanged();
+}
+
+void RestartModel::setIsAnalyzing(bool value) {
+    if (m_isAnalyzing == value) return;
+    m_isAnalyzing = value;
+    emit isAnalyzingChanged();
+}
+
+void RestartModel::setIsDecoding(bool value) {
+    if (m_isDecoding == value) return;
+    m_isDecoding = value;
+    emit isDecodingChanged();
+}
+
+QCoro::Task<> RestartModel::analyze() {
+    QPointer<RestartModel> guard(this);
+    auto pmset = m_pmset;
+    auto service = m_service;
+
+    setIsAnalyzing(true);
+
+    auto fetched = co_await m_pmsetExecutor->run([pmset] { return pmset->fetchAssertions(); });
+    if (!guard) co_return;
+    // A failed listing only means no software-update evidence; nothing is shown for it.
+    std::optional<AssertionsSnapshot> snapshot;
+    if (fetched.ok()) snapshot = std::move(fetched).value();
+
+    // Read on this thread, after the snapshot, so the list is as fresh as the listing.
+    auto apps = runningRegularApplications(*m_workspace);
+
+    auto analysis = co_await m_serviceExecutor->run(
+        [service, snapshot = std::move(snapshot), apps = std::move(apps)] {
+            return service->analyze(snapshot, apps);
+        });
+    if (!guard) co_return;
+
+    setAnalysis(std::move(analysis));
+    setIsAnalyzing(false);
+}
+
+QCoro::Task<> RestartModel::decodeStall() {
+    if (!m_analysis || !m_analysis->stallReportPath) co_return;
+
+    QPointer<RestartModel> guard(this);
+    auto service = m_service;
+    const Timestamp startedRanAt = m_analysis->ranAt;
+    const std::string path = *m_analysis->stallReportPath;
+
+    setIsDecoding(true);
+
+    auto decoded = co_await m_serviceExecutor->run(
+        [service, path] { return service->decodeStallReport(path); });
+    if (!guard) co_return;
+
+    // An analysis may have been stored while the decode ran. Its result belongs only to
+    // the analysis it started from; attaching it elsewhere would pair a newer analysis
+    // with an older report's culprit (or bring older findings back), so it is dropped.
+    if (m_analysis && m_analysis->ranAt == startedRanAt && m_analysis->stallReportPath == path) {
+        RestartAnalysis updated = *m_analysis;
+        updated.decodedStallProcess =
+            decoded ? std::move(*decoded) : std::string(restartpresentation::kDecodeFailedMessage);
+        setAnalysis(std::move(updated));
+    }
+
+    setIsDecoding(false);
+}
+
+void RestartModel::startAnalyze() {
+    // Dropping the task is safe: the coroutine runs on and stops touching the model
+    // once the model is gone.
+    analyze();
+}
+
+void RestartModel::startDecodeStall() {
+    decodeStall();
+}
+
+}  // namespace lullwick
