@@ -28,6 +28,21 @@ struct PartialAssertion {
     std::optional<std::string_view> namedReason;
 };
 
+// White-space trim with a shortcut for the common ASCII edges: there only space and
+// tab count, so the full Unicode test is needed just when an edge byte is not ASCII.
+std::string_view trimWhiteSpace(std::string_view s) {
+    std::size_t begin = 0;
+    std::size_t end = s.size();
+    while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
+    while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
+    s = s.substr(begin, end - begin);
+    if (!s.empty() && (static_cast<unsigned char>(s.front()) >= 0x80 ||
+                       static_cast<unsigned char>(s.back()) >= 0x80)) {
+        return text::trimWhiteSpace(s);
+    }
+    return s;
+}
+
 // The first space-free piece of `s` after skipping spaces, and where it ends.
 // Only U+0020 separates; tabs stay inside pieces.
 std::string_view nextPiece(std::string_view s, std::size_t& position) {
@@ -38,7 +53,7 @@ std::string_view nextPiece(std::string_view s, std::size_t& position) {
 }
 
 std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
-    std::string_view trimmed = text::trimWhiteSpace(line);
+    std::string_view trimmed = trimWhiteSpace(line);
     if (!text::startsWith(trimmed, "pid ")) return std::nullopt;
     const std::string_view r = trimmed.substr(4);
 
@@ -51,12 +66,12 @@ std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
     }
 
     PartialAssertion entry;
-    const auto pid = text::parseInt64(text::trimWhiteSpace(r.substr(0, open)));
+    const auto pid = text::parseInt64(trimWhiteSpace(r.substr(0, open)));
     if (!pid) return std::nullopt;
     entry.pid = *pid;
     entry.processName = r.substr(open + 1, close - open - 1);
 
-    const std::string_view t = text::trimWhiteSpace(r.substr(colon + 1));
+    const std::string_view t = trimWhiteSpace(r.substr(colon + 1));
     const std::size_t leftBracket = t.find('[');
     const std::size_t rightBracket = t.find(']');
     if (leftBracket == std::string_view::npos || rightBracket == std::string_view::npos ||
@@ -66,7 +81,7 @@ std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
     entry.assertionID = t.substr(leftBracket + 1, rightBracket - leftBracket - 1);
 
     // At most three pieces: time, type, and the unsplit rest after the type.
-    const std::string_view a = text::trimWhiteSpace(t.substr(rightBracket + 1));
+    const std::string_view a = trimWhiteSpace(t.substr(rightBracket + 1));
     std::size_t position = 0;
     entry.timeHeld = nextPiece(a, position);
     entry.rawType = nextPiece(a, position);
@@ -92,6 +107,13 @@ public:
     explicit Parser(AssertionsSnapshot& snapshot) : m_snapshot(snapshot) {}
 
     void line(std::string_view line) {
+        // Every header begins with a capital letter; entry and detail lines never do.
+        const bool mayBeHeader = !line.empty() && line.front() >= 'A' && line.front() <= 'Z';
+        if (!mayBeHeader) {
+            if (m_section == Section::perProcess) perProcessLine(line);
+            else if (m_section == Section::systemWide) countLine(line);
+            return;
+        }
         if (text::startsWith(line, kSystemWideHeader)) {
             // A pending entry stays pending here; it ends at the next entry boundary.
             m_section = Section::systemWide;
@@ -138,7 +160,7 @@ private:
     enum class Section { none, systemWide, perProcess, ignored };
 
     void countLine(std::string_view line) {
-        const std::string_view trimmed = text::trimWhiteSpace(line);
+        const std::string_view trimmed = trimWhiteSpace(line);
         if (trimmed.empty()) return;
         const std::vector<std::string_view> pieces = text::splitOnSpaces(trimmed);
         if (pieces.size() < 2) return;
@@ -159,7 +181,7 @@ private:
             m_pending = parsePerProcessLine(line);
             return;
         }
-        const std::string_view continuation = text::trimWhiteSpace(line);
+        const std::string_view continuation = trimWhiteSpace(line);
         if (!continuation.empty() && m_pending) m_extras.push_back(continuation);
     }
 
@@ -219,6 +241,14 @@ AssertionsSnapshot PMSetService::parse(std::string_view text, Timestamp captured
     AssertionsSnapshot snapshot;
     snapshot.capturedAt = capturedAt;
     snapshot.rawOutput = std::string(text);
+
+    // One cheap scan for entry lines spares the record list its repeated regrowth.
+    std::size_t entryLines = 0;
+    for (std::size_t at = text.find(kEntryPrefix); at != std::string_view::npos;
+         at = text.find(kEntryPrefix, at + kEntryPrefix.size())) {
+        ++entryLines;
+    }
+    snapshot.assertions.reserve(entryLines);
 
     Parser parser(snapshot);
     std::size_t start = 0;

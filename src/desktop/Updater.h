@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QUrl>
+
+class QNetworkAccessManager;
 
 namespace lullwick {
 
@@ -10,9 +13,10 @@ namespace lullwick {
 struct UpdateCheckResult {
     enum class Outcome { upToDate, updateAvailable, failed, notConfigured };
     Outcome outcome = Outcome::notConfigured;
-    QString latestVersion;  // updateAvailable / upToDate: the feed's newest version
-    QUrl downloadURL;       // updateAvailable
-    QString message;        // failed: why; notConfigured: what to say
+    QString latestVersion;   // updateAvailable / upToDate: the feed's newest version
+    QUrl downloadURL;        // updateAvailable: an http, https or file URL
+    QString message;         // failed: why; notConfigured: what to say
+    QString currentVersion;  // the running build's version
 
     // Dialog texts.
     QString title() const;
@@ -22,6 +26,10 @@ struct UpdateCheckResult {
 // Our own software-update controller: created once at start-up and started at once;
 // it never polls. A check reads an RSS appcast (items with a version and a download
 // link) from the feed URL fixed at build time and compares versions.
+//
+// Appcast: <rss><channel><item>…, each item's version from <sparkle:shortVersionString>
+// or else <sparkle:version>, as elements or as attributes of <enclosure> (elements
+// win); its link from <enclosure url="…"> or else <link>.
 class UpdaterController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isChecking READ isChecking NOTIFY isCheckingChanged)
@@ -35,8 +43,12 @@ public:
     bool isStarted() const { return m_started; }
     bool isChecking() const { return m_checking; }
 
-    // Asynchronous; emits checkFinished once.
+    // Asynchronous; emits checkFinished, then showDialog, once per check. A call
+    // while a check runs is ignored.
     Q_INVOKABLE void checkForUpdates();
+
+    // How long a feed may take to arrive.
+    static constexpr int feedTimeoutMs = 15000;
 
     // Pure parts, tested on their own.
     static UpdateCheckResult evaluateFeed(const QByteArray& appcast, const QString& currentVersion);
@@ -50,6 +62,9 @@ signals:
     void showDialog(const QString& title, const QString& text);
 
 private:
+    void finish(UpdateCheckResult result);
+
+    QNetworkAccessManager* m_network = nullptr;
     QUrl m_feedURL;
     QString m_currentVersion;
     bool m_started = false;
@@ -57,3 +72,5 @@ private:
 };
 
 }  // namespace lullwick
+
+Q_DECLARE_METATYPE(lullwick::UpdateCheckResult)

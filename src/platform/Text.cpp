@@ -255,8 +255,13 @@ icu::Collator* collatorFor(const std::string& localeId) {
         return it->second.get();
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale =
+    icu::Locale locale =
         localeId.empty() ? icu::Locale::getDefault() : icu::Locale(localeId.c_str());
+    // The C and POSIX locales come through as en_US_POSIX, whose collation orders by
+    // code point with capitals first; that would make this comparison case-sensitive.
+    if (std::string_view(locale.getVariant()) == "POSIX") {
+        locale = icu::Locale::getRoot();
+    }
     std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status) || !collator) {
         collator.reset();

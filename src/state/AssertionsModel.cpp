@@ -107,7 +107,9 @@ QCoro::Task<> AssertionsModel::refresh() {
     setLastError(std::nullopt);
     clearResolvedNames();
 
-    co_await resolveCreatedForPIDs(std::move(snapshot));
+    // Named before it is awaited: g++ 12 mishandles temporaries in a co_await expression.
+    auto batch = resolveCreatedForPIDs(std::move(snapshot));
+    co_await batch;
     if (!guard) co_return;
 
     setIsFetching(false);

@@ -64,7 +64,10 @@ QCoro::Task<> RestartModel::analyze() {
 
     setIsAnalyzing(true);
 
-    auto fetched = co_await m_pmsetExecutor->run([pmset] { return pmset->fetchAssertions(); });
+    // Futures are named before they are awaited: g++ 12 mishandles temporaries and
+    // moved captures inside a co_await expression.
+    auto fetch = m_pmsetExecutor->run([pmset] { return pmset->fetchAssertions(); });
+    auto fetched = co_await fetch;
     if (!guard) co_return;
     // A failed listing only means no software-update evidence; nothing is shown for it.
     std::optional<AssertionsSnapshot> snapshot;
@@ -73,10 +76,8 @@ QCoro::Task<> RestartModel::analyze() {
     // Read on this thread, after the snapshot, so the list is as fresh as the listing.
     auto apps = runningRegularApplications(*m_workspace);
 
-    auto analysis = co_await m_serviceExecutor->run(
-        [service, snapshot = std::move(snapshot), apps = std::move(apps)] {
-            return service->analyze(snapshot, apps);
-        });
+    auto run = m_serviceExecutor->run([service, snapshot, apps] { return service->analyze(snapshot, apps); });
+    auto analysis = co_await run;
     if (!guard) co_return;
 
     setAnalysis(std::move(analysis));
@@ -93,8 +94,8 @@ QCoro::Task<> RestartModel::decodeStall() {
 
     setIsDecoding(true);
 
-    auto decoded = co_await m_serviceExecutor->run(
-        [service, path] { return service->decodeStallReport(path); });
+    auto decode = m_serviceExecutor->run([service, path] { return service->decodeStallReport(path); });
+    auto decoded = co_await decode;
     if (!guard) co_return;
 
     // An analysis may have been stored while the decode ran. Its result belongs only to

@@ -1,0 +1,293 @@
+// lullwick-report: prints the text that Copy puts on the clipboard, for Terminal and
+// SSH users. The window application itself takes no arguments.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "assertions/PMSetService.h"
+#include "platform/Text.h"
+#include "platform/Workspace.h"
+#include "reports/Clipboards.h"
+#include "reports/RestartPresentation.h"
+#include "restart/RestartBlockerService.h"
+#include "restart/RunningApps.h"
+
+namespace {
+
+using namespace lullwick;
+
+constexpr int kExitOK = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr std::string_view kUsage =
+    "Usage: lullwick-report COMMAND [OPTIONS]\n"
+    "\n"
+    "Prints the text Lullwick's Copy button gives for one tab.\n"
+    "\n"
+    "Commands:\n"
+    "  summary [--input FILE]                    what is keeping the computer awake\n"
+    "  details [--input FILE] [--settings FILE]  the raw pmset listings\n"
+    "  restart [--decode]                        what may be holding up a restart\n"
+    "\n"
+    "Options:\n"
+    "  --input FILE     read a saved 'pmset -g assertions' listing instead of running pmset\n"
+    "  --settings FILE  read a saved 'pmset -g' listing instead of running pmset\n"
+    "  --decode         also decode the latest shutdown stall report\n"
+    "  -h, --help       show this help\n"
+    "\n"
+    "FILE may be - for standard input. Exit status: 0 done, 1 failed, 2 usage error.\n";
+
+enum class Command { summary, details, restart };
+
+struct Options {
+    Command command = Command::summary;
+    std::optional<std::string> inputPath;
+    std::optional<std::string> settingsPath;
+    bool decode = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+struct HelpRequest {};
+
+using ParseOutcome = std::variant<Options, UsageError, HelpRequest>;
+
+bool isHelpFlag(std::string_view arg) { return arg == "-h" || arg == "--help"; }
+
+ParseOutcome parseArguments(const std::vector<std::string>& args) {
+    if (args.empty()) return UsageError{"missing command"};
+    if (isHelpFlag(args[0])) return HelpRequest{};
+
+    Options options;
+    if (args[0] == "summary") {
+        options.command = Command::summary;
+    } else if (args[0] == "details") {
+        options.command = Command::details;
+    } else if (args[0] == "restart") {
+        options.command = Command::restart;
+    } else {
+        return UsageError{"unknown command '" + args[0] + "'"};
+    }
+
+    const bool readsListings = options.command != Command::restart;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (isHelpFlag(arg)) return HelpRequest{};
+
+        std::optional<std::string>* pathOption = nullptr;
+        if (arg == "--input" && readsListings) {
+            pathOption = &options.inputPath;
+        } else if (arg == "--settings" && options.command == Command::details) {
+            pathOption = &options.settingsPath;
+        } else if (arg == "--decode" && options.command == Command::restart) {
+            if (options.decode) return UsageError{"--decode given twice"};
+            options.decode = true;
+            continue;
+        } else {
+            return UsageError{"unknown option '" + arg + "' for " + args[0]};
+        }
+
+        if (pathOption->has_value()) return UsageError{arg + " given twice"};
+        if (i + 1 >= args.size()) return UsageError{arg + " needs a FILE"};
+        *pathOption = args[++i];
+    }
+
+    // Standard input can be read only once.
+    if (options.inputPath == "-" && options.settingsPath == "-") {
+        return UsageError{"only one of --input and --settings can read standard input"};
+    }
+    return options;
+}
+
+void writeAll(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// Text plus a final line feed only when it lacks one.
+void writeLine(std::FILE* stream, std::string_view text) {
+    writeAll(stream, text);
+    if (text.empty() || text.back() != '\n') writeAll(stream, "\n");
+}
+
+int usageError(const std::string& message) {
+    writeAll(stderr, "lullwick-report: " + message + "\n\n");
+    writeAll(stderr, kUsage);
+    return kExitUsage;
+}
+
+struct FileContents {
+    std::string bytes;
+    Timestamp modified;
+};
+
+struct ReadError {
+    std::string path;
+    int error = 0;
+};
+
+std::variant<FileContents, ReadError> readAllFrom(int fd, const std::string& path) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            return ReadError{path, errno};
+        }
+    }
+    return FileContents{std::move(bytes), std::chrono::system_clock::now()};
+}
+
+// A saved listing: the bytes, and the file's modification time as its capture time
+// (now for standard input).
+std::variant<FileContents, ReadError> readListing(const std::string& path) {
+    if (path == "-") return readAllFrom(STDIN_FILENO, path);
+
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ReadError{path, errno};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return ReadError{path, error};
+    }
+    auto result = readAllFrom(fd, path);
+    ::close(fd);
+    if (auto* contents = std::get_if<FileContents>(&result)) {
+        const auto sinceEpoch = std::chrono::seconds(info.st_mtim.tv_sec) +
+                                std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+        contents->modified =
+            Timestamp(std::chrono::duration_cast<Timestamp::duration>(sinceEpoch));
+    }
+    return result;
+}
+
+int readFailure(const ReadError& error) {
+    writeLine(stderr, "lullwick-report: cannot read " + error.path + ": " + std::strerror(error.error));
+    return kExitFailure;
+}
+
+int pmsetFailure(const PMSetError& error) {
+    writeLine(stderr, error.userText());
+    return kExitFailure;
+}
+
+int printReport(std::string_view report) {
+    writeLine(stdout, report);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        writeLine(stderr, std::string("lullwick-report: cannot write the report: ") + std::strerror(errno));
+        return kExitFailure;
+    }
+    return kExitOK;
+}
+
+// The assertion listing from a file, or live from pmset. Saved text is read like the
+// tool's own output: bytes that are not UTF-8 count as an empty listing.
+std::variant<AssertionsSnapshot, int> loadSnapshot(const PMSetService& service,
+                                                  const std::optional<std::string>& inputPath) {
+    if (inputPath) {
+        auto read = readListing(*inputPath);
+        if (auto* error = std::get_if<ReadError>(&read)) return readFailure(*error);
+        auto& contents = std::get<FileContents>(read);
+        return PMSetService::parse(text::utf8OrEmpty(std::move(contents.bytes)), contents.modified);
+    }
+    auto fetched = service.fetchAssertions();
+    if (!fetched) return pmsetFailure(fetched.error());
+    return std::move(fetched).value();
+}
+
+// One lookup per distinct "Created for" process, as a refresh does.
+ResolvedNames resolveCreatedForNames(const PMSetService& service, const AssertionsSnapshot& snapshot) {
+    std::set<Pid> pids;
+    for (const Assertion& assertion : snapshot.assertions) {
+        if (auto pid = assertion.createdForPID()) pids.insert(*pid);
+    }
+    ResolvedNames names;
+    for (Pid pid : pids) {
+        if (auto name = service.resolveProcessName(pid)) names.emplace(pid, std::move(*name));
+    }
+    return names;
+}
+
+int runSummary(const Options& options) {
+    const PMSetService service;
+    auto loaded = loadSnapshot(service, options.inputPath);
+    if (auto* status = std::get_if<int>(&loaded)) return *status;
+    const auto& snapshot = std::get<AssertionsSnapshot>(loaded);
+    // A saved listing may come from another machine: its PIDs name nothing here.
+    const ResolvedNames names = options.inputPath ? ResolvedNames{} : resolveCreatedForNames(service, snapshot);
+    return printReport(SummaryClipboard::text(snapshot, names));
+}
+
+int runDetails(const Options& options) {
+    const PMSetService service;
+    auto loaded = loadSnapshot(service, options.inputPath);
+    if (auto* status = std::get_if<int>(&loaded)) return *status;
+
+    std::string settings;
+    if (options.settingsPath) {
+        auto read = readListing(*options.settingsPath);
+        if (auto* error = std::get_if<ReadError>(&read)) return readFailure(*error);
+        settings = text::utf8OrEmpty(std::move(std::get<FileContents>(read).bytes));
+    } else if (auto fetched = service.fetchSettings()) {
+        settings = fetched.value();
+    }  // A failed settings listing shows as no output, as in the window.
+
+    return printReport(DetailsClipboard::text(std::get<AssertionsSnapshot>(loaded), settings));
+}
+
+int runRestart(const Options& options) {
+    const PMSetService pmset;
+    std::optional<AssertionsSnapshot> snapshot;
+    // Without a listing the analysis simply has less evidence.
+    if (auto fetched = pmset.fetchAssertions()) snapshot = std::move(fetched).value();
+
+    const auto apps = runningRegularApplications(*defaultWorkspace());
+    const RestartBlockerService service;
+    RestartAnalysis analysis = service.analyze(snapshot, apps);
+    if (options.decode && analysis.stallReportPath) {
+        analysis.decodedStallProcess = service.decodeStallReport(*analysis.stallReportPath)
+                                           .value_or(std::string(restartpresentation::kDecodeFailedMessage));
+    }
+    return printReport(RestartClipboard::text(analysis));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const ParseOutcome outcome = parseArguments(args);
+    if (std::holds_alternative<HelpRequest>(outcome)) {
+        writeAll(stdout, kUsage);
+        return std::fflush(stdout) == 0 ? kExitOK : kExitFailure;
+    }
+    if (const auto* error = std::get_if<UsageError>(&outcome)) return usageError(error->message);
+
+    const auto& options = std::get<Options>(outcome);
+    switch (options.command) {
+        case Command::summary:
+            return runSummary(options);
+        case Command::details:
+            return runDetails(options);
+        case Command::restart:
+            return runRestart(options);
+    }
+    return kExitFailure;
+}

@@ -1,0 +1,269 @@
+#include "desktop/Updater.h"
+
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QXmlStreamReader>
+
+#include <vector>
+
+#ifndef LULLWICK_UPDATE_FEED_URL
+#define LULLWICK_UPDATE_FEED_URL ""
+#endif
+#ifndef LULLWICK_VERSION
+#define LULLWICK_VERSION "0.0.0"
+#endif
+
+namespace lullwick {
+
+namespace {
+
+const QString kSparkleNamespace = QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
+
+bool isSparkle(const QXmlStreamReader& xml, QStringView localName) {
+    if (xml.name() != localName) return false;
+    return xml.namespaceUri() == kSparkleNamespace || xml.prefix() == u"sparkle";
+}
+
+QString sparkleAttribute(const QXmlStreamAttributes& attributes, const QString& localName) {
+    if (attributes.hasAttribute(kSparkleNamespace, localName))
+        return attributes.value(kSparkleNamespace, localName).toString().trimmed();
+    return attributes.value(QStringLiteral("sparkle:") + localName).toString().trimmed();
+}
+
+struct FeedItem {
+    QString elementVersion, elementShortVersion;
+    QString attributeVersion, attributeShortVersion;
+    QString enclosureURL, link;
+
+    // The version people see first: it is the one this build carries too.
+    QString version() const {
+        for (const QString* candidate :
+             {&elementShortVersion, &attributeShortVersion, &elementVersion, &attributeVersion}) {
+            if (!candidate->isEmpty()) return *candidate;
+        }
+        return {};
+    }
+    QString downloadLink() const { return enclosureURL.isEmpty() ? link : enclosureURL; }
+};
+
+bool looksLikeVersion(const QString& version) { return !version.isEmpty() && version.front().isDigit(); }
+
+void readItem(QXmlStreamReader& xml, std::vector<FeedItem>& items) {
+    FeedItem item;
+    while (xml.readNextStartElement()) {
+        if (isSparkle(xml, u"version")) {
+            item.elementVersion = xml.readElementText().trimmed();
+        } else if (isSparkle(xml, u"shortVersionString")) {
+            item.elementShortVersion = xml.readElementText().trimmed();
+        } else if (xml.name() == u"enclosure" && xml.namespaceUri().isEmpty()) {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            item.enclosureURL = attributes.value(QStringLiteral("url")).toString().trimmed();
+            item.attributeVersion = sparkleAttribute(attributes, QStringLiteral("version"));
+            item.attributeShortVersion = sparkleAttribute(attributes, QStringLiteral("shortVersionString"));
+            xml.skipCurrentElement();
+        } else if (xml.name() == u"link" && xml.namespaceUri().isEmpty()) {
+            item.link = xml.readElementText().trimmed();
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    if (looksLikeVersion(item.version())) items.push_back(item);
+}
+
+UpdateCheckResult failure(const QString& reason, const QString& currentVersion) {
+    UpdateCheckResult result;
+    result.outcome = UpdateCheckResult::Outcome::failed;
+    result.message = reason;
+    result.currentVersion = currentVersion;
+    return result;
+}
+
+// A feed comes from outside: its link is shown and may be opened, so only web and
+// file addresses pass.
+bool isAcceptableDownloadURL(const QUrl& url) {
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https") return !url.host().isEmpty();
+    if (scheme == u"file") return !url.path().isEmpty();
+    return false;
+}
+
+// Splits a version part into its leading digits and the rest ("3b1" → "3", "b1").
+std::pair<QStringView, QStringView> splitPart(QStringView part) {
+    qsizetype digits = 0;
+    while (digits < part.size() && part[digits].isDigit()) ++digits;
+    return {part.left(digits), part.mid(digits)};
+}
+
+// Compares digit strings of any length without converting them.
+int compareNumbers(QStringView a, QStringView b) {
+    while (a.size() > 1 && a.front() == u'0') a = a.mid(1);
+    while (b.size() > 1 && b.front() == u'0') b = b.mid(1);
+    if (a.isEmpty()) a = u"0";
+    if (b.isEmpty()) b = u"0";
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    const int order = a.compare(b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+QString UpdateCheckResult::title() const {
+    switch (outcome) {
+    case Outcome::upToDate: return QStringLiteral("You’re up to date");
+    case Outcome::updateAvailable: return QStringLiteral("A new version of Lullwick is available");
+    case Outcome::failed: return QStringLiteral("Couldn’t check for updates");
+    case Outcome::notConfigured: return QStringLiteral("Updates aren’t set up");
+    }
+    return {};
+}
+
+QString UpdateCheckResult::text() const {
+    switch (outcome) {
+    case Outcome::upToDate:
+        return QStringLiteral("Lullwick %1 is the newest version available.").arg(currentVersion);
+    case Outcome::updateAvailable:
+        return QStringLiteral("Lullwick %1 is available (you have %2).\nDownload it from: %3")
+            .arg(latestVersion, currentVersion, downloadURL.toString(QUrl::FullyEncoded));
+    case Outcome::failed:
+    case Outcome::notConfigured: return message;
+    }
+    return {};
+}
+
+UpdaterController::UpdaterController(QUrl feedURL, QString currentVersion, QObject* parent)
+    : QObject(parent), m_feedURL(std::move(feedURL)), m_currentVersion(std::move(currentVersion)) {}
+
+UpdaterController::UpdaterController(QObject* parent)
+    : UpdaterController(QUrl(QString::fromUtf8(LULLWICK_UPDATE_FEED_URL)), QString::fromUtf8(LULLWICK_VERSION),
+                        parent) {}
+
+void UpdaterController::startUpdater() { m_started = true; }
+
+int UpdaterController::compareVersions(const QString& a, const QString& b) {
+    const QStringList partsA = a.trimmed().split(u'.');
+    const QStringList partsB = b.trimmed().split(u'.');
+    const qsizetype count = std::max(partsA.size(), partsB.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        // A missing part counts as 0, so "1.0" equals "1".
+        const QStringView partA = i < partsA.size() ? QStringView(partsA[i]) : QStringView(u"0");
+        const QStringView partB = i < partsB.size() ? QStringView(partsB[i]) : QStringView(u"0");
+        const auto [numberA, restA] = splitPart(partA);
+        const auto [numberB, restB] = splitPart(partB);
+        if (const int order = compareNumbers(numberA, numberB); order != 0) return order;
+        if (restA == restB) continue;
+        // "2.0b1" comes before "2.0".
+        if (restA.isEmpty()) return 1;
+        if (restB.isEmpty()) return -1;
+        return restA.compare(restB) < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+UpdateCheckResult UpdaterController::evaluateFeed(const QByteArray& appcast, const QString& currentVersion) {
+    QXmlStreamReader xml(appcast);
+    std::vector<FeedItem> items;
+    bool isRSS = false;
+    if (xml.readNextStartElement()) {
+        isRSS = xml.name() == u"rss";
+        if (isRSS) {
+            while (xml.readNextStartElement()) {
+                if (xml.name() != u"channel") {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                while (xml.readNextStartElement()) {
+                    if (xml.name() == u"item") readItem(xml, items);
+                    else xml.skipCurrentElement();
+                }
+            }
+        }
+    }
+    // Read to the end so that a fault after the items still counts.
+    while (!xml.atEnd() && !xml.hasError()) xml.readNext();
+    if (xml.hasError()) {
+        return failure(QStringLiteral("The update feed isn’t valid XML (line %1: %2).")
+                           .arg(xml.lineNumber())
+                           .arg(xml.errorString()),
+                       currentVersion);
+    }
+    if (!isRSS) return failure(QStringLiteral("The update feed isn’t an RSS appcast."), currentVersion);
+    if (items.empty()) return failure(QStringLiteral("The update feed lists no versions."), currentVersion);
+
+    const FeedItem* newest = &items.front();
+    for (const FeedItem& item : items) {
+        if (compareVersions(item.version(), newest->version()) > 0) newest = &item;
+    }
+
+    UpdateCheckResult result;
+    result.currentVersion = currentVersion;
+    result.latestVersion = newest->version();
+    if (compareVersions(result.latestVersion, currentVersion) <= 0) {
+        result.outcome = UpdateCheckResult::Outcome::upToDate;
+        return result;
+    }
+    const QString link = newest->downloadLink();
+    if (link.isEmpty()) {
+        return failure(QStringLiteral("The update feed gives no download link for Lullwick %1.").arg(result.latestVersion),
+                       currentVersion);
+    }
+    const QUrl url(link, QUrl::StrictMode);
+    if (!isAcceptableDownloadURL(url)) {
+        return failure(QStringLiteral("The update feed’s download link for Lullwick %1 isn’t a web or file address.")
+                           .arg(result.latestVersion),
+                       currentVersion);
+    }
+    result.outcome = UpdateCheckResult::Outcome::updateAvailable;
+    result.downloadURL = url;
+    return result;
+}
+
+void UpdaterController::checkForUpdates() {
+    if (m_checking) return;
+    m_checking = true;
+    emit isCheckingChanged();
+
+    auto finishLater = [this](UpdateCheckResult result) {
+        QMetaObject::invokeMethod(this, [this, result] { finish(result); }, Qt::QueuedConnection);
+    };
+    if (m_feedURL.isEmpty()) {
+        UpdateCheckResult result;
+        result.outcome = UpdateCheckResult::Outcome::notConfigured;
+        result.message = QStringLiteral("No update feed is configured for this build of Lullwick.");
+        result.currentVersion = m_currentVersion;
+        finishLater(result);
+        return;
+    }
+    if (!m_feedURL.isValid()) {
+        finishLater(failure(QStringLiteral("The update feed’s address isn’t valid."), m_currentVersion));
+        return;
+    }
+
+    if (m_network == nullptr) m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(m_feedURL);
+    request.setTransferTimeout(feedTimeoutMs);
+    QNetworkReply* reply = m_network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply->error() == QNetworkReply::OperationCanceledError) {
+            finish(failure(QStringLiteral("The update feed didn’t answer within %1 seconds.").arg(feedTimeoutMs / 1000),
+                           m_currentVersion));
+        } else if (reply->error() != QNetworkReply::NoError) {
+            finish(failure(QStringLiteral("The update feed couldn’t be read: %1").arg(reply->errorString()),
+                           m_currentVersion));
+        } else {
+            finish(evaluateFeed(reply->readAll(), m_currentVersion));
+        }
+    });
+}
+
+void UpdaterController::finish(UpdateCheckResult result) {
+    m_checking = false;
+    emit isCheckingChanged();
+    emit checkFinished(result);
+    emit showDialog(result.title(), result.text());
+}
+
+}  // namespace lullwick

@@ -1,0 +1,303 @@
+#include "ui/ContentController.h"
+
+#include <QCoreApplication>
+
+#include "platform/Text.h"
+#include "reports/Clipboards.h"
+#include "ui/UiTexts.h"
+
+namespace lullwick::ui {
+
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QVariant optionalText(const std::optional<std::string>& s) { return s ? QVariant(q(*s)) : QVariant(); }
+
+QVariantMap toVariant(const Label& label) {
+    return {{"text", q(label.text)}, {"symbol", q(label.symbol)}, {"color", q(label.color)}};
+}
+
+QVariantList rowsToVariant(const std::vector<BlockerRow>& rows) {
+    QVariantList list;
+    for (const BlockerRow& row : rows) list.append(toVariant(row));
+    return list;
+}
+
+}  // namespace
+
+QString processLineRichText(const BlockerRow& row) {
+    // Escaped, because process names and descriptions come from the tool's output.
+    return QStringLiteral("<span style=\"font-weight:500\">") + q(row.processName).toHtmlEscaped() +
+           QStringLiteral("</span>") + q(row.processLineRest).toHtmlEscaped();
+}
+
+QVariantMap toVariant(const BlockerRow& row) {
+    return {
+        {"title", q(row.title)},
+        {"heldText", q(row.heldText)},
+        {"heldHelp", q(row.heldHelp)},
+        {"processName", q(row.processName)},
+        {"processLineRest", q(row.processLineRest)},
+        {"processLineRich", processLineRichText(row)},
+        {"createdForLine", optionalText(row.createdForLine)},
+        {"explanation", optionalText(row.explanation)},
+        {"callToAction", optionalText(row.callToAction)},
+        {"pidToCopy", q(row.pidToCopy)},
+    };
+}
+
+QVariantList toVariant(const LineRuns& runs) {
+    QVariantList list;
+    for (const TextRun& run : runs) {
+        list.append(QVariantMap{{"text", q(run.text)},
+                                {"html", q(run.text).toHtmlEscaped()},
+                                {"color", q(run.color)},
+                                {"bold", run.bold}});
+    }
+    return list;
+}
+
+ContentController::ContentController(QObject* parent)
+    : ContentController(new AssertionsModel, new RestartModel, std::make_shared<SystemPasteboard>(),
+                        new DesktopServices, LocaleSettings{}, parent) {}
+
+ContentController::ContentController(AssertionsModel* model, RestartModel* restartModel,
+                                     std::shared_ptr<Pasteboard> pasteboard, DesktopServices* desktop,
+                                     LocaleSettings locale, QObject* parent)
+    : QObject(parent),
+      m_model(model),
+      m_restartModel(restartModel),
+      m_pasteboard(std::move(pasteboard)),
+      m_desktop(desktop),
+      m_locale(std::move(locale)) {
+    m_model->setParent(this);
+    m_restartModel->setParent(this);
+    m_desktop->setParent(this);
+    connectModels();
+}
+
+void ContentController::connectModels() {
+    connect(m_model, &AssertionsModel::snapshotChanged, this, [this] {
+        emit headerChanged();
+        emit summaryChanged();
+        emit detailsChanged();
+    });
+    connect(m_model, &AssertionsModel::isFetchingChanged, this, &ContentController::headerChanged);
+    connect(m_model, &AssertionsModel::lastErrorChanged, this, &ContentController::summaryChanged);
+    connect(m_model, &AssertionsModel::resolvedNamesChanged, this, &ContentController::summaryChanged);
+    connect(m_model, &AssertionsModel::settingsRawChanged, this, &ContentController::detailsChanged);
+    connect(m_model, &AssertionsModel::showNonBlockedFirstChanged, this, [this] {
+        emit showNonBlockedFirstChanged();
+        emit summaryChanged();
+    });
+    connect(m_restartModel, &RestartModel::analysisChanged, this, &ContentController::restartChanged);
+    connect(m_restartModel, &RestartModel::isDecodingChanged, this, &ContentController::restartChanged);
+    connect(m_restartModel, &RestartModel::isAnalyzingChanged, this, [this] {
+        emit restartChanged();
+        emit analyzeShortcutEnabledChanged();
+    });
+}
+
+void ContentController::setSelectedTab(int index) {
+    if (index < 0 || index > 2 || index == selectedTab()) return;
+    m_selectedTab = static_cast<Tab>(index);
+    emit selectedTabChanged();
+    emit analyzeShortcutEnabledChanged();
+}
+
+QVariantMap ContentController::header() const {
+    std::optional<Timestamp> capturedAt;
+    if (m_model->snapshot()) capturedAt = m_model->snapshot()->capturedAt;
+    const HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale);
+    return {{"statusText", q(state.statusText)},
+            {"spinnerShown", state.spinnerShown},
+            {"copyEnabled", state.copyEnabled},
+            {"refreshEnabled", state.refreshEnabled}};
+}
+
+QVariantMap ContentController::summary() const {
+    const SummaryScreen screen = summaryScreen(m_model->snapshot(), m_model->lastError(),
+                                               m_model->resolvedNames(), m_model->showNonBlockedFirst());
+    QVariantList sections;
+    for (const SleepSection& section : screen.sections) {
+        sections.append(QVariantMap{{"key", q(section.key)},
+                                    {"title", q(section.title)},
+                                    {"explanation", q(section.explanation)},
+                                    {"blocked", section.blocked},
+                                    {"icon", toVariant(section.icon)},
+                                    {"countText", q(section.countText)},
+                                    {"rows", rowsToVariant(section.rows)}});
+    }
+    QVariantMap map{{"errorMessage", optionalText(screen.errorMessage)},
+                    {"showsReading", screen.showsReading},
+                    {"showsSnapshot", screen.showsSnapshot},
+                    {"headline", toVariant(screen.headline)},
+                    {"sections", sections},
+                    {"showsOthers", screen.others.has_value()}};
+    if (screen.others) {
+        map.insert("others", QVariantMap{{"title", q(screen.others->title)},
+                                         {"countText", q(screen.others->countText)},
+                                         {"explanation", q(screen.others->explanation)},
+                                         {"rows", rowsToVariant(screen.others->rows)}});
+    }
+    return map;
+}
+
+QVariantMap ContentController::restart() const {
+    const RestartScreen screen = restartScreen(m_restartModel->analysis(), m_restartModel->isAnalyzing(),
+                                               m_restartModel->isDecoding(), m_locale);
+    QVariantList cards;
+    for (const FindingCard& card : screen.cards) {
+        cards.append(QVariantMap{{"title", q(card.title)},
+                                 {"symbol", q(card.severity.symbol)},
+                                 {"color", q(card.severity.color)},
+                                 {"badge", q(card.severity.badge)},
+                                 {"detail", q(card.detail)},
+                                 {"advice", optionalText(card.advice)},
+                                 {"source", q(card.source)},
+                                 {"isStall", card.isStall}});
+    }
+    const StallControls& stall = screen.stall;
+    return {{"analyzeLabel", q(screen.analyzeLabel)},
+            {"analyzeEnabled", screen.analyzeEnabled},
+            {"spinnerShown", screen.spinnerShown},
+            {"statusText", q(screen.statusText)},
+            {"showsAnalysis", screen.showsAnalysis},
+            {"showsHint", screen.showsHint},
+            {"verdict", toVariant(screen.verdict)},
+            {"cards", cards},
+            {"stall", QVariantMap{{"decodedLine", optionalText(stall.decodedLine)},
+                                  {"decodeSpinner", stall.decodeSpinner},
+                                  {"decodeEnabled", stall.decodeEnabled},
+                                  {"decodeLabel", q(stall.decodeLabel)},
+                                  {"revealShown", stall.revealPath.has_value()}}}};
+}
+
+QVariantList ContentController::details() const {
+    QVariantList sections;
+    for (const DetailsSection& section : detailsScreen(m_model->snapshot(), m_model->settingsRaw())) {
+        QVariantList lines;
+        if (section.lines) {
+            for (const LineRuns& runs : *section.lines) lines.append(QVariant(toVariant(runs)));
+        }
+        sections.append(QVariantMap{{"heading", q(section.heading)},
+                                    {"hasOutput", section.lines.has_value()},
+                                    {"lines", lines}});
+    }
+    return sections;
+}
+
+bool ContentController::showNonBlockedFirst() const { return m_model->showNonBlockedFirst(); }
+
+void ContentController::setShowNonBlockedFirst(bool value) { m_model->setShowNonBlockedFirst(value); }
+
+bool ContentController::analyzeShortcutEnabled() const {
+    return ui::analyzeShortcutEnabled(m_selectedTab == Tab::restart, m_restartModel->isAnalyzing());
+}
+
+QVariantMap ContentController::texts() const {
+    using namespace texts;
+    return {
+        {"title", q(kTitle)},
+        {"copy", q(kCopy)},
+        {"copyHelp", q(kCopyHelp)},
+        {"refresh", q(kRefresh)},
+        {"summaryIntro", q(kSummaryIntro)},
+        {"orderToggle", q(kOrderToggle)},
+        {"notBlocked", q(kNotBlocked)},
+        {"openActivityMonitor", q(kOpenActivityMonitor)},
+        {"openActivityMonitorRowHelp", q(kOpenActivityMonitorRowHelp)},
+        {"whereToLookNext", q(kWhereToLookNext)},
+        {"whereToLookNextText", q(kWhereToLookNextText)},
+        {"activityMonitorTip", q(kActivityMonitorTip)},
+        {"restartIntro", q(kRestartIntro)},
+        {"restartHint", q(kRestartHint)},
+        {"revealReport", q(kRevealReport)},
+        {"caveatTitle", q(kCaveatTitle)},
+        {"caveatText", q(kCaveatText)},
+        {"noOutput", q(kNoOutput)},
+        {"checkForUpdates", q(kCheckForUpdates)},
+        {"aboutLullwick", q(kAboutLullwick)},
+        {"quitLullwick", q(kQuitLullwick)},
+        {"aboutText", q(kTitle) + QStringLiteral("\nVersion ") + QCoreApplication::applicationVersion()},
+    };
+}
+
+QVariantList ContentController::tabs() const {
+    return {QVariantMap{{"title", q(rawValue(Tab::summary))}, {"symbol", QStringLiteral("moon.zzz")}},
+            QVariantMap{{"title", q(rawValue(Tab::restart))}, {"symbol", QStringLiteral("restart.circle")}},
+            QVariantMap{{"title", q(rawValue(Tab::details))},
+                        {"symbol", QStringLiteral("doc.text.magnifyingglass")}}};
+}
+
+QVariantList ContentController::settingsLinks() const {
+    QVariantList links;
+    for (const SettingsLink& link : ui::settingsLinks()) links.append(QVariantMap{{"label", q(link.label)}});
+    return links;
+}
+
+QString ContentController::visibleTabReport() const {
+    switch (m_selectedTab) {
+        case Tab::summary:
+            return q(SummaryClipboard::text(m_model->snapshot(), m_model->resolvedNames(), m_locale));
+        case Tab::restart:
+            return q(RestartClipboard::text(m_restartModel->analysis(), m_locale));
+        case Tab::details:
+            return q(DetailsClipboard::text(m_model->snapshot(), m_model->settingsRaw()));
+    }
+    return {};
+}
+
+void ContentController::start() {
+    // Only the content's first appearance starts a reading by itself.
+    if (m_started) return;
+    m_started = true;
+    m_model->startRefresh();
+}
+
+void ContentController::refresh() {
+    if (m_model->isFetching()) return;
+    m_model->startRefresh();
+}
+
+void ContentController::copyVisibleTabContents() {
+    // Copy is disabled without a snapshot, whichever tab shows.
+    if (!m_model->snapshot()) return;
+    m_pasteboard->replaceWith(visibleTabReport());
+}
+
+void ContentController::revealInActivityMonitor(const QString& pid) {
+    const std::optional<std::int64_t> value = text::parseInt64(pid.toStdString());
+    if (!value) return;
+    m_pasteboard->replaceWith(QString::number(*value));
+    m_desktop->openApplication(QString::fromUtf8(DesktopServices::activityMonitorPath));
+}
+
+void ContentController::openActivityMonitor() {
+    m_desktop->openApplication(QString::fromUtf8(DesktopServices::activityMonitorPath));
+}
+
+void ContentController::openSettingsLink(int index) {
+    const std::vector<SettingsLink>& links = ui::settingsLinks();
+    if (index < 0 || static_cast<std::size_t>(index) >= links.size()) return;
+    m_desktop->openURL(q(links[static_cast<std::size_t>(index)].url));
+}
+
+void ContentController::analyze() {
+    if (m_restartModel->isAnalyzing()) return;
+    m_restartModel->startAnalyze();
+}
+
+void ContentController::decodeStall() {
+    if (m_restartModel->isDecoding()) return;
+    m_restartModel->startDecodeStall();
+}
+
+void ContentController::revealReport() {
+    const std::optional<RestartAnalysis>& analysis = m_restartModel->analysis();
+    if (!analysis || !analysis->stallReportPath) return;
+    m_desktop->revealFile(q(*analysis->stallReportPath));
+}
+
+}  // namespace lullwick::ui

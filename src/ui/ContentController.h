@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include "desktop/DesktopServices.h"
+#include "desktop/Pasteboard.h"
+#include "platform/DateFormat.h"
+#include "state/AssertionsModel.h"
+#include "state/RestartModel.h"
+#include "ui/Presentation.h"
+
+namespace lullwick::ui {
+
+// The window content's state: owns the two models for the whole run, knows the
+// selected tab, and hands the screens ready-made texts, orders, states and colour
+// names. The screens only lay these out and call back the actions below.
+class ContentController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application makes the window's controller.")
+
+    Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
+    Q_PROPERTY(QVariantMap header READ header NOTIFY headerChanged)
+    Q_PROPERTY(QVariantMap summary READ summary NOTIFY summaryChanged)
+    Q_PROPERTY(QVariantMap restart READ restart NOTIFY restartChanged)
+    Q_PROPERTY(QVariantList details READ details NOTIFY detailsChanged)
+    Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
+                   showNonBlockedFirstChanged)
+    Q_PROPERTY(bool analyzeShortcutEnabled READ analyzeShortcutEnabled NOTIFY analyzeShortcutEnabledChanged)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    Q_PROPERTY(QVariantList settingsLinks READ settingsLinks CONSTANT)
+
+public:
+    // The real models, the system clipboard and the desktop's services.
+    explicit ContentController(QObject* parent = nullptr);
+    // Injected parts, for tests and previews. The controller takes ownership of the
+    // models and the desktop services.
+    ContentController(AssertionsModel* model, RestartModel* restartModel, std::shared_ptr<Pasteboard> pasteboard,
+                      DesktopServices* desktop, LocaleSettings locale = {}, QObject* parent = nullptr);
+
+    AssertionsModel* model() const { return m_model; }
+    RestartModel* restartModel() const { return m_restartModel; }
+
+    int selectedTab() const { return static_cast<int>(m_selectedTab); }
+    void setSelectedTab(int index);
+    Tab tab() const { return m_selectedTab; }
+
+    QVariantMap header() const;
+    QVariantMap summary() const;
+    QVariantMap restart() const;
+    QVariantList details() const;
+    bool showNonBlockedFirst() const;
+    void setShowNonBlockedFirst(bool value);
+    bool analyzeShortcutEnabled() const;
+    QVariantMap texts() const;
+    QVariantList tabs() const;
+    QVariantList settingsLinks() const;
+
+    // The selected tab's report, exactly what Copy puts on the pasteboard.
+    QString visibleTabReport() const;
+
+    // The first reading, when the window's content first appears.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void copyVisibleTabContents();
+    // A row's "Open Activity Monitor": the PID goes on the pasteboard first.
+    Q_INVOKABLE void revealInActivityMonitor(const QString& pid);
+    // The "Where to look next" button: leaves the pasteboard alone.
+    Q_INVOKABLE void openActivityMonitor();
+    Q_INVOKABLE void openSettingsLink(int index);
+    Q_INVOKABLE void analyze();
+    Q_INVOKABLE void decodeStall();
+    Q_INVOKABLE void revealReport();
+
+signals:
+    void selectedTabChanged();
+    void headerChanged();
+    void summaryChanged();
+    void restartChanged();
+    void detailsChanged();
+    void showNonBlockedFirstChanged();
+    void analyzeShortcutEnabledChanged();
+
+private:
+    void connectModels();
+
+    AssertionsModel* m_model;
+    RestartModel* m_restartModel;
+    std::shared_ptr<Pasteboard> m_pasteboard;
+    DesktopServices* m_desktop;
+    LocaleSettings m_locale;
+    Tab m_selectedTab = Tab::summary;
+    bool m_started = false;
+};
+
+// Plain conversions of the presentation values into what QML reads; public so the
+// tests can check the hand-over too.
+QVariantMap toVariant(const BlockerRow& row);
+QString processLineRichText(const BlockerRow& row);
+QVariantList toVariant(const LineRuns& runs);
+
+}  // namespace lullwick::ui

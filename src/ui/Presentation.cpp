@@ -1,0 +1,333 @@
+#include "ui/Presentation.h"
+
+#include <array>
+
+#include "assertions/ProcessCatalog.h"
+#include "platform/Text.h"
+#include "reports/RestartPresentation.h"
+#include "reports/SummaryRules.h"
+#include "ui/UiTexts.h"
+
+namespace lullwick::ui {
+
+// ---- Window header -------------------------------------------------------------------
+
+HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
+                        const LocaleSettings& locale) {
+    HeaderState state;
+    if (capturedAt) {
+        // The previous reading's time stays up while a new one runs.
+        state.statusText = std::string(texts::kLastCheckedPrefix) + formatStandardTime(*capturedAt, locale);
+    } else if (isFetching) {
+        state.statusText = std::string(texts::kReadingPmset);
+    } else {
+        state.statusText = std::string(texts::kClickRefresh);
+    }
+    state.spinnerShown = isFetching;
+    state.copyEnabled = capturedAt.has_value();
+    state.refreshEnabled = !isFetching;
+    return state;
+}
+
+// ---- Summary -------------------------------------------------------------------------
+
+std::string blockerCountText(std::size_t count) {
+    std::string text = std::to_string(count) + " blocker";
+    if (count != 1) text += "s";
+    return text;
+}
+
+std::string_view kindKey(SleepKind kind) {
+    switch (kind) {
+        case SleepKind::idleSystem:
+            return "idleSystem";
+        case SleepKind::system:
+            return "system";
+        case SleepKind::display:
+            return "display";
+    }
+    return "idleSystem";
+}
+
+std::string_view kindExplanation(SleepKind kind) {
+    switch (kind) {
+        case SleepKind::idleSystem:
+            return texts::kIdleSystemExplanation;
+        case SleepKind::system:
+            return texts::kSystemExplanation;
+        case SleepKind::display:
+            return texts::kDisplayExplanation;
+    }
+    return texts::kIdleSystemExplanation;
+}
+
+BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names) {
+    BlockerRow row;
+    row.title = summary::rowTitle(assertion, names);
+    const summary::HeldDurationLabel held = summary::heldDurationLabel(assertion.timeHeld);
+    row.heldText = held.text;
+    row.heldHelp = held.helpText;
+
+    const std::string line = summary::processLine(assertion);
+    row.processName = assertion.processName;
+    row.processLineRest = line.substr(std::min(assertion.processName.size(), line.size()));
+    row.createdForLine = summary::createdForLine(assertion, names);
+
+    // The created-for process's entry speaks first; the holder's is the fallback.
+    std::optional<ProcessInfo> createdForEntry;
+    if (const std::optional<std::string> name = summary::createdForName(assertion, names)) {
+        createdForEntry = ProcessCatalog::info(*name);
+    }
+    const std::optional<ProcessInfo> holderEntry = ProcessCatalog::info(assertion.processName);
+
+    std::optional<std::string> explanation;
+    if (createdForEntry) {
+        explanation = createdForEntry->explanation;
+    } else if (holderEntry) {
+        explanation = holderEntry->explanation;
+    }
+    if (explanation && *explanation != summary::reasonText(assertion)) row.explanation = explanation;
+
+    if (createdForEntry && createdForEntry->callToAction) {
+        row.callToAction = createdForEntry->callToAction;
+    } else if (holderEntry && holderEntry->callToAction) {
+        row.callToAction = holderEntry->callToAction;
+    }
+
+    row.pidToCopy = std::to_string(assertion.createdForPID().value_or(assertion.pid));
+    return row;
+}
+
+namespace {
+
+std::vector<BlockerRow> rowsFor(const std::vector<Assertion>& assertions, const ResolvedNames& names) {
+    std::vector<BlockerRow> rows;
+    rows.reserve(assertions.size());
+    for (const Assertion& assertion : assertions) rows.push_back(blockerRow(assertion, names));
+    return rows;
+}
+
+}  // namespace
+
+SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
+                            const std::optional<std::string>& errorMessage, const ResolvedNames& names,
+                            bool showNonBlockedFirst) {
+    SummaryScreen screen;
+    screen.errorMessage = errorMessage;
+    if (!snapshot) {
+        screen.showsReading = !errorMessage.has_value();
+        return screen;
+    }
+    screen.showsSnapshot = true;
+
+    const summary::Headline headline = summary::headline(*snapshot);
+    screen.headline = headline.isBlocked ? Label{headline.text, "exclamationmark.triangle.fill", "orange"}
+                                         : Label{headline.text, "moon.zzz.fill", "green"};
+
+    for (SleepKind kind : summary::orderedKinds(*snapshot, showNonBlockedFirst)) {
+        SleepSection section;
+        section.kind = kind;
+        section.key = std::string(kindKey(kind));
+        section.title = std::string(rawValue(kind));
+        section.explanation = std::string(kindExplanation(kind));
+        const std::vector<Assertion> blockers = snapshot->blockers(kind);
+        section.blocked = !blockers.empty();
+        section.icon = section.blocked ? Label{"", "exclamationmark.triangle.fill", "orange"}
+                                       : Label{"", "checkmark.circle.fill", "green"};
+        if (section.blocked) section.countText = blockerCountText(blockers.size());
+        section.rows = rowsFor(blockers, names);
+        screen.sections.push_back(std::move(section));
+    }
+
+    const std::vector<Assertion> others = snapshot->nonBlockingAssertions();
+    if (!others.empty()) {
+        OtherAssertionsSection section;
+        section.title = std::string(texts::kOthersTitle);
+        section.countText = std::to_string(others.size());
+        section.explanation = std::string(texts::kOthersExplanation);
+        section.rows = rowsFor(others, names);
+        screen.others = std::move(section);
+    }
+    return screen;
+}
+
+const std::vector<SettingsLink>& settingsLinks() {
+    static const std::vector<SettingsLink> links{
+        {"Lock Screen settings (display sleep timer)",
+         "x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"},
+        {"Battery / Energy settings (system sleep timer)",
+         "x-apple.systempreferences:com.apple.Battery-Settings.extension"},
+        {"Bluetooth (devices that can wake the Mac)", "x-apple.systempreferences:com.apple.BluetoothSettings"},
+        {"Sharing (file sharing, screen sharing, remote management)",
+         "x-apple.systempreferences:com.apple.Sharing-Settings.extension"},
+    };
+    return links;
+}
+
+// ---- Restart -------------------------------------------------------------------------
+
+SeverityLook severityLook(RestartSeverity severity) {
+    const std::string badge(restartpresentation::severityWord(severity));
+    switch (severity) {
+        case RestartSeverity::likely:
+            return {"exclamationmark.octagon.fill", "red", badge};
+        case RestartSeverity::possible:
+            return {"exclamationmark.triangle.fill", "orange", badge};
+        case RestartSeverity::info:
+            return {"info.circle", "blue", badge};
+    }
+    return {"info.circle", "blue", badge};
+}
+
+RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool isAnalyzing,
+                            bool isDecoding, const LocaleSettings& locale) {
+    RestartScreen screen;
+    screen.analyzeLabel = std::string(analysis ? texts::kAnalyzeAgain : texts::kAnalyze);
+    screen.analyzeEnabled = !isAnalyzing;
+    screen.spinnerShown = isAnalyzing;
+    if (isAnalyzing) {
+        screen.statusText = std::string(texts::kAnalyzing);
+    } else if (analysis) {
+        screen.statusText = std::string(texts::kCheckedPrefix) + formatStandardTime(analysis->ranAt, locale);
+    }
+    screen.showsAnalysis = analysis.has_value();
+    screen.showsHint = !analysis && !isAnalyzing;
+    if (!analysis) return screen;
+
+    const restartpresentation::Verdict verdict = restartpresentation::verdict(*analysis);
+    switch (verdict.level) {
+        case restartpresentation::VerdictLevel::likelyCause:
+            screen.verdict = {verdict.text, "exclamationmark.octagon.fill", "red"};
+            break;
+        case restartpresentation::VerdictLevel::worthChecking:
+            screen.verdict = {verdict.text, "magnifyingglass.circle.fill", "orange"};
+            break;
+        case restartpresentation::VerdictLevel::nothingFound:
+            screen.verdict = {verdict.text, "checkmark.circle.fill", "green"};
+            break;
+    }
+
+    for (const RestartFinding& finding : analysis->findings) {
+        FindingCard card;
+        card.title = finding.title;
+        card.severity = severityLook(finding.severity);
+        card.detail = finding.detail;
+        card.advice = finding.advice;
+        card.source = finding.source;
+        card.isStall = finding.source == restartpresentation::kStallSource;
+        screen.cards.push_back(std::move(card));
+    }
+
+    if (analysis->decodedStallProcess) {
+        screen.stall.decodedLine = std::string(texts::kDecodedPrefix) + *analysis->decodedStallProcess;
+    }
+    screen.stall.decodeSpinner = isDecoding;
+    screen.stall.decodeEnabled = !isDecoding;
+    if (!isDecoding) {
+        screen.stall.decodeLabel =
+            std::string(analysis->decodedStallProcess ? texts::kDecodeAgain : texts::kDecodeLatest);
+    }
+    screen.stall.revealPath = analysis->stallReportPath;
+    return screen;
+}
+
+bool analyzeShortcutEnabled(bool restartTabShown, bool isAnalyzing) {
+    return restartTabShown && !isAnalyzing;
+}
+
+// ---- Details -------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kSectionHeaders{
+    "Assertion status system-wide:", "Listed by owning process:", "Kernel Assertions:",
+    "System-wide power settings:",   "Currently in use:",         "Battery Power:",
+    "AC Power:",
+};
+
+struct KnownType {
+    std::string_view name;
+    std::string_view color;
+};
+
+// Every orange name comes before every blue one: the first name found decides.
+constexpr std::array<KnownType, 11> kKnownTypes{{
+    {"PreventUserIdleSystemSleep", "orange"},
+    {"PreventSystemSleep", "orange"},
+    {"PreventUserIdleDisplaySleep", "orange"},
+    {"NoDisplaySleepAssertion", "orange"},
+    {"NoIdleSleepAssertion", "orange"},
+    {"UserIsActive", "orange"},
+    {"ExternalMedia", "orange"},
+    {"NetworkClientActive", "blue"},
+    {"BackgroundTask", "blue"},
+    {"ApplePushServiceTask", "blue"},
+    {"SoftwareUpdateTask", "blue"},
+}};
+
+constexpr std::string_view kNamedSeparator = " named: \"";
+
+}  // namespace
+
+std::optional<std::string> colorForKnownType(std::string_view line) {
+    for (const KnownType& type : kKnownTypes) {
+        if (text::contains(line, type.name)) return std::string(type.color);
+    }
+    return std::nullopt;
+}
+
+LineRuns renderedLine(std::string_view line) {
+    if (line.empty()) return {{" ", "primary", false}};
+    for (std::string_view header : kSectionHeaders) {
+        if (text::startsWith(line, header)) return {{std::string(line), "primary", true}};
+    }
+    if (line.front() == '\t') return {{std::string(line), "secondary", false}};
+
+    const std::string typeColor = colorForKnownType(line).value_or("primary");
+    const std::vector<std::string_view> parts = text::split(line, kNamedSeparator);
+    if (parts.size() == 2) {
+        // Only the colour changes at the separator; the text stays whole.
+        return {{std::string(parts[0]), typeColor, false},
+                {std::string(line.substr(parts[0].size())), "secondary", false}};
+    }
+    return {{std::string(line), typeColor, false}};
+}
+
+std::vector<LineRuns> coloredText(std::string_view raw) {
+    std::vector<LineRuns> lines;
+    for (std::string_view line : text::splitLines(raw)) lines.push_back(renderedLine(line));
+    return lines;
+}
+
+std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
+                                          std::string_view settingsRaw) {
+    std::vector<DetailsSection> sections(2);
+    sections[0].heading = std::string(texts::kAssertionsHeading);
+    if (snapshot && !snapshot->rawOutput.empty()) sections[0].lines = coloredText(snapshot->rawOutput);
+    sections[1].heading = std::string(texts::kSettingsHeading);
+    if (!settingsRaw.empty()) sections[1].lines = coloredText(settingsRaw);
+    return sections;
+}
+
+// ---- Tabs ----------------------------------------------------------------------------
+
+std::string_view rawValue(Tab tab) {
+    switch (tab) {
+        case Tab::summary:
+            return "Summary";
+        case Tab::restart:
+            return "Restart";
+        case Tab::details:
+            return "Details";
+    }
+    return "Summary";
+}
+
+std::optional<Tab> tabFromRawValue(std::string_view raw) {
+    for (Tab tab : {Tab::summary, Tab::restart, Tab::details}) {
+        if (rawValue(tab) == raw) return tab;
+    }
+    return std::nullopt;
+}
+
+}  // namespace lullwick::ui

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assertions/Assertion.h"
+#include "platform/DateFormat.h"
+#include "platform/Types.h"
+#include "restart/RestartTypes.h"
+
+// What the screens show, computed without Qt so every text, order, enabled state and
+// colour choice can be tested directly. Colours are names ("primary", "secondary",
+// "tertiary", "accent", "red", "orange", "green", "blue") that the QML theme resolves
+// for the light or dark appearance; icons are symbol names that the symbol table maps.
+namespace lullwick::ui {
+
+// ---- Window header -------------------------------------------------------------------
+
+struct HeaderState {
+    std::string statusText;
+    bool spinnerShown = false;
+    bool copyEnabled = false;
+    bool refreshEnabled = false;
+};
+
+HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
+                        const LocaleSettings& locale = {});
+
+// ---- Summary -------------------------------------------------------------------------
+
+// "1 blocker", "2 blockers".
+std::string blockerCountText(std::size_t count);
+std::string_view kindKey(SleepKind kind);  // "idleSystem", "system", "display"
+std::string_view kindExplanation(SleepKind kind);
+
+struct BlockerRow {
+    std::string title;
+    std::string heldText;
+    std::string heldHelp;
+    std::string processName;      // the medium-weight start of the process line
+    std::string processLineRest;  // everything after it
+    std::optional<std::string> createdForLine;
+    std::optional<std::string> explanation;
+    std::optional<std::string> callToAction;
+    std::string pidToCopy;  // decimal
+};
+
+BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names);
+
+struct Label {
+    std::string text;
+    std::string symbol;
+    std::string color;
+};
+
+struct SleepSection {
+    SleepKind kind = SleepKind::idleSystem;
+    std::string key;  // kindKey(kind): what the screen keeps its open state under
+    std::string title;
+    std::string explanation;
+    bool blocked = false;
+    Label icon;                // symbol and colour of the header icon (text empty)
+    std::string countText;     // empty when nothing blocks the kind
+    std::vector<BlockerRow> rows;
+};
+
+struct OtherAssertionsSection {
+    std::string title;
+    std::string countText;
+    std::string explanation;
+    std::vector<BlockerRow> rows;
+};
+
+struct SummaryScreen {
+    std::optional<std::string> errorMessage;
+    bool showsReading = false;  // the "Reading pmset…" placeholder
+    bool showsSnapshot = false;
+    Label headline;
+    std::vector<SleepSection> sections;  // in display order
+    std::optional<OtherAssertionsSection> others;
+};
+
+SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
+                            const std::optional<std::string>& errorMessage, const ResolvedNames& names,
+                            bool showNonBlockedFirst);
+
+struct SettingsLink {
+    std::string label;
+    std::string url;
+};
+const std::vector<SettingsLink>& settingsLinks();
+
+// ---- Restart -------------------------------------------------------------------------
+
+struct SeverityLook {
+    std::string symbol;
+    std::string color;
+    std::string badge;
+};
+SeverityLook severityLook(RestartSeverity severity);
+
+struct FindingCard {
+    std::string title;
+    SeverityLook severity;
+    std::string detail;
+    std::optional<std::string> advice;
+    std::string source;
+    bool isStall = false;  // carries the decode and reveal controls
+};
+
+struct StallControls {
+    std::optional<std::string> decodedLine;  // "Process that hung the shutdown: " + text
+    bool decodeSpinner = false;
+    bool decodeEnabled = true;
+    std::string decodeLabel;  // empty while the spinner shows
+    std::optional<std::string> revealPath;
+};
+
+struct RestartScreen {
+    std::string analyzeLabel;
+    bool analyzeEnabled = true;
+    bool spinnerShown = false;
+    std::string statusText;  // beside the button; may be empty
+    bool showsAnalysis = false;
+    bool showsHint = false;
+    Label verdict;
+    std::vector<FindingCard> cards;
+    StallControls stall;
+};
+
+RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool isAnalyzing,
+                            bool isDecoding, const LocaleSettings& locale = {});
+
+// Analyze's shortcut works only while the Restart tab shows and its button is enabled.
+bool analyzeShortcutEnabled(bool restartTabShown, bool isAnalyzing);
+
+// ---- Details -------------------------------------------------------------------------
+
+struct TextRun {
+    std::string text;
+    std::string color;
+    bool bold = false;
+
+    bool operator==(const TextRun&) const = default;
+};
+using LineRuns = std::vector<TextRun>;
+
+std::optional<std::string> colorForKnownType(std::string_view line);
+LineRuns renderedLine(std::string_view line);
+std::vector<LineRuns> coloredText(std::string_view raw);
+
+struct DetailsSection {
+    std::string heading;
+    std::optional<std::vector<LineRuns>> lines;  // absent: "(no output)"
+};
+
+std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
+                                          std::string_view settingsRaw);
+
+// ---- Tabs ----------------------------------------------------------------------------
+
+enum class Tab { summary, restart, details };
+std::string_view rawValue(Tab tab);
+std::optional<Tab> tabFromRawValue(std::string_view raw);
+
+}  // namespace lullwick::ui

@@ -1,0 +1,70 @@
+#include "ui/Window.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#include "ui/ContentController.h"
+
+namespace lullwick::ui {
+
+void configureApplication(QGuiApplication& app) {
+    app.setApplicationName(QStringLiteral("Lullwick"));
+    app.setApplicationDisplayName(QStringLiteral("Lullwick"));
+    app.setApplicationVersion(QStringLiteral(LULLWICK_VERSION));
+    app.setDesktopFileName(QStringLiteral("app.lullwick.Lullwick"));
+    // Fusion follows the system palette, light or dark, and needs no desktop
+    // integration, so the window looks the same under a bare X server.
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // Symbols come from the desktop's icon theme; Breeze fills in whatever it lacks,
+    // and stands in entirely where the desktop names no theme.
+    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        QIcon::setThemeName(QStringLiteral("breeze"));
+    }
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("system-suspend")));
+}
+
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, ContentController* controller, QObject* updater) {
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)},
+                                 {QStringLiteral("updater"), QVariant::fromValue(updater)}});
+    engine.load(QUrl(QStringLiteral("qrc:/Lullwick/Main.qml")));
+    if (engine.rootObjects().isEmpty()) return nullptr;
+    return qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+}
+
+QPalette darkPalette() {
+    QPalette p;
+    const QColor window(0x1e, 0x1e, 0x1e);
+    const QColor base(0x28, 0x28, 0x28);
+    const QColor text(0xf2, 0xf2, 0xf2);
+    const QColor button(0x3a, 0x3a, 0x3a);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x32));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, button);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0xf2, 0xf2, 0xf2, 0x80));
+    p.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    p.setColor(QPalette::Midlight, QColor(0x44, 0x44, 0x44));
+    p.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x30));
+    p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x18));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Link, QColor(0x0a, 0x84, 0xff));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    return p;
+}
+
+}  // namespace lullwick::ui

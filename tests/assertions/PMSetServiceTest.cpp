@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "assertions/PMSetService.h"
+#include "TestSupport.h"
+
+namespace lullwick {
+namespace {
+
+using testing::exited;
+using testing::notLaunched;
+using testing::ScriptedRunner;
+using testing::someTime;
+
+const std::vector<std::string> kAssertionArguments{"-g", "assertions"};
+const char* const kOneEntry =
+    "Listed by owning process:\n   pid 42(caffeinate): [0x1] 00:00:03 PreventSystemSleep\n";
+
+TEST(PMSetErrorTest, UserTexts) {
+    struct Row {
+        PMSetError error;
+        std::string text;
+    };
+    const std::vector<Row> rows{
+        {PMSetError::nonZeroExit(1, ""), "pmset exited with status 1."},
+        {PMSetError::nonZeroExit(1, "pmset: bad argument\n"),
+         "pmset exited with status 1.\n\npmset: bad argument\n"},
+        {PMSetError::nonZeroExit(2, "  two\nlines  \n"),
+         "pmset exited with status 2.\n\n  two\nlines  \n"},
+        {PMSetError::nonZeroExit(-9, ""), "pmset exited with status -9."},
+        {PMSetError::nonZeroExit(-2147483647 - 1, ""),
+         "pmset exited with status -2147483648."},
+        {PMSetError::launchFailed("No such file or directory"),
+         "Couldn't run pmset: No such file or directory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(row.error.userText(), row.text);
+    }
+    const PMSetError e = PMSetError::nonZeroExit(3, "err");
+    EXPECT_EQ(e.value(), PMSetError::Case::nonZeroExit);
+    EXPECT_EQ(e.status(), 3);
+    EXPECT_EQ(e.text(), "err");
+    EXPECT_NE(PMSetError::launchFailed("x"), PMSetError::nonZeroExit(0, "x"));
+}
+
+TEST(PMSetServiceTest, MissingExecutableIsALaunchFailureWithTheOSMessage) {
+    if (std::filesystem::exists(PMSetService::executablePath)) {
+        GTEST_SKIP() << PMSetService::executablePath << " exists on this machine";
+    }
+    const PMSetService service;  // the real runner
+    const auto result = service.fetchAssertions();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().value(), PMSetError::Case::launchFailed);
+    EXPECT_EQ(result.error().text(), std::strerror(ENOENT));
+    EXPECT_EQ(result.error().userText(), "Couldn't run pmset: " + result.error().text());
+
+    const auto settings = service.fetchSettings();
+    ASSERT_FALSE(settings.ok());
+    EXPECT_EQ(settings.error(), result.error());
+}
+
+struct ServiceFixture : ::testing::Test {
+    std::shared_ptr<ScriptedRunner> runner = std::make_shared<ScriptedRunner>();
+    std::vector<std::string> events;
+    Timestamp clockValue = someTime(1'800'000'000);
+    PMSetService service{runner, [this] {
+                             events.push_back("clock");
+                             return clockValue;
+                         }};
+
+    void SetUp() override { runner->events = &events; }
+};
+
+TEST_F(ServiceFixture, FetchAssertionsRunsPmsetAndParsesWithTheTimeAfterTheRun) {
+    runner->answer(exited(0, kOneEntry));
+    const auto result = service.fetchAssertions();
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(runner->calls.size(), 1u);
+    EXPECT_EQ(runner->calls[0].executable, "/usr/bin/pmset");
+    EXPECT_EQ(runner->calls[0].arguments, kAssertionArguments);
+    EXPECT_EQ(events, (std::vector<std::string>{"run", "clock"}));
+
+    const AssertionsSnapshot& s = result.value();
+    EXPECT_EQ(s.capturedAt, clockValue);
+    EXPECT_EQ(s.rawOutput, kOneEntry);
+    ASSERT_EQ(s.assertions.size(), 1u);
+    EXPECT_EQ(s.assertions[0].pid, 42);
+    EXPECT_TRUE(s.assertions[0].kind.is(AssertionKind::Case::preventSystemSleep));
+}
+
+TEST_F(ServiceFixture, EmptyOrInvalidOutputWithStatusZeroIsAnEmptySnapshot) {
+    for (const std::string& out : {std::string(), std::string("Listed by owning process:\n\xff\xfe"),
+                                  std::string(kOneEntry) + "\xc3"}) {
+        runner->answer(exited(0, out, "warning on stderr\n"));
+        const auto result = service.fetchAssertions();
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.value().rawOutput, "");
+        EXPECT_TRUE(result.value().assertions.empty());
+        EXPECT_TRUE(result.value().systemWideCounts.empty());
+        EXPECT_EQ(result.value().capturedAt, clockValue);
+    }
+}
+
+TEST_F(ServiceFixture, StandardErrorIsIgnoredWhenTheToolSucceeds) {
+    runner->answer(exited(0, kOneEntry, "pmset: something odd\n"));
+    const auto result = service.fetchAssertions();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().rawOutput, kOneEntry);
+    EXPECT_EQ(result.value().assertions.size(), 1u);
+}
+
+TEST_F(ServiceFixture, NonZeroExitIsAFailureAndItsOutputIsNotParsed) {
+    runner->answer(exited(1, kOneEntry, "pmset: no permission\n"));
+    const auto result = service.fetchAssertions();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), PMSetError::nonZeroExit(1, "pmset: no permission\n"));
+    EXPECT_EQ(result.error().userText(), "pmset exited with status 1.\n\npmset: no permission\n");
+    // A failed run reads no clock: there is no snapshot to date.
+    EXPECT_EQ(events, (std::vector<std::string>{"run"}));
+
+    runner->answer(exited(70, "", "bad \xff bytes"));
+    const auto invalid = service.fetchAssertions();
+    ASSERT_FALSE(invalid.ok());
+    EXPECT_EQ(invalid.error(), PMSetError::nonZeroExit(70, ""));
+    EXPECT_EQ(invalid.error().userText(), "pmset exited with status 70.");
+}
+
+TEST_F(ServiceFixture, LaunchFailureCarriesTheRunnersMessage) {
+    runner->answer(notLaunched("Permission denied"));
+    const auto result = service.fetchAssertions();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), PMSetError::launchFailed("Permission denied"));
+    EXPECT_EQ(result.error().userText(), "Couldn't run pmset: Permission denied");
+}
+
+TEST_F(ServiceFixture, FetchSettingsReturnsTheTextUnchanged) {
+    const std::string settings =
+        "System-wide power settings:\nCurrently in use:\n sleep  5 (sleep prevented by "
+        "sharingd)\n";
+    runner->answer(exited(0, settings, "noise"));
+    const auto result = service.fetchSettings();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value(), settings);
+    ASSERT_EQ(runner->calls.size(), 1u);
+    EXPECT_EQ(runner->calls[0].executable, "/usr/bin/pmset");
+    EXPECT_EQ(runner->calls[0].arguments, (std::vector<std::string>{"-g"}));
+    EXPECT_TRUE(events == std::vector<std::string>{"run"});
+
+    runner->answer(exited(0, "bad \xff"));
+    EXPECT_EQ(service.fetchSettings().value(), "");
+    runner->answer(exited(3, settings));
+    EXPECT_EQ(service.fetchSettings().error(), PMSetError::nonZeroExit(3, ""));
+}
+
+TEST_F(ServiceFixture, ResolveProcessNameReducesPsOutputToTheBareName) {
+    struct Row {
+        const char* name;
+        ProcessResult answer;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Row> rows{
+        {"bare name with line feed", exited(0, "Finder\n"), "Finder"},
+        {"full path", exited(0, "/System/Library/CoreServices/Finder.app/Contents/MacOS/Finder\n"),
+         "Finder"},
+        {"trailing slash", exited(0, "/Applications/Some Tool.app/\n"), "Some Tool.app"},
+        {"several trailing slashes", exited(0, "/usr/libexec//"), "libexec"},
+        {"only a slash", exited(0, "/\n"), "/"},
+        {"only slashes", exited(0, "///"), "/"},
+        {"surrounding white space and line breaks",
+         exited(0, " \t\xe2\x80\xa8 QuickTime Player \r\n\n"), "QuickTime Player"},
+        {"white space only", exited(0, " \t\r\n"), std::nullopt},
+        {"nothing", exited(1, ""), std::nullopt},
+        {"invalid UTF-8", exited(0, "caf\xc3\n"), std::nullopt},
+        {"exit status is not examined", exited(1, "zsh\n", "ps: warning\n"), "zsh"},
+        {"launch failure", notLaunched("No such file or directory"), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        runner->answer(row.answer);
+        EXPECT_EQ(service.resolveProcessName(1840), row.expected);
+    }
+    ASSERT_EQ(runner->calls.size(), rows.size());
+    EXPECT_EQ(runner->calls[0].executable, "/bin/ps");
+    EXPECT_EQ(runner->calls[0].arguments,
+              (std::vector<std::string>{"-p", "1840", "-o", "comm="}));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "clock"), 0);
+}
+
+TEST_F(ServiceFixture, ResolveProcessNameWritesNegativePidsWithAMinusSign) {
+    runner->answer(exited(1, ""));
+    EXPECT_EQ(service.resolveProcessName(-5), std::nullopt);
+    ASSERT_EQ(runner->calls.size(), 1u);
+    EXPECT_EQ(runner->calls[0].arguments, (std::vector<std::string>{"-p", "-5", "-o", "comm="}));
+}
+
+TEST(ResolveProcessNameRealPsTest, NamesThisProcessAndNothingForAnUnusedPid) {
+    if (!std::filesystem::exists(PMSetService::psPath)) GTEST_SKIP() << "no /bin/ps";
+    const PMSetService service;
+
+    // Linux keeps only the first 15 bytes of the command name.
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_EQ(service.resolveProcessName(getpid()), self.substr(0, 15));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(service.resolveProcessName(child), std::nullopt);
+
+    EXPECT_EQ(service.resolveProcessName(2147483000), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lullwick

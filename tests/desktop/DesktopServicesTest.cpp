@@ -1,0 +1,280 @@
+#include "desktop/DesktopServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <vector>
+
+namespace lullwick {
+namespace {
+
+}  // namespace
+
+void PrintTo(const DesktopServices::Command& command, std::ostream* out) {
+    *out << '[' << command.program.toStdString();
+    for (const QString& argument : command.arguments) *out << " | " << argument.toStdString();
+    *out << ']';
+}
+
+namespace {
+
+// Records what would be started or opened instead of doing it.
+class RecordingServices : public DesktopServices {
+public:
+    enum class FileManager { unchanged, refuses, agrees };
+
+    using DesktopServices::DesktopServices;
+
+    FileManager fileManager = FileManager::unchanged;
+    std::vector<Command> launched;
+    std::vector<QUrl> opened;
+    std::vector<QUrl> askedToShow;
+
+protected:
+    void launch(const QString& program, const QStringList& arguments) override {
+        launched.push_back({program, arguments});
+    }
+    void openWithDesktop(const QUrl& url) override { opened.push_back(url); }
+    void askFileManagerToShow(const QUrl& fileURL, std::function<void(bool)> done) override {
+        askedToShow.push_back(fileURL);
+        switch (fileManager) {
+        case FileManager::unchanged: DesktopServices::askFileManagerToShow(fileURL, std::move(done)); break;
+        case FileManager::refuses: done(false); break;
+        case FileManager::agrees: done(true); break;
+        }
+    }
+};
+
+// A fake system: a folder of programs and a folder of desktop entries.
+class DesktopServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("bin")));
+        ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("applications")));
+    }
+
+    QString bin(const QString& name) const { return root.filePath(QStringLiteral("bin/") + name); }
+
+    void install(const QStringList& programs) {
+        for (const QString& name : programs) {
+            QFile file(bin(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\nexit 0\n");
+            file.close();
+            ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+    }
+
+    void writeEntry(const QString& id, const QByteArray& text) {
+        QFile file(root.filePath(QStringLiteral("applications/") + id + QStringLiteral(".desktop")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    DesktopServices::Environment environment(const QString& desktop) const {
+        return {desktop, {root.filePath(QStringLiteral("bin"))}, {root.filePath(QStringLiteral("applications"))}};
+    }
+
+    QTemporaryDir root;
+};
+
+const QString kLock = QStringLiteral("x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension");
+const QString kBattery = QStringLiteral("x-apple.systempreferences:com.apple.Battery-Settings.extension");
+const QString kBluetooth = QStringLiteral("x-apple.systempreferences:com.apple.BluetoothSettings");
+const QString kSharing = QStringLiteral("x-apple.systempreferences:com.apple.Sharing-Settings.extension");
+
+TEST_F(DesktopServicesTest, SettingsLinksOpenTheMatchingPanelOfEachDesktop) {
+    struct Case {
+        QString desktop;
+        QStringList installed;
+        QString url;
+        QString program;  // empty: nothing starts
+        QStringList arguments;
+    };
+    const QString gcc = QStringLiteral("gnome-control-center");
+    const QString kde = QStringLiteral("systemsettings");
+    const QString xfcePower = QStringLiteral("xfce4-power-manager-settings");
+    const QString blueman = QStringLiteral("blueman-manager");
+    const std::vector<Case> cases = {
+        {"GNOME", {gcc}, kLock, gcc, {"lock"}},
+        {"GNOME", {gcc}, kBattery, gcc, {"power"}},
+        {"GNOME", {gcc}, kBluetooth, gcc, {"bluetooth"}},
+        {"GNOME", {gcc}, kSharing, gcc, {"sharing"}},
+        {"ubuntu:GNOME", {gcc}, kBluetooth, gcc, {"bluetooth"}},
+        {"KDE", {kde}, kLock, kde, {"kcm_screenlocker"}},
+        {"KDE", {kde}, kBattery, kde, {"kcm_powerdevilprofilesconfig"}},
+        {"KDE", {kde}, kBluetooth, kde, {"kcm_bluetooth"}},
+        {"KDE", {kde}, kSharing, {}, {}},
+        {"KDE", {"systemsettings5"}, kBluetooth, "systemsettings5", {"kcm_bluetooth"}},
+        {"XFCE", {xfcePower, blueman}, kLock, xfcePower, {}},
+        {"XFCE", {xfcePower, blueman}, kBattery, xfcePower, {}},
+        {"XFCE", {xfcePower, blueman}, kBluetooth, blueman, {}},
+        {"XFCE", {xfcePower, blueman}, kSharing, {}, {}},
+        // The desktop's own tool is missing: another desktop's is not used instead.
+        {"XFCE", {gcc, kde}, kBattery, {}, {}},
+        {"GNOME", {}, kBattery, {}, {}},
+        // Unknown or no desktop.
+        {"", {gcc, kde, xfcePower}, kBattery, {}, {}},
+        {"LXQt", {gcc, kde, xfcePower}, kBluetooth, {}, {}},
+        // A pane we have no match for, or no pane at all.
+        {"GNOME", {gcc}, "x-apple.systempreferences:com.apple.preference.security", {}, {}},
+        {"GNOME", {gcc}, "x-apple.systempreferences:", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.desktop + u' ' + c.url).toStdString());
+        QTemporaryDir fresh;
+        root.swap(fresh);
+        SetUp();
+        install(c.installed);
+        RecordingServices services(environment(c.desktop));
+        services.openURL(c.url);
+        EXPECT_TRUE(services.opened.empty());
+        if (c.program.isEmpty()) {
+            EXPECT_TRUE(services.launched.empty());
+        } else {
+            ASSERT_EQ(services.launched.size(), 1u);
+            EXPECT_EQ(services.launched[0].program, bin(c.program));
+            EXPECT_EQ(services.launched[0].arguments, c.arguments);
+        }
+    }
+}
+
+TEST_F(DesktopServicesTest, OnlyWebAndFileURLsGoToTheDesktop) {
+    install({QStringLiteral("gnome-control-center")});
+    struct Case {
+        QString text;
+        bool opened;
+    };
+    const std::vector<Case> cases = {
+        {"https://example.org/help", true},
+        {"http://example.org/", true},
+        {"file:///tmp/report.txt", true},
+        {"javascript:alert(1)", false},
+        {"mailto:someone@example.org", false},
+        {"not a url at all", false},
+        {"", false},
+        {"https://exa mple.org/", false},
+        {"x-apple.systempreferences:com.apple.Battery Settings", false},
+    };
+    for (const Case& c : cases) {
+        RecordingServices services(environment(QStringLiteral("GNOME")));
+        services.openURL(c.text);
+        EXPECT_TRUE(services.launched.empty()) << c.text.toStdString();
+        ASSERT_EQ(services.opened.size(), c.opened ? 1u : 0u) << c.text.toStdString();
+        if (c.opened) {
+            EXPECT_EQ(services.opened[0], QUrl(c.text));
+        }
+    }
+}
+
+TEST_F(DesktopServicesTest, ActivityMonitorOpensTheFirstInstalledSystemMonitor) {
+    struct Case {
+        QStringList installed;
+        QString expected;  // empty: nothing starts
+    };
+    const std::vector<Case> cases = {
+        {{"lxtask", "xfce4-taskmanager"}, "xfce4-taskmanager"},
+        {{"ksysguard", "plasma-systemmonitor", "mate-system-monitor"}, "plasma-systemmonitor"},
+        {{"mate-system-monitor", "gnome-system-monitor"}, "gnome-system-monitor"},
+        {{"lxtask"}, "lxtask"},
+        {{"htop", "top"}, {}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installed.join(u',').toStdString());
+        QTemporaryDir fresh;
+        root.swap(fresh);
+        SetUp();
+        install(c.installed);
+        RecordingServices services(environment(QStringLiteral("GNOME")));
+        services.openApplication(QString::fromLatin1(DesktopServices::activityMonitorPath));
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(services.launched.empty());
+        } else {
+            ASSERT_EQ(services.launched.size(), 1u);
+            EXPECT_EQ(services.launched[0], (DesktopServices::Command{bin(c.expected), {}}));
+        }
+    }
+}
+
+TEST_F(DesktopServicesTest, ActivityMonitorUsesADesktopEntryAsItsDesktopWouldStartIt) {
+    install({QStringLiteral("system monitor"), QStringLiteral("lxtask")});
+    // The entry's command, with its quoting undone and its field codes dropped.
+    writeEntry(QStringLiteral("org.gnome.SystemMonitor"),
+               "[Desktop Entry]\nName=System Monitor\nType=Application\n"
+               "Exec=\"" + bin(QStringLiteral("system monitor")).toUtf8() +
+                   "\" \"--tab=My \\\\\"Processes\\\\\"\" %U\n"
+               "[Desktop Action processes]\nExec=lxtask -p\n");
+    RecordingServices services(environment(QStringLiteral("GNOME")));
+    EXPECT_EQ(services.systemMonitorCommand(),
+              (DesktopServices::Command{bin(QStringLiteral("system monitor")), {"--tab=My \"Processes\""}}));
+}
+
+TEST_F(DesktopServicesTest, ActivityMonitorSkipsEntriesThatCannotStart) {
+    install({QStringLiteral("lxtask")});
+    writeEntry(QStringLiteral("gnome-system-monitor"),
+               "[Desktop Entry]\nType=Application\nExec=lxtask --hidden\nHidden=true\n");
+    writeEntry(QStringLiteral("org.gnome.SystemMonitor"),
+               "[Desktop Entry]\nType=Application\nTryExec=gnome-system-monitor\nExec=lxtask --tryexec\n");
+    writeEntry(QStringLiteral("plasma-systemmonitor"), "[Desktop Entry]\nType=Application\nExec=plasma-systemmonitor\n");
+    writeEntry(QStringLiteral("ksysguard"), "[Desktop Entry]\nType=Application\nExec=\"lxtask --broken\n");
+    writeEntry(QStringLiteral("xfce4-taskmanager"), "[Desktop Entry]\nType=Application\nExec=lxtask %F --from-entry\n");
+    RecordingServices services(environment(QStringLiteral("XFCE")));
+    EXPECT_EQ(services.systemMonitorCommand(),
+              (DesktopServices::Command{bin(QStringLiteral("lxtask")), {"--from-entry"}}));
+}
+
+TEST_F(DesktopServicesTest, OtherApplicationsDoNothing) {
+    install({QStringLiteral("gnome-system-monitor")});
+    RecordingServices services(environment(QStringLiteral("GNOME")));
+    services.openApplication(QStringLiteral("/System/Applications/Utilities/Terminal.app"));
+    services.openApplication(QString());
+    services.openApplication(QStringLiteral("gnome-system-monitor"));
+    EXPECT_TRUE(services.launched.empty());
+    EXPECT_TRUE(services.opened.empty());
+
+    services.openApplication(QStringLiteral("/System/Applications/Utilities/Activity Monitor.app/"));
+    EXPECT_EQ(services.launched.size(), 1u);
+}
+
+TEST_F(DesktopServicesTest, RevealAsksTheFileManagerThenFallsBackToTheFolder) {
+    const QString folder = root.filePath(QStringLiteral("Diagnostic Reports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString report = folder + QStringLiteral("/loginwindow_2024-05-01-101112.shutdownStall");
+    const QUrl fileURL = QUrl::fromLocalFile(report);
+    const QUrl folderURL = QUrl::fromLocalFile(folder);
+
+    // No session bus in this test run: the real D-Bus request fails.
+    RecordingServices noBus(environment(QStringLiteral("GNOME")));
+    noBus.revealFile(report);
+    EXPECT_EQ(noBus.askedToShow, std::vector<QUrl>{fileURL});
+    EXPECT_EQ(noBus.opened, std::vector<QUrl>{folderURL});
+
+    RecordingServices refused(environment(QStringLiteral("GNOME")));
+    refused.fileManager = RecordingServices::FileManager::refuses;
+    refused.revealFile(report);
+    EXPECT_EQ(refused.opened, std::vector<QUrl>{folderURL});
+
+    RecordingServices shown(environment(QStringLiteral("GNOME")));
+    shown.fileManager = RecordingServices::FileManager::agrees;
+    shown.revealFile(report);
+    EXPECT_EQ(shown.askedToShow, std::vector<QUrl>{fileURL});
+    EXPECT_TRUE(shown.opened.empty());
+
+    // A folder that is gone is not opened either; an empty path asks nothing.
+    RecordingServices gone(environment(QStringLiteral("GNOME")));
+    gone.fileManager = RecordingServices::FileManager::refuses;
+    gone.revealFile(root.filePath(QStringLiteral("absent/report.shutdownStall")));
+    gone.revealFile(QString());
+    EXPECT_EQ(gone.askedToShow.size(), 1u);
+    EXPECT_TRUE(gone.opened.empty());
+    EXPECT_TRUE(gone.launched.empty());
+}
+
+}  // namespace
+}  // namespace lullwick
