@@ -215,7 +215,7 @@ std::optional<DesktopServices::Command> DesktopServices::settingsCommand(const Q
 
     switch (*desktop) {
     case Desktop::gnome: {
-        // Panel names of GNOME 41 to 45; the screen-lock panel also holds the blank-screen delay.
+        // Panel names as in GNOME 43; its screen-lock panel also holds the blank-screen delay.
         QString panel;
         switch (*pane) {
         case SettingsPane::lockScreen: panel = QStringLiteral("lock"); break;
