@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "assertions/PMSetService.h"
 #include "platform/Text.h"
@@ -113,8 +115,23 @@ void BM_SplitLines(benchmark::State& state) {
     setCounters(state, entries, text.size());
 }
 
+// The same split, but each line copied into a string of its own: what a reader that
+// keeps its lines pays, and the baseline the parser (which keeps a few fields of each
+// entry) is meant to stay within three times of.
+void BM_ReadLines(benchmark::State& state) {
+    const std::int64_t entries = state.range(0);
+    const std::string text = makeListing(entries);
+    for (auto _ : state) {
+        std::vector<std::string> lines;
+        for (std::string_view line : lullwick::text::splitLines(text)) lines.emplace_back(line);
+        benchmark::DoNotOptimize(lines.data());
+    }
+    setCounters(state, entries, text.size());
+}
+
 BENCHMARK(BM_Parse)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SplitLines)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadLines)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -85,8 +85,9 @@ std::optional<Decoded> decodeBefore(std::string_view s, std::size_t end) {
 }  // namespace
 
 bool isWhiteSpace(char32_t c) {
-    if (c == U'\t') {
-        return true;
+    // ASCII has one space separator; the tools' output is nearly all ASCII.
+    if (c < 0x80) {
+        return c == U' ' || c == U'\t';
     }
     if (c > 0x10FFFF) {
         return false;
