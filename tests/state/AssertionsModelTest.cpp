@@ -43,7 +43,7 @@ const std::string kListing =
     "\tResources: audio-out BuiltInSpeakerDevice\n"
     "   pid 313(powerd): [0x0000000000000052] 00:01:00 PreventUserIdleDisplaySleep named: "
     "\"display wake\" \n"
-    "\tCreated for PID: 501. Description: again\n"
+    "\tCreated for PID: 501. \n"
     "   pid 314(runningboardd): [0x0000000000000053] 00:00:05 PreventSystemSleep named: "
     "\"task\" \n"
     "\tCreated for PID: 777. \n"
@@ -141,6 +141,9 @@ TEST_F(AssertionsModelTest, SuccessfulRefreshChangesFieldsInOrderAndLooksEachPid
 
     ASSERT_TRUE(model->hasSnapshot());
     EXPECT_EQ(model->snapshot()->rawOutput, kListing);
+    std::vector<std::optional<Pid>> createdFor;
+    for (const auto& a : model->snapshot()->assertions) createdFor.push_back(a.createdForPID());
+    EXPECT_EQ(createdFor, (std::vector<std::optional<Pid>>{501, 501, 777, std::nullopt}));
     EXPECT_EQ(model->capturedAt().toMSecsSinceEpoch(),
               std::chrono::duration_cast<std::chrono::milliseconds>(
                   model->snapshot()->capturedAt.time_since_epoch())
