@@ -201,6 +201,7 @@ QVariantMap ContentController::texts() const {
     return {
         {"title", q(kTitle)},
         {"copy", q(kCopy)},
+        {"readingPmset", q(kReadingPmset)},
         {"copyHelp", q(kCopyHelp)},
         {"refresh", q(kRefresh)},
         {"summaryIntro", q(kSummaryIntro)},

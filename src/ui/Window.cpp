@@ -5,6 +5,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStandardPaths>
 
 #include "ui/ContentController.h"
 
@@ -20,6 +21,15 @@ void configureApplication(QGuiApplication& app) {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     // Symbols come from the desktop's icon theme; Breeze fills in whatever it lacks,
     // and stands in entirely where the desktop names no theme.
+    // Some platforms (offscreen, a bare X server without a desktop) name no icon folders,
+    // so the freedesktop ones are added here.
+    QStringList searchPaths = QIcon::themeSearchPaths();
+    const QStringList iconDirs = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                           QStandardPaths::LocateDirectory);
+    for (const QString& dir : iconDirs) {
+        if (!searchPaths.contains(dir)) searchPaths.append(dir);
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
     QIcon::setFallbackThemeName(QStringLiteral("breeze"));
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
         QIcon::setThemeName(QStringLiteral("breeze"));

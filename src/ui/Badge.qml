@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import Lullwick
+
+// A short text on a tinted rounded background; a capsule when `capsule` is set.
+Label {
+    id: badge
+    property color tint: Theme.secondary
+    property real tintOpacity: 0.1
+    property bool capsule: false
+    property real cornerRadius: 6
+    property string helpText
+
+    textFormat: Text.PlainText
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 2
+    bottomPadding: 2
+    background: Rectangle {
+        radius: badge.capsule ? height / 2 : badge.cornerRadius
+        color: Theme.withOpacity(badge.tint, badge.tintOpacity)
+    }
+
+    HoverHandler { id: hover }
+    ToolTip.visible: badge.helpText.length > 0 && hover.hovered
+    ToolTip.text: badge.helpText
+    ToolTip.delay: 600
+}

@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Lullwick
+
+// One assertion: title and held time, process line, attribution, explanation, call to
+// action and the Activity Monitor button.
+Item {
+    id: blockerRow
+    required property var row
+    required property ContentController controller
+
+    implicitHeight: rowColumn.implicitHeight + 12
+    height: implicitHeight
+
+  ColumnLayout {
+    id: rowColumn
+    y: 6
+    width: blockerRow.width
+    spacing: 4
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        Label {
+            objectName: "rowTitle"
+            text: blockerRow.row.title
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.body
+            font.weight: Font.DemiBold
+            color: Theme.primary
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignBaseline
+        }
+        Badge {
+            objectName: "heldBadge"
+            text: blockerRow.row.heldText
+            helpText: blockerRow.row.heldHelp
+            font.pixelSize: Theme.callout
+            color: Theme.secondary
+            tint: Theme.secondary
+            tintOpacity: 0.1
+            cornerRadius: 6
+            Layout.alignment: Qt.AlignBaseline
+        }
+    }
+    Label {
+        objectName: "processLine"
+        text: blockerRow.row.processLineRich
+        textFormat: Text.RichText
+        font.pixelSize: Theme.callout
+        color: Theme.secondary
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Label {
+        objectName: "createdForLine"
+        visible: blockerRow.row.createdForLine !== undefined
+        text: blockerRow.row.createdForLine ?? ""
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.callout
+        font.italic: true
+        color: Theme.secondary
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Label {
+        objectName: "explanation"
+        visible: blockerRow.row.explanation !== undefined
+        text: blockerRow.row.explanation ?? ""
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.callout
+        color: Theme.secondary
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Label {
+        objectName: "callToAction"
+        visible: blockerRow.row.callToAction !== undefined
+        text: blockerRow.row.callToAction ?? ""
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.callout
+        color: Theme.primary
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    RowLayout {
+        Layout.topMargin: 4
+        spacing: 12
+        Button {
+            objectName: "activityMonitorButton"
+            text: blockerRow.controller.texts.openActivityMonitor
+            icon.name: Appearance.iconName("list.bullet.rectangle")
+            icon.width: 14
+            icon.height: 14
+            font.pixelSize: Theme.callout
+            padding: 4
+            leftPadding: 8
+            rightPadding: 8
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: blockerRow.controller.texts.openActivityMonitorRowHelp
+            onClicked: blockerRow.controller.revealInActivityMonitor(blockerRow.row.pidToCopy)
+        }
+    }
+}
+}

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Lullwick
+
+// The window's content: header, divider and the three tabs.
+Item {
+    id: content
+    required property ContentController controller
+    readonly property var header: controller.header
+
+    implicitWidth: 760
+    implicitHeight: 600
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            id: headerRow
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 12
+            Layout.bottomMargin: 12
+            spacing: 12
+
+            ColumnLayout {
+                spacing: 2
+                Label {
+                    text: content.controller.texts.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.title2
+                    font.weight: Font.DemiBold
+                    color: Theme.primary
+                }
+                Label {
+                    objectName: "statusLine"
+                    text: content.header.statusText
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.caption
+                    color: Theme.secondary
+                }
+            }
+            Item { Layout.fillWidth: true }
+            BusyIndicator {
+                objectName: "headerSpinner"
+                visible: content.header.spinnerShown
+                running: visible
+                Layout.preferredWidth: 18
+                Layout.preferredHeight: 18
+            }
+            Button {
+                objectName: "copyButton"
+                text: content.controller.texts.copy
+                icon.name: Appearance.iconName("doc.on.doc")
+                enabled: content.header.copyEnabled
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: content.controller.texts.copyHelp
+                onClicked: content.controller.copyVisibleTabContents()
+            }
+            Button {
+                objectName: "refreshButton"
+                text: content.controller.texts.refresh
+                icon.name: Appearance.iconName("arrow.clockwise")
+                enabled: content.header.refreshEnabled
+                onClicked: content.controller.refresh()
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.separator
+        }
+
+        TabBar {
+            id: tabBar
+            objectName: "tabBar"
+            Layout.topMargin: 8
+            Layout.alignment: Qt.AlignHCenter
+            currentIndex: content.controller.selectedTab
+            onCurrentIndexChanged: content.controller.selectedTab = currentIndex
+            Repeater {
+                model: content.controller.tabs
+                delegate: TabButton {
+                    required property var modelData
+                    required property int index
+                    objectName: "tab" + modelData.title
+                    text: modelData.title
+                    icon.name: Appearance.iconName(modelData.symbol)
+                    width: implicitWidth
+                    leftPadding: 14
+                    rightPadding: 14
+                    topPadding: 5
+                    bottomPadding: 5
+                }
+            }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: content.controller.selectedTab
+
+            SummaryView {
+                objectName: "summaryView"
+                controller: content.controller
+            }
+            RestartView {
+                objectName: "restartView"
+                controller: content.controller
+            }
+            DetailsView {
+                objectName: "detailsView"
+                controller: content.controller
+            }
+        }
+    }
+
+    // Ctrl is Command on macOS.
+    Shortcut {
+        sequence: "Ctrl+R"
+        enabled: content.header.refreshEnabled
+        onActivated: content.controller.refresh()
+    }
+    Shortcut {
+        sequence: "Ctrl+Shift+A"
+        enabled: content.controller.analyzeShortcutEnabled
+        onActivated: content.controller.analyze()
+    }
+
+    Component.onCompleted: controller.start()
+}

@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Window
+import Lullwick
+
+// The application's only window.
+ApplicationWindow {
+    id: window
+    required property ContentController controller
+    required property QtObject updater
+
+    readonly property bool nativeMenu: Qt.platform.os === "osx"
+
+    title: controller.texts.title
+    width: 760
+    height: 600 + (menuBar ? menuBar.implicitHeight : 0)
+    minimumWidth: 640
+    minimumHeight: 480 + (menuBar ? menuBar.implicitHeight : 0)
+    visible: true
+
+    // The controls take the same system palette as the named colours, so a light or
+    // dark system palette reaches both alike.
+    palette.window: Theme.palette.window
+    palette.windowText: Theme.palette.windowText
+    palette.base: Theme.palette.base
+    palette.alternateBase: Theme.palette.alternateBase
+    palette.text: Theme.palette.text
+    palette.button: Theme.palette.button
+    palette.buttonText: Theme.palette.buttonText
+    palette.highlight: Theme.palette.highlight
+    palette.highlightedText: Theme.palette.highlightedText
+    palette.light: Theme.palette.light
+    palette.midlight: Theme.palette.midlight
+    palette.mid: Theme.palette.mid
+    palette.dark: Theme.palette.dark
+    palette.shadow: Theme.palette.shadow
+    palette.placeholderText: Theme.palette.placeholderText
+    palette.toolTipBase: Theme.palette.button
+    palette.toolTipText: Theme.palette.buttonText
+    palette.disabled.windowText: Theme.disabledPalette.windowText
+    palette.disabled.text: Theme.disabledPalette.text
+    palette.disabled.buttonText: Theme.disabledPalette.buttonText
+
+    function showAbout() {
+        aboutDialog.open()
+    }
+    function checkForUpdates() {
+        if (window.updater)
+            window.updater.checkForUpdates()
+    }
+
+    // Without an application menu on Linux, an in-window menu bar holds the commands.
+    menuBar: nativeMenu ? null : inWindowMenu
+
+    MenuBar {
+        id: inWindowMenu
+        visible: !window.nativeMenu
+        Menu {
+            title: window.controller.texts.title
+            Action {
+                text: window.controller.texts.aboutLullwick
+                onTriggered: window.showAbout()
+            }
+            Action {
+                text: window.controller.texts.checkForUpdates
+                onTriggered: window.checkForUpdates()
+            }
+            MenuSeparator {}
+            Action {
+                text: window.controller.texts.quitLullwick
+                onTriggered: Qt.quit()
+            }
+        }
+    }
+
+    ContentView {
+        anchors.fill: parent
+        controller: window.controller
+    }
+
+    Dialog {
+        id: aboutDialog
+        title: window.controller.texts.aboutLullwick
+        modal: true
+        anchors.centerIn: parent
+        standardButtons: Dialog.Ok
+        Label {
+            text: window.controller.texts.aboutText
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+
+    Dialog {
+        id: updateDialog
+        property alias message: updateText.text
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(420, window.width - 40)
+        standardButtons: Dialog.Ok
+        SelectableText {
+            id: updateText
+            width: parent.width
+        }
+    }
+
+    Connections {
+        target: window.updater
+        ignoreUnknownSignals: true
+        function onShowDialog(title, text) {
+            updateDialog.title = title
+            updateDialog.message = text
+            updateDialog.open()
+        }
+    }
+
+    Component.onCompleted: {
+        x = Screen.virtualX + Math.max(0, (Screen.desktopAvailableWidth - width) / 2)
+        y = Screen.virtualY + Math.max(0, (Screen.desktopAvailableHeight - height) / 2)
+        if (nativeMenu)
+            Qt.createComponent("MacMenu.qml").createObject(window, { window: window })
+    }
+}

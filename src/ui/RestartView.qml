@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Lullwick
+
+// The Restart tab: intro, analyze bar, then the verdict, one card per finding and the
+// caveat, or the hint before the first analysis.
+ScrollView {
+    id: view
+    required property ContentController controller
+    readonly property var screen: controller.restart
+
+    clip: true
+    contentWidth: availableWidth
+    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+    Item {
+        implicitWidth: view.availableWidth
+        implicitHeight: column.implicitHeight + 40
+
+        // A positioner, not a layout: the cards come and go with every analysis.
+        Column {
+            id: column
+            x: 20
+            y: 20
+            width: parent.width - 40
+            spacing: 18
+
+            Label {
+                objectName: "restartIntro"
+                text: view.controller.texts.restartIntro
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.callout
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+                width: column.width
+            }
+
+            RowLayout {
+                spacing: 12
+                width: column.width
+                Button {
+                    objectName: "analyzeButton"
+                    text: view.screen.analyzeLabel
+                    enabled: view.screen.analyzeEnabled
+                    highlighted: true
+                    icon.name: Appearance.iconName("stethoscope")
+                    font.pixelSize: Theme.body
+                    topPadding: 8
+                    bottomPadding: 8
+                    leftPadding: 16
+                    rightPadding: 16
+                    Layout.minimumWidth: 120
+                    onClicked: view.controller.analyze()
+                }
+                BusyIndicator {
+                    objectName: "analyzeSpinner"
+                    visible: view.screen.spinnerShown
+                    running: visible
+                    Layout.preferredWidth: 18
+                    Layout.preferredHeight: 18
+                }
+                Label {
+                    objectName: "analyzeStatus"
+                    visible: text.length > 0
+                    text: view.screen.statusText
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.caption
+                    color: Theme.secondary
+                }
+                Item { Layout.fillWidth: true }
+            }
+
+            Label {
+                objectName: "restartHint"
+                visible: view.screen.showsHint
+                text: view.controller.texts.restartHint
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.body
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+                width: column.width
+            }
+
+            SymbolLabel {
+                objectName: "verdict"
+                visible: view.screen.showsAnalysis
+                symbol: view.screen.verdict.symbol
+                colorName: view.screen.verdict.color
+                text: view.screen.verdict.text
+                pixelSize: Theme.title3
+                weight: Font.Medium
+                wrap: true
+                width: column.width
+            }
+
+            Repeater {
+                model: view.screen.showsAnalysis ? view.screen.cards : []
+                delegate: FindingCard {
+                    required property var modelData
+                    required property int index
+                    objectName: "findingCard" + index
+                    width: column.width
+                    finding: modelData
+                    stall: view.screen.stall
+                    controller: view.controller
+                }
+            }
+
+            Rectangle {
+                objectName: "caveat"
+                visible: view.screen.showsAnalysis
+                width: column.width
+                implicitHeight: caveat.implicitHeight + 28
+                radius: 10
+                color: Theme.withOpacity(Theme.secondary, 0.06)
+
+                ColumnLayout {
+                    id: caveat
+                    x: 14
+                    y: 14
+                    width: parent.width - 28
+                    spacing: 6
+                    SymbolLabel {
+                        symbol: "info.circle"
+                        text: view.controller.texts.caveatTitle
+                        pixelSize: Theme.callout
+                        weight: Font.DemiBold
+                    }
+                    Label {
+                        text: view.controller.texts.caveatText
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.caption
+                        color: Theme.secondary
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+        }
+    }
+}

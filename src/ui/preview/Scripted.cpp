@@ -1,0 +1,223 @@
+#include "ui/preview/Scripted.h"
+
+#include <QDir>
+
+#include <fstream>
+#include <sstream>
+
+#include "assertions/PMSetService.h"
+#include "reports/Clipboards.h"
+#include "restart/RestartBlockerService.h"
+#include "state/AssertionsModel.h"
+#include "state/RestartModel.h"
+
+namespace lullwick::preview {
+
+std::string readFixture(const std::string& name) {
+    std::ifstream in(std::string(LULLWICK_PREVIEW_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// ---- ScriptedRunner ------------------------------------------------------------------
+
+void ScriptedRunner::script(const std::string& command, std::vector<Reply> replies) {
+    std::lock_guard lock(m_mutex);
+    m_replies[command] = std::move(replies);
+}
+
+void ScriptedRunner::setSpindumpOutput(std::optional<std::string> text) {
+    std::lock_guard lock(m_mutex);
+    m_spindumpOutput = std::move(text);
+}
+
+void ScriptedRunner::release() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+    }
+    m_released.notify_all();
+}
+
+int ScriptedRunner::calls(const std::string& command) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_calls.find(command);
+    return it == m_calls.end() ? 0 : it->second;
+}
+
+ScriptedRunner::Reply ScriptedRunner::output(std::string standardOutput, bool held) {
+    Reply reply;
+    reply.result.standardOutput = std::move(standardOutput);
+    reply.held = held;
+    return reply;
+}
+
+ScriptedRunner::Reply ScriptedRunner::launchFailure(std::string message) {
+    Reply reply;
+    reply.result.launchError = std::move(message);
+    return reply;
+}
+
+ProcessResult ScriptedRunner::run(const std::string& executable, const std::vector<std::string>& arguments) {
+    // spindump's output path is a fresh private file each time, so its replies are
+    // scripted under the executable alone.
+    std::string command = executable;
+    if (executable != RestartBlockerService::spindumpPath) {
+        for (const std::string& argument : arguments) command += " " + argument;
+    }
+
+    std::unique_lock lock(m_mutex);
+    const int call = m_calls[command]++;
+    Reply reply;
+    if (const auto it = m_replies.find(command); it != m_replies.end() && !it->second.empty()) {
+        reply = it->second[std::min<std::size_t>(static_cast<std::size_t>(call), it->second.size() - 1)];
+    } else {
+        reply = launchFailure("No such file or directory");
+    }
+    if (reply.held) m_released.wait(lock, [this] { return m_open; });
+
+    if (executable == RestartBlockerService::spindumpPath && m_spindumpOutput) {
+        // spindump -i REPORT -o OUTPUT -noBinary writes the decoded report to OUTPUT.
+        for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+            if (arguments[i] == "-o") {
+                std::ofstream(arguments[i + 1], std::ios::binary) << *m_spindumpOutput;
+                break;
+            }
+        }
+    }
+    return reply.result;
+}
+
+// ---- Recorders -----------------------------------------------------------------------
+
+void RecordingPasteboard::clearContents() {
+    m_contents.clear();
+    m_operations.append(QStringLiteral("clear"));
+}
+
+void RecordingPasteboard::setString(const QString& text) {
+    m_contents = text;
+    m_operations.append(QStringLiteral("set:") + text);
+}
+
+// ---- Scenario ------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kAssertionsCommand = "/usr/bin/pmset -g assertions";
+constexpr const char* kSettingsCommand = "/usr/bin/pmset -g";
+constexpr const char* kStallReportName = "shutdown_stall_2026-05-18-151846_Mac.shutdownStall";
+
+void scriptNames(ScriptedRunner& runner) {
+    runner.script("/bin/ps -p 2210 -o comm=",
+                  {ScriptedRunner::output("/Applications/Spotify.app/Contents/MacOS/Spotify\n")});
+}
+
+std::vector<ScriptedRunner::Reply> assertionReplies(const std::string& mode, const std::string& listing) {
+    if (mode == "fail") return {ScriptedRunner::launchFailure("No such file or directory")};
+    if (mode == "hold") return {ScriptedRunner::output(listing, true)};
+    if (mode == "failAfterFirst") {
+        return {ScriptedRunner::output(listing), ScriptedRunner::launchFailure("No such file or directory")};
+    }
+    if (mode == "holdAfterFirst") {
+        return {ScriptedRunner::output(listing), ScriptedRunner::output(listing, true)};
+    }
+    return {ScriptedRunner::output(listing)};
+}
+
+std::string emptyListing() {
+    return "2026-05-18 15:18:46 +0200 \nAssertion status system-wide:\n"
+           "   PreventUserIdleSystemSleep     0\nListed by owning process:\nNo kernel assertions.\n";
+}
+
+}  // namespace
+
+Timestamp Scenario::fixtureTime() {
+    // 2026-05-18 13:18:46 UTC
+    return Timestamp{std::chrono::seconds{1779110326}};
+}
+
+Scenario::Scenario(const Options& options, QObject* parent)
+    : QObject(parent),
+      m_assertionsRunner(std::make_shared<ScriptedRunner>()),
+      m_restartRunner(std::make_shared<ScriptedRunner>()),
+      m_pasteboard(std::make_shared<RecordingPasteboard>()),
+      m_locale(options.locale) {
+    const auto clock = [] { return fixtureTime(); };
+
+    // Summary and Details side.
+    const std::string listing = options.assertions == "empty" ? emptyListing() : readFixture("assertions.txt");
+    m_assertionsRunner->script(kAssertionsCommand, assertionReplies(options.assertions, listing));
+    m_assertionsRunner->script(kSettingsCommand, {ScriptedRunner::output(readFixture("settings.txt"))});
+    scriptNames(*m_assertionsRunner);
+    auto* model = new AssertionsModel(std::make_shared<PMSetService>(m_assertionsRunner, clock));
+
+    // Restart side: its own listing read, the loginwindow log, a stall report on disk.
+    const QString reports = m_dir.filePath(QStringLiteral("reports"));
+    const QString temporary = m_dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(reports);
+    QDir().mkpath(temporary);
+    if (options.restart != "noStall") {
+        std::ofstream(QDir(reports).filePath(kStallReportName).toStdString()) << "binary stall data\n";
+    }
+    const std::string restartListing = readFixture("assertions-update.txt");
+    std::vector<ScriptedRunner::Reply> restartReplies{ScriptedRunner::output(restartListing)};
+    if (options.restart == "holdAnalyze") restartReplies = {ScriptedRunner::output(restartListing, true)};
+    if (options.restart == "holdAfterFirstAnalyze") {
+        restartReplies.push_back(ScriptedRunner::output(restartListing, true));
+    }
+    m_restartRunner->script(kAssertionsCommand, restartReplies);
+    m_restartRunner->script(
+        "/usr/bin/log show --last 10m --predicate process == \"loginwindow\" --info --style compact",
+        {ScriptedRunner::output(readFixture("loginwindow.log"))});
+    m_restartRunner->script(RestartBlockerService::spindumpPath,
+                            {ScriptedRunner::output("", options.restart == "holdDecode")});
+    if (options.restart != "decodeFails") m_restartRunner->setSpindumpOutput(readFixture("stall-decoded.txt"));
+
+    RestartBlockerService::Options serviceOptions;
+    serviceOptions.runner = m_restartRunner;
+    serviceOptions.reportsDir = reports.toStdString();
+    serviceOptions.temporaryDirectory = temporary.toStdString();
+    serviceOptions.clock = clock;
+    auto workspace = std::make_shared<FixedWorkspace>(std::vector<WorkspaceApplication>{
+        {"Pages", "com.apple.iWork.Pages", 2301, ActivationPolicy::regular},
+        {"Safari", "com.apple.Safari", 812, ActivationPolicy::regular},
+        {"Terminal", "com.apple.Terminal", 1790, ActivationPolicy::regular},
+        {"Lullwick", kLullwickBundleIdentifier, 4410, ActivationPolicy::regular},
+        {"Spotlight", "com.apple.Spotlight", 377, ActivationPolicy::accessory},
+    });
+    auto* restartModel =
+        new RestartModel(std::make_shared<PMSetService>(m_restartRunner, clock),
+                         std::make_shared<RestartBlockerService>(serviceOptions), workspace);
+
+    m_desktop = new RecordingDesktop;
+    m_controller = new ui::ContentController(model, restartModel, m_pasteboard, m_desktop, options.locale, this);
+}
+
+Scenario::~Scenario() {
+    // Let every waiting tool run finish, so the models' executors can wind down.
+    m_assertionsRunner->release();
+    m_restartRunner->release();
+    delete m_controller;
+}
+
+int Scenario::assertionReadings() const { return m_assertionsRunner->calls(kAssertionsCommand); }
+
+QString Scenario::reportsDir() const { return m_dir.filePath(QStringLiteral("reports")); }
+
+QString Scenario::expectedReport(int tab) const {
+    const AssertionsModel& model = *m_controller->model();
+    switch (tab) {
+        case 0:
+            return QString::fromStdString(
+                SummaryClipboard::text(model.snapshot(), model.resolvedNames(), m_locale));
+        case 1:
+            return QString::fromStdString(
+                RestartClipboard::text(m_controller->restartModel()->analysis(), m_locale));
+        default:
+            return QString::fromStdString(DetailsClipboard::text(model.snapshot(), model.settingsRaw()));
+    }
+}
+
+}  // namespace lullwick::preview

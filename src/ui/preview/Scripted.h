@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/DesktopServices.h"
+#include "platform/DateFormat.h"
+#include "desktop/Pasteboard.h"
+#include "platform/ProcessRunner.h"
+#include "platform/Workspace.h"
+#include "ui/ContentController.h"
+
+// Scripted stand-ins for the tools and the desktop, so the window can be shown in any
+// state with realistic data: for the screenshot renderer and the screen tests.
+namespace lullwick::preview {
+
+// The text of a file in the preview fixture folder.
+std::string readFixture(const std::string& name);
+
+// Answers commands from a script. A command is its executable and arguments joined by
+// single spaces ("/usr/bin/pmset -g assertions"). Each command's replies are used in
+// turn and the last one repeats; a held reply waits until release().
+class ScriptedRunner final : public ProcessRunner {
+public:
+    struct Reply {
+        ProcessResult result;
+        bool held = false;
+    };
+
+    void script(const std::string& command, std::vector<Reply> replies);
+    // What spindump writes into its -o file; absent: it writes nothing.
+    void setSpindumpOutput(std::optional<std::string> text);
+    void release();
+    int calls(const std::string& command) const;
+
+    ProcessResult run(const std::string& executable, const std::vector<std::string>& arguments) override;
+
+    static Reply output(std::string standardOutput, bool held = false);
+    static Reply launchFailure(std::string message);
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_open = false;
+    std::map<std::string, std::vector<Reply>> m_replies;
+    std::map<std::string, int> m_calls;
+    std::optional<std::string> m_spindumpOutput;
+};
+
+class FixedWorkspace final : public Workspace {
+public:
+    explicit FixedWorkspace(std::vector<WorkspaceApplication> apps) : m_apps(std::move(apps)) {}
+    std::vector<WorkspaceApplication> runningApplications() const override { return m_apps; }
+    std::optional<std::string> mainBundleIdentifier() const override { return kLullwickBundleIdentifier; }
+
+private:
+    std::vector<WorkspaceApplication> m_apps;
+};
+
+// Remembers every write: "clear" and "set:<text>".
+class RecordingPasteboard final : public Pasteboard {
+public:
+    void clearContents() override;
+    void setString(const QString& text) override;
+    QString contents() const { return m_contents; }
+    QStringList operations() const { return m_operations; }
+
+private:
+    QString m_contents;
+    QStringList m_operations;
+};
+
+// Remembers every request: "openApplication:<path>", "openURL:<url>", "revealFile:<path>".
+class RecordingDesktop final : public DesktopServices {
+    Q_OBJECT
+public:
+    using DesktopServices::DesktopServices;
+    void openApplication(const QString& path) override { requests.append("openApplication:" + path); }
+    void openURL(const QString& urlText) override { requests.append("openURL:" + urlText); }
+    void revealFile(const QString& path) override { requests.append("revealFile:" + path); }
+    QStringList requests;
+};
+
+// One window content with scripted tools behind both models.
+class Scenario : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(lullwick::ui::ContentController* controller READ controller CONSTANT)
+    Q_PROPERTY(QString pasteboard READ pasteboard)
+    Q_PROPERTY(QStringList pasteboardOperations READ pasteboardOperations)
+    Q_PROPERTY(QStringList desktopRequests READ desktopRequests)
+    Q_PROPERTY(QString reportsDir READ reportsDir CONSTANT)
+    Q_PROPERTY(int assertionReadings READ assertionReadings)
+
+public:
+    // What the assertion listing does: "fixture" (the realistic listing), "empty" (no
+    // assertions), "fail" (pmset cannot start), "failAfterFirst", "hold" (every reading waits for
+    // releaseAssertions()), "holdAfterFirst" (the first reading answers, later ones wait).
+    // What the restart side does: "fixture", "holdAnalyze", "holdAfterFirstAnalyze",
+    // "holdDecode", "decodeFails", "noStall".
+    struct Options {
+        std::string assertions = "fixture";
+        std::string restart = "fixture";
+        LocaleSettings locale{"en_US", "UTC"};
+    };
+
+    explicit Scenario(const Options& options, QObject* parent = nullptr);
+    ~Scenario() override;
+
+    ui::ContentController* controller() const { return m_controller; }
+    QString pasteboard() const { return m_pasteboard->contents(); }
+    QStringList pasteboardOperations() const { return m_pasteboard->operations(); }
+    QStringList desktopRequests() const { return m_desktop->requests; }
+    QString reportsDir() const;
+    int assertionReadings() const;
+
+    Q_INVOKABLE void releaseAssertions() { m_assertionsRunner->release(); }
+    Q_INVOKABLE void releaseRestart() { m_restartRunner->release(); }
+    // The report a tab's Copy must produce, computed independently of the controller.
+    Q_INVOKABLE QString expectedReport(int tab) const;
+
+    // The instant every scripted reading is taken at.
+    static Timestamp fixtureTime();
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<ScriptedRunner> m_assertionsRunner;
+    std::shared_ptr<ScriptedRunner> m_restartRunner;
+    std::shared_ptr<RecordingPasteboard> m_pasteboard;
+    LocaleSettings m_locale;
+    RecordingDesktop* m_desktop = nullptr;
+    ui::ContentController* m_controller = nullptr;
+};
+
+}  // namespace lullwick::preview

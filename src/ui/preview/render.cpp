@@ -1,0 +1,110 @@
+// Renders each tab of the window, light and dark, with the preview fixtures:
+//   lullwick-render OUTPUT_DIR
+// writes summary-light.png, restart-light.png, details-light.png and the -dark ones.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+
+#include "ui/Window.h"
+#include "ui/preview/Scripted.h"
+
+Q_IMPORT_QML_PLUGIN(LullwickPlugin)
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int milliseconds = 10000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QPalette lightPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0xec, 0xec, 0xec));
+    p.setColor(QPalette::WindowText, QColor(0x1d, 0x1d, 0x1f));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, QColor(0x1d, 0x1d, 0x1f));
+    p.setColor(QPalette::Button, QColor(0xf6, 0xf6, 0xf6));
+    p.setColor(QPalette::ButtonText, QColor(0x1d, 0x1d, 0x1f));
+    p.setColor(QPalette::Highlight, QColor(0x00, 0x7a, 0xff));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    lullwick::ui::configureApplication(app);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: lullwick-render OUTPUT_DIR\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    for (const bool dark : {false, true}) {
+        QGuiApplication::setPalette(dark ? lullwick::ui::darkPalette() : lightPalette());
+        lullwick::preview::Scenario::Options options;
+        options.locale = {"en_US", "Europe/Berlin"};
+        lullwick::preview::Scenario scenario(options);
+        lullwick::ui::ContentController* controller = scenario.controller();
+
+        QQmlApplicationEngine engine;
+        QQuickWindow* window = lullwick::ui::loadMainWindow(engine, controller, nullptr);
+        if (!window) return 1;
+
+        const bool ready =
+            waitFor([&] { return controller->model()->hasSnapshot() && !controller->model()->isFetching(); });
+        controller->analyze();
+        const bool analyzed = ready && waitFor([&] {
+            return controller->restartModel()->hasAnalysis() && !controller->restartModel()->isAnalyzing();
+        });
+        controller->decodeStall();
+        const bool decoded = analyzed && waitFor([&] {
+            const auto& analysis = controller->restartModel()->analysis();
+            return analysis && analysis->decodedStallProcess && !controller->restartModel()->isDecoding();
+        });
+        if (!decoded) {
+            std::fprintf(stderr, "the scripted readings did not finish\n");
+            return 1;
+        }
+
+        const char* names[] = {"summary", "restart", "details"};
+        for (int tab = 0; tab < 3; ++tab) {
+            controller->setSelectedTab(tab);
+            settle(300);
+            const QImage image = window->grabWindow();
+            const QString path =
+                out.filePath(QString::fromLatin1(names[tab]) + (dark ? "-dark.png" : "-light.png"));
+            if (image.isNull() || !image.save(path)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+    return 0;
+}

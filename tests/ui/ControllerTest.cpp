@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "TestApp.h"
+#include "reports/Clipboards.h"
+#include "ui/ContentController.h"
+#include "ui/preview/Scripted.h"
+
+namespace lullwick::ui {
+namespace {
+
+using preview::Scenario;
+using uitest::waitUntil;
+
+const QString kActivityMonitor = "openApplication:/System/Applications/Utilities/Activity Monitor.app";
+
+class ControllerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { uitest::ensureApplication(); }
+
+    std::unique_ptr<Scenario> make(std::string assertions, std::string restart = "fixture") {
+        Scenario::Options options;
+        options.assertions = std::move(assertions);
+        options.restart = std::move(restart);
+        return std::make_unique<Scenario>(options);
+    }
+
+    static bool readingDone(const Scenario& s) {
+        return waitUntil([&] {
+            const AssertionsModel& m = *s.controller()->model();
+            return (m.hasSnapshot() || m.hasLastError()) && !m.isFetching();
+        });
+    }
+    static bool analysisDone(const Scenario& s) {
+        return waitUntil([&] {
+            const RestartModel& m = *s.controller()->restartModel();
+            return m.hasAnalysis() && !m.isAnalyzing();
+        });
+    }
+};
+
+TEST_F(ControllerTest, CopyPutsExactlyTheSelectedTabsReport) {
+    auto s = make("fixture");
+    ContentController& c = *s->controller();
+    c.start();
+    ASSERT_TRUE(readingDone(*s));
+    c.analyze();
+    ASSERT_TRUE(analysisDone(*s));
+
+    const AssertionsModel& model = *c.model();
+    const QString summary = QString::fromStdString(
+        SummaryClipboard::text(model.snapshot(), model.resolvedNames(), {"en_US", "UTC"}));
+    const QString restart =
+        QString::fromStdString(RestartClipboard::text(c.restartModel()->analysis(), {"en_US", "UTC"}));
+    const QString details = QString::fromStdString(DetailsClipboard::text(model.snapshot(), model.settingsRaw()));
+    ASSERT_NE(summary, restart);
+    ASSERT_NE(summary, details);
+    ASSERT_NE(restart, details);
+
+    const std::vector<std::pair<int, QString>> cases{{2, details}, {0, summary}, {1, restart}};
+    int writes = 0;
+    for (const auto& [tab, expected] : cases) {
+        SCOPED_TRACE(tab);
+        c.setSelectedTab(tab);
+        c.copyVisibleTabContents();
+        writes += 2;
+        EXPECT_EQ(s->pasteboard(), expected);
+        // Cleared first, then set once: whatever was there before is gone.
+        const QStringList ops = s->pasteboardOperations();
+        ASSERT_EQ(ops.size(), writes);
+        EXPECT_EQ(ops[writes - 2], "clear");
+        EXPECT_EQ(ops[writes - 1], "set:" + expected);
+    }
+}
+
+TEST_F(ControllerTest, CopyDoesNothingWithoutASnapshotOnEveryTab) {
+    auto s = make("fail");
+    ContentController& c = *s->controller();
+    c.start();
+    ASSERT_TRUE(readingDone(*s));
+    ASSERT_FALSE(c.model()->hasSnapshot());
+    c.analyze();
+    ASSERT_TRUE(analysisDone(*s));
+
+    for (int tab = 0; tab < 3; ++tab) {
+        c.setSelectedTab(tab);
+        EXPECT_FALSE(c.header().value("copyEnabled").toBool());
+        c.copyVisibleTabContents();
+    }
+    EXPECT_TRUE(s->pasteboardOperations().isEmpty());
+}
+
+TEST_F(ControllerTest, ActivityMonitorCopiesTheRowsPidFirst) {
+    auto s = make("fixture");
+    ContentController& c = *s->controller();
+    c.start();
+    ASSERT_TRUE(readingDone(*s));
+
+    // The coreaudiod row was created for Spotify (pid 2210): that PID is copied.
+    const QVariantList sections = c.summary().value("sections").toList();
+    QString pid;
+    for (const QVariant& section : sections) {
+        for (const QVariant& row : section.toMap().value("rows").toList()) {
+            if (row.toMap().value("processName") == "coreaudiod") pid = row.toMap().value("pidToCopy").toString();
+        }
+    }
+    ASSERT_EQ(pid, "2210");
+    c.revealInActivityMonitor(pid);
+    EXPECT_EQ(s->pasteboardOperations(), (QStringList{"clear", "set:2210"}));
+    EXPECT_EQ(s->desktopRequests(), QStringList{kActivityMonitor});
+
+    // Text that is not a PID never reaches the pasteboard.
+    c.revealInActivityMonitor("12; rm -rf /");
+    EXPECT_EQ(s->pasteboardOperations().size(), 2);
+
+    // The button of "Where to look next" leaves the pasteboard alone.
+    c.openActivityMonitor();
+    EXPECT_EQ(s->pasteboardOperations().size(), 2);
+    EXPECT_EQ(s->desktopRequests(), (QStringList{kActivityMonitor, kActivityMonitor}));
+}
+
+TEST_F(ControllerTest, SettingsLinksOpenTheirExactURLs) {
+    auto s = make("fixture");
+    ContentController& c = *s->controller();
+    const QVariantList links = c.settingsLinks();
+    ASSERT_EQ(links.size(), 4);
+    EXPECT_EQ(links[0].toMap().value("label"), "Lock Screen settings (display sleep timer)");
+    EXPECT_EQ(links[3].toMap().value("label"), "Sharing (file sharing, screen sharing, remote management)");
+    for (int i = -1; i <= 4; ++i) c.openSettingsLink(i);
+    EXPECT_EQ(s->desktopRequests(),
+              (QStringList{"openURL:x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension",
+                           "openURL:x-apple.systempreferences:com.apple.Battery-Settings.extension",
+                           "openURL:x-apple.systempreferences:com.apple.BluetoothSettings",
+                           "openURL:x-apple.systempreferences:com.apple.Sharing-Settings.extension"}));
+}
+
+TEST_F(ControllerTest, RevealReportShowsTheAnalysedStallReport) {
+    auto s = make("fixture");
+    ContentController& c = *s->controller();
+    c.revealReport();  // no analysis yet: nothing to reveal
+    EXPECT_TRUE(s->desktopRequests().isEmpty());
+    c.analyze();
+    ASSERT_TRUE(analysisDone(*s));
+    c.revealReport();
+    EXPECT_EQ(s->desktopRequests(),
+              QStringList{"revealFile:" + s->reportsDir() + "/shutdown_stall_2026-05-18-151846_Mac.shutdownStall"});
+}
+
+TEST_F(ControllerTest, AnalyzeShortcutFollowsTabAndAnalysis) {
+    auto s = make("fixture", "holdAnalyze");
+    ContentController& c = *s->controller();
+    EXPECT_FALSE(c.analyzeShortcutEnabled());
+    c.setSelectedTab(1);
+    EXPECT_TRUE(c.analyzeShortcutEnabled());
+    c.analyze();
+    ASSERT_TRUE(waitUntil([&] { return c.restartModel()->isAnalyzing(); }));
+    EXPECT_FALSE(c.analyzeShortcutEnabled());
+    s->releaseRestart();
+    ASSERT_TRUE(analysisDone(*s));
+    EXPECT_TRUE(c.analyzeShortcutEnabled());
+    c.setSelectedTab(2);
+    EXPECT_FALSE(c.analyzeShortcutEnabled());
+}
+
+TEST_F(ControllerTest, RefreshIsIgnoredWhileAReadingRuns) {
+    auto s = make("hold");
+    ContentController& c = *s->controller();
+    c.start();
+    c.start();
+    c.refresh();
+    ASSERT_TRUE(waitUntil([&] { return s->assertionReadings() == 1; }));
+    s->releaseAssertions();
+    ASSERT_TRUE(readingDone(*s));
+    EXPECT_EQ(s->assertionReadings(), 1);
+    c.refresh();
+    ASSERT_TRUE(waitUntil([&] { return s->assertionReadings() == 2; }));
+}
+
+}  // namespace
+}  // namespace lullwick::ui

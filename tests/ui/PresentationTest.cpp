@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "assertions/PMSetService.h"
+#include "assertions/ProcessCatalog.h"
+#include "ui/Presentation.h"
+#include "ui/Symbols.h"
+
+namespace lullwick::ui {
+namespace {
+
+const LocaleSettings kLocale{"en_US", "UTC"};
+// 2026-05-18 13:18:46 UTC
+const Timestamp kTime{std::chrono::seconds{1779110326}};
+
+Assertion makeAssertion(Pid pid, std::string process, std::string type, std::optional<std::string> named,
+                        std::optional<std::string> extras = std::nullopt, std::string held = "00:05:32") {
+    Assertion a;
+    a.pid = pid;
+    a.processName = std::move(process);
+    a.assertionID = "0x0000c8a4000190a1";
+    a.timeHeld = std::move(held);
+    a.kind = AssertionKind(type);
+    a.namedReason = std::move(named);
+    a.extras = std::move(extras);
+    return a;
+}
+
+TEST(HeaderState, FollowsSnapshotThenFetching) {
+    struct Case {
+        bool snapshot;
+        bool fetching;
+        std::string status;
+        bool spinner, copy, refresh;
+    };
+    const std::string time = "Last checked 1:18:46\u202FPM";
+    const std::vector<Case> cases{
+        {true, false, time, false, true, true},
+        {true, true, time, true, true, false},
+        {false, true, "Reading pmset…", true, false, false},
+        {false, false, "Click Refresh to read pmset.", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("snapshot=") + (c.snapshot ? "yes" : "no") + " fetching=" + (c.fetching ? "yes" : "no"));
+        const HeaderState state =
+            headerState(c.snapshot ? std::optional<Timestamp>(kTime) : std::nullopt, c.fetching, kLocale);
+        EXPECT_EQ(state.statusText, c.status);
+        EXPECT_EQ(state.spinnerShown, c.spinner);
+        EXPECT_EQ(state.copyEnabled, c.copy);
+        EXPECT_EQ(state.refreshEnabled, c.refresh);
+    }
+}
+
+TEST(BlockerCount, SingularOnlyForOne) {
+    EXPECT_EQ(blockerCountText(1), "1 blocker");
+    EXPECT_EQ(blockerCountText(2), "2 blockers");
+    EXPECT_EQ(blockerCountText(3), "3 blockers");
+}
+
+TEST(BlockerRow, CataloguedHolderCreatedForCataloguedProcess) {
+    // coreaudiod holds the assertion on behalf of Spotify: Spotify's entry speaks.
+    const Assertion a = makeAssertion(364, "coreaudiod", "PreventUserIdleSystemSleep",
+                                      "com.apple.audio.context386.preventuseridlesleep",
+                                      "Created for PID: 2210. \nResources: audio-out BuiltInSpeakerDevice",
+                                      "01:12:40");
+    const ProcessInfo spotify = *ProcessCatalog::info("Spotify");
+    const BlockerRow row = blockerRow(a, {{2210, "Spotify"}});
+    EXPECT_EQ(row.title, spotify.headline);
+    EXPECT_EQ(row.heldText, "Held 1h 12m");
+    EXPECT_EQ(row.processName, "coreaudiod");
+    EXPECT_EQ(row.processName + row.processLineRest,
+              "coreaudiod (pid 364)—Keeping the Mac awake while otherwise idle.");
+    EXPECT_EQ(row.createdForLine, "Created for Spotify (pid 2210)");
+    EXPECT_EQ(row.explanation, spotify.explanation);
+    EXPECT_EQ(row.callToAction, spotify.callToAction);
+    EXPECT_EQ(row.pidToCopy, "2210");
+}
+
+TEST(BlockerRow, CataloguedHolderWhoseCreatedForProcessIsUnresolved) {
+    const Assertion a = makeAssertion(364, "coreaudiod", "PreventUserIdleSystemSleep", "audio",
+                                      "Created for PID: 812. ");
+    const ProcessInfo coreaudiod = *ProcessCatalog::info("coreaudiod");
+    const BlockerRow row = blockerRow(a, {});
+    EXPECT_EQ(row.title, coreaudiod.headline);
+    EXPECT_EQ(row.createdForLine, "Created for pid 812");
+    EXPECT_EQ(row.explanation, coreaudiod.explanation);
+    EXPECT_EQ(row.callToAction, coreaudiod.callToAction);
+    // The process it was created for is the one to look up.
+    EXPECT_EQ(row.pidToCopy, "812");
+}
+
+TEST(BlockerRow, UncataloguedHolderShowsNoCatalogueTexts) {
+    const Assertion a = makeAssertion(812, "Safari", "PreventUserIdleDisplaySleep", "Playing video");
+    const BlockerRow row = blockerRow(a, {{812, "Safari"}});
+    EXPECT_EQ(row.title, "Playing video");
+    EXPECT_FALSE(row.createdForLine.has_value());
+    EXPECT_FALSE(row.explanation.has_value());
+    EXPECT_FALSE(row.callToAction.has_value());
+    EXPECT_EQ(row.pidToCopy, "812");
+}
+
+TEST(BlockerRow, UncataloguedHolderCreatedForUncataloguedProcess) {
+    const Assertion a = makeAssertion(900, "VideoHelper", "PreventUserIdleDisplaySleep", "Playing video",
+                                      "Created for PID: 901. ");
+    const BlockerRow row = blockerRow(a, {{901, "MyPlayer"}});
+    EXPECT_EQ(row.title, "Playing video");
+    EXPECT_EQ(row.createdForLine, "Created for MyPlayer (pid 901)");
+    EXPECT_FALSE(row.explanation.has_value());
+    EXPECT_FALSE(row.callToAction.has_value());
+    EXPECT_EQ(row.pidToCopy, "901");
+}
+
+TEST(BlockerRow, ExplanationHiddenWhenItRepeatsTheReasonText) {
+    // An uncatalogued helper whose own reason reads exactly like the explanation of the
+    // catalogued process it works for.
+    const ProcessInfo spotify = *ProcessCatalog::info("spotify");
+    const Assertion a = makeAssertion(950, "AudioHelper", "PreventUserIdleSystemSleep", spotify.explanation,
+                                      "Created for PID: 2210. ");
+    const BlockerRow row = blockerRow(a, {{2210, "Spotify"}});
+    EXPECT_EQ(row.title, spotify.headline);
+    EXPECT_FALSE(row.explanation.has_value());
+    EXPECT_EQ(row.callToAction, spotify.callToAction);
+}
+
+AssertionsSnapshot parse(const std::string& listing) { return PMSetService::parse(listing, kTime); }
+
+const std::string kIdleAndDisplay =
+    "2026-05-18 15:18:46 +0200 \n"
+    "Listed by owning process:\n"
+    "   pid 98217(caffeinate): [0x00045477000194b3] 00:00:03 PreventUserIdleSystemSleep named: \"caffeinate command-line tool\" \n"
+    "   pid 812(Safari): [0x0000c8a4000190a1] 00:12:09 PreventUserIdleDisplaySleep named: \"Playing video\" \n"
+    "   pid 152(WindowServer): [0x0000c4b100098d2a] 00:00:01 UserIsActive named: \"com.apple.iohideventsystem.queue.tickle\" \n";
+
+std::vector<std::string> keys(const SummaryScreen& screen) {
+    std::vector<std::string> result;
+    for (const SleepSection& section : screen.sections) result.push_back(section.key);
+    return result;
+}
+
+TEST(SummaryScreen, InputCombinations) {
+    const AssertionsSnapshot snapshot = parse(kIdleAndDisplay);
+    const std::string error = "Couldn't run pmset: No such file or directory";
+
+    const SummaryScreen nothing = summaryScreen(std::nullopt, std::nullopt, {}, false);
+    EXPECT_TRUE(nothing.showsReading);
+    EXPECT_FALSE(nothing.showsSnapshot);
+    EXPECT_FALSE(nothing.errorMessage);
+
+    const SummaryScreen onlyError = summaryScreen(std::nullopt, error, {}, false);
+    EXPECT_FALSE(onlyError.showsReading);
+    EXPECT_FALSE(onlyError.showsSnapshot);
+    EXPECT_EQ(onlyError.errorMessage, error);
+    EXPECT_TRUE(onlyError.sections.empty());
+
+    const SummaryScreen reading = summaryScreen(snapshot, std::nullopt, {}, false);
+    EXPECT_FALSE(reading.showsReading);
+    EXPECT_TRUE(reading.showsSnapshot);
+    EXPECT_FALSE(reading.errorMessage);
+    EXPECT_EQ(reading.sections.size(), 3u);
+
+    const SummaryScreen both = summaryScreen(snapshot, error, {}, false);
+    EXPECT_TRUE(both.showsSnapshot);
+    EXPECT_EQ(both.errorMessage, error);
+    EXPECT_EQ(both.sections.size(), 3u);
+}
+
+TEST(SummaryScreen, OrderFlagMovesClearSectionsFirstButNotTheHeadline) {
+    const AssertionsSnapshot snapshot = parse(kIdleAndDisplay);
+    const SummaryScreen blockedFirst = summaryScreen(snapshot, std::nullopt, {}, false);
+    const SummaryScreen clearFirst = summaryScreen(snapshot, std::nullopt, {}, true);
+    EXPECT_EQ(keys(blockedFirst), (std::vector<std::string>{"idleSystem", "display", "system"}));
+    EXPECT_EQ(keys(clearFirst), (std::vector<std::string>{"system", "idleSystem", "display"}));
+    EXPECT_EQ(blockedFirst.headline.text, "Currently blocking: idle system sleep, display sleep.");
+    EXPECT_EQ(clearFirst.headline.text, blockedFirst.headline.text);
+    EXPECT_EQ(clearFirst.headline.symbol, "exclamationmark.triangle.fill");
+    EXPECT_EQ(clearFirst.headline.color, "orange");
+}
+
+TEST(SummaryScreen, SectionsCarryCountsIconsAndRows) {
+    const SummaryScreen screen = summaryScreen(parse(kIdleAndDisplay), std::nullopt, {}, false);
+    const SleepSection& idle = screen.sections[0];
+    EXPECT_EQ(idle.title, "Idle system sleep");
+    EXPECT_TRUE(idle.blocked);
+    // The display assertion blocks idle sleep too, so it is listed in both sections.
+    EXPECT_EQ(idle.countText, "2 blockers");
+    EXPECT_EQ(idle.icon.symbol, "exclamationmark.triangle.fill");
+    EXPECT_EQ(screen.sections[1].countText, "1 blocker");
+    EXPECT_EQ(screen.sections[1].rows.at(0).title, idle.rows.at(1).title);
+
+    const SleepSection& system = screen.sections[2];
+    EXPECT_FALSE(system.blocked);
+    EXPECT_EQ(system.countText, "");
+    EXPECT_EQ(system.icon.symbol, "checkmark.circle.fill");
+    EXPECT_EQ(system.icon.color, "green");
+    EXPECT_TRUE(system.rows.empty());
+
+    ASSERT_TRUE(screen.others.has_value());
+    EXPECT_EQ(screen.others->countText, "1");
+    EXPECT_EQ(screen.others->rows.at(0).processName, "WindowServer");
+}
+
+TEST(SummaryScreen, EmptySnapshotIsCalmWithoutOtherAssertions) {
+    const SummaryScreen screen =
+        summaryScreen(parse("2026-05-18 15:18:46 +0200 \nListed by owning process:\n"), std::nullopt, {}, true);
+    EXPECT_EQ(screen.headline.text, "Nothing is preventing your Mac from sleeping.");
+    EXPECT_EQ(screen.headline.symbol, "moon.zzz.fill");
+    EXPECT_EQ(screen.headline.color, "green");
+    EXPECT_EQ(keys(screen), (std::vector<std::string>{"idleSystem", "system", "display"}));
+    for (const SleepSection& section : screen.sections) EXPECT_EQ(section.countText, "");
+    EXPECT_FALSE(screen.others.has_value());
+}
+
+// ---- Details -------------------------------------------------------------------------
+
+TEST(DetailsLines, RulesInOrder) {
+    struct Case {
+        std::string line;
+        LineRuns runs;
+    };
+    const std::vector<Case> cases{
+        {"", {{" ", "primary", false}}},
+        {"Listed by owning process:", {{"Listed by owning process:", "primary", true}}},
+        // A header stays a header whatever it goes on to name.
+        {"Kernel Assertions: 0x4=USB PreventUserIdleSystemSleep",
+         {{"Kernel Assertions: 0x4=USB PreventUserIdleSystemSleep", "primary", true}}},
+        {"AC Power:", {{"AC Power:", "primary", true}}},
+        // A tab line is dimmed even when it names a known type.
+        {"\tDetails: PreventUserIdleSystemSleep", {{"\tDetails: PreventUserIdleSystemSleep", "secondary", false}}},
+        {"   PreventUserIdleSystemSleep     1", {{"   PreventUserIdleSystemSleep     1", "orange", false}}},
+        // The count beside a name makes no difference.
+        {"   BackgroundTask                 0", {{"   BackgroundTask                 0", "blue", false}}},
+        // Every orange name wins over every blue one.
+        {"BackgroundTask PreventSystemSleep", {{"BackgroundTask PreventSystemSleep", "orange", false}}},
+        {"   pid 1(x): [0x1] 00:00:01 PreventSystemSleep named: \"Backing up\" ",
+         {{"   pid 1(x): [0x1] 00:00:01 PreventSystemSleep", "orange", false},
+          {" named: \"Backing up\" ", "secondary", false}}},
+        // Two separators: no split at all.
+        {"a PreventSystemSleep named: \"x named: \"y\"",
+         {{"a PreventSystemSleep named: \"x named: \"y\"", "orange", false}}},
+        {"   pid 1(x): [0x1] Mystery named: \"why\"",
+         {{"   pid 1(x): [0x1] Mystery", "primary", false}, {" named: \"why\"", "secondary", false}}},
+        {"Idle sleep preventers: IODisplayWrangler", {{"Idle sleep preventers: IODisplayWrangler", "primary", false}}},
+        // Case matters for headers and type names.
+        {"listed by owning process:", {{"listed by owning process:", "primary", false}}},
+        {"backgroundtask", {{"backgroundtask", "primary", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(renderedLine(c.line), c.runs);
+    }
+}
+
+TEST(DetailsLines, LinesSplitAtEveryLineFeed) {
+    const std::vector<LineRuns> lines = coloredText("same\nsame\n\nlast\n");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(lines[0], (LineRuns{{"same", "primary", false}}));
+    EXPECT_EQ(lines[2], (LineRuns{{" ", "primary", false}}));
+    EXPECT_EQ(lines[3], (LineRuns{{"last", "primary", false}}));
+    // The final line feed gives exactly one blank row.
+    EXPECT_EQ(lines[4], (LineRuns{{" ", "primary", false}}));
+    EXPECT_EQ(coloredText("one").size(), 1u);
+}
+
+TEST(DetailsScreen, NoOutputWhenAbsentOrEmpty) {
+    AssertionsSnapshot empty = parse("");
+    empty.rawOutput.clear();
+    const AssertionsSnapshot full = parse(kIdleAndDisplay);
+
+    EXPECT_FALSE(detailsScreen(std::nullopt, "")[0].lines.has_value());
+    EXPECT_FALSE(detailsScreen(std::nullopt, "")[1].lines.has_value());
+    EXPECT_FALSE(detailsScreen(empty, "x")[0].lines.has_value());
+    const std::vector<DetailsSection> sections = detailsScreen(full, "Currently in use:\n sleep 1");
+    EXPECT_EQ(sections[0].heading, "pmset -g assertions");
+    EXPECT_EQ(sections[1].heading, "pmset -g");
+    ASSERT_TRUE(sections[0].lines.has_value());
+    EXPECT_EQ(sections[0].lines->size(), 6u);  // the final line feed adds a blank row
+    ASSERT_TRUE(sections[1].lines.has_value());
+    EXPECT_EQ(sections[1].lines->at(0), (LineRuns{{"Currently in use:", "primary", true}}));
+}
+
+// ---- Restart -------------------------------------------------------------------------
+
+RestartAnalysis analysisWith(std::vector<RestartFinding> findings, bool stallPath, bool decoded) {
+    RestartAnalysis analysis;
+    analysis.ranAt = kTime;
+    analysis.findings = std::move(findings);
+    if (stallPath) analysis.stallReportPath = "/reports/shutdown_stall_2026-05-18-151846_Mac.shutdownStall";
+    if (decoded) analysis.decodedStallProcess = "DPSubmissionService [1244]";
+    return analysis;
+}
+
+RestartFinding finding(RestartSeverity severity, std::string source) {
+    return RestartFinding::make(severity, std::move(source), "Title", "Detail", std::nullopt);
+}
+
+TEST(RestartScreen, ModelStates) {
+    const RestartAnalysis analysis = analysisWith({finding(RestartSeverity::possible, "Shutdown stall report")},
+                                                  true, false);
+    struct Case {
+        std::string name;
+        bool hasAnalysis, analyzing, decoding;
+        std::string label;
+        bool enabled, spinner;
+        std::string status;
+        bool showsAnalysis, hint;
+    };
+    const std::string checked = "Checked 1:18:46\u202FPM";
+    const std::string reading = "Reading pmset, scanning loginwindow logs…";
+    const std::vector<Case> cases{
+        {"fresh", false, false, false, "Analyze", true, false, "", false, true},
+        {"first analysis", false, true, false, "Analyze", false, true, reading, false, false},
+        {"analysed", true, false, false, "Analyze again", true, false, checked, true, false},
+        {"analysing again", true, true, false, "Analyze again", false, true, reading, true, false},
+        {"decoding", true, false, true, "Analyze again", true, false, checked, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RestartScreen screen =
+            restartScreen(c.hasAnalysis ? std::optional(analysis) : std::nullopt, c.analyzing, c.decoding, kLocale);
+        EXPECT_EQ(screen.analyzeLabel, c.label);
+        EXPECT_EQ(screen.analyzeEnabled, c.enabled);
+        EXPECT_EQ(screen.spinnerShown, c.spinner);
+        EXPECT_EQ(screen.statusText, c.status);
+        EXPECT_EQ(screen.showsAnalysis, c.showsAnalysis);
+        EXPECT_EQ(screen.showsHint, c.hint);
+        EXPECT_EQ(screen.cards.size(), c.hasAnalysis ? 1u : 0u);
+    }
+}
+
+TEST(RestartScreen, DecodeButtonLabels) {
+    const std::vector<RestartFinding> findings{finding(RestartSeverity::possible, "Shutdown stall report")};
+    const RestartScreen before = restartScreen(analysisWith(findings, true, false), false, false, kLocale);
+    EXPECT_EQ(before.stall.decodeLabel, "Decode latest stall report");
+    EXPECT_TRUE(before.stall.decodeEnabled);
+    EXPECT_FALSE(before.stall.decodedLine.has_value());
+
+    const RestartScreen decoding = restartScreen(analysisWith(findings, true, false), false, true, kLocale);
+    EXPECT_TRUE(decoding.stall.decodeSpinner);
+    EXPECT_FALSE(decoding.stall.decodeEnabled);
+    EXPECT_EQ(decoding.stall.decodeLabel, "");
+
+    const RestartScreen after = restartScreen(analysisWith(findings, true, true), false, false, kLocale);
+    EXPECT_EQ(after.stall.decodeLabel, "Decode again");
+    EXPECT_EQ(after.stall.decodedLine, "Process that hung the shutdown: DPSubmissionService [1244]");
+    EXPECT_TRUE(after.stall.revealPath.has_value());
+
+    // A decode may run while an analysis runs too.
+    EXPECT_TRUE(restartScreen(analysisWith(findings, true, false), true, false, kLocale).stall.decodeEnabled);
+}
+
+TEST(RestartScreen, OnlyTheStallCardCarriesTheStallControls) {
+    const RestartAnalysis analysis = analysisWith({finding(RestartSeverity::likely, "Software update"),
+                                                   finding(RestartSeverity::possible, "Shutdown stall report"),
+                                                   finding(RestartSeverity::possible, "shutdown stall report"),
+                                                   finding(RestartSeverity::info, "Running applications")},
+                                                  true, false);
+    const RestartScreen screen = restartScreen(analysis, false, false, kLocale);
+    ASSERT_EQ(screen.cards.size(), 4u);
+    EXPECT_FALSE(screen.cards[0].isStall);
+    EXPECT_TRUE(screen.cards[1].isStall);
+    EXPECT_FALSE(screen.cards[2].isStall);
+    EXPECT_FALSE(screen.cards[3].isStall);
+    EXPECT_EQ(screen.verdict.text, "Found a likely cause that's holding up restart.");
+    EXPECT_EQ(screen.verdict.color, "red");
+    EXPECT_EQ(screen.cards[0].severity.badge, "Likely");
+    EXPECT_EQ(screen.cards[3].severity.badge, "For reference");
+    EXPECT_EQ(screen.cards[3].severity.color, "blue");
+    EXPECT_EQ(screen.cards[3].severity.symbol, "info.circle");
+}
+
+TEST(RestartScreen, VerdictIgnoresReferenceFindings) {
+    const RestartScreen info =
+        restartScreen(analysisWith({finding(RestartSeverity::info, "Running applications")}, false, false), false,
+                      false, kLocale);
+    EXPECT_EQ(info.verdict.symbol, "checkmark.circle.fill");
+    EXPECT_EQ(info.verdict.color, "green");
+    const RestartScreen possible =
+        restartScreen(analysisWith({finding(RestartSeverity::possible, "loginwindow log")}, false, false), false,
+                      false, kLocale);
+    EXPECT_EQ(possible.verdict.symbol, "magnifyingglass.circle.fill");
+    EXPECT_EQ(possible.verdict.color, "orange");
+}
+
+TEST(AnalyzeShortcut, OnlyOnTheRestartTabWhileIdle) {
+    EXPECT_TRUE(analyzeShortcutEnabled(true, false));
+    EXPECT_FALSE(analyzeShortcutEnabled(true, true));
+    EXPECT_FALSE(analyzeShortcutEnabled(false, false));
+}
+
+TEST(Tabs, RawValuesRoundTrip) {
+    EXPECT_EQ(tabFromRawValue("Restart"), Tab::restart);
+    EXPECT_EQ(rawValue(Tab::details), "Details");
+    EXPECT_FALSE(tabFromRawValue("restart").has_value());
+    EXPECT_FALSE(tabFromRawValue("").has_value());
+}
+
+// ---- Symbols -------------------------------------------------------------------------
+
+TEST(Symbols, EverySymbolOfTheScreensHasABreezeIcon) {
+    const std::vector<std::string> used{
+        "moon.zzz", "restart.circle", "doc.text.magnifyingglass", "doc.on.doc", "arrow.clockwise",
+        "moon.zzz.fill", "exclamationmark.triangle.fill", "checkmark.circle.fill", "info.circle.fill",
+        "info.circle", "list.bullet.rectangle", "gearshape", "chart.line.uptrend.xyaxis", "stethoscope",
+        "exclamationmark.octagon.fill", "magnifyingglass.circle.fill", "magnifyingglass",
+        "arrow.turn.down.right", "wand.and.stars", "folder", "chevron.down", "chevron.right"};
+    for (const std::string& symbol : used) {
+        SCOPED_TRACE(symbol);
+        const std::optional<SymbolIcon> icon = symbolIcon(symbol);
+        ASSERT_TRUE(icon.has_value());
+        bool found = false;
+        const std::filesystem::path root = "/usr/share/icons/breeze";
+        if (!std::filesystem::exists(root)) GTEST_SKIP() << "Breeze icon theme not installed";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (entry.path().filename() == std::string(icon->iconName) + ".svg") {
+                found = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(found) << icon->iconName;
+    }
+    EXPECT_FALSE(symbolIcon("no.such.symbol").has_value());
+}
+
+}  // namespace
+}  // namespace lullwick::ui

@@ -1,0 +1,57 @@
+// Qt Quick tests of the screens. The setup gives the tests a factory of scenarios:
+// window contents whose models run over scripted tools.
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QTemporaryDir>
+#include <QtQml/qqml.h>
+#include <QtQuickTest/quicktest.h>
+
+#include "ui/Window.h"
+#include "ui/preview/Scripted.h"
+
+Q_IMPORT_QML_PLUGIN(LullwickPlugin)
+
+namespace {
+
+class Scenarios : public QObject {
+    Q_OBJECT
+public:
+    // See Scenario::Options for the modes.
+    Q_INVOKABLE QObject* make(const QString& assertions, const QString& restart) {
+        lullwick::preview::Scenario::Options options;
+        options.assertions = assertions.toStdString();
+        options.restart = restart.toStdString();
+        // Kept until the end of the run, after every view that used it is gone.
+        return new lullwick::preview::Scenario(options, this);
+    }
+    void disposeAll() { qDeleteAll(findChildren<lullwick::preview::Scenario*>(Qt::FindDirectChildrenOnly)); }
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable() {
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        lullwick::ui::configureApplication(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+    }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        // Every test file gets its own engine; the type is registered once.
+        static const bool registered =
+            qmlRegisterSingletonInstance("LullwickTest", 1, 0, "Scenarios", &m_scenarios) >= 0;
+        Q_UNUSED(registered);
+    }
+    // The scenarios' models need the application, which goes away right after this.
+    void cleanupTestCase() { m_scenarios.disposeAll(); }
+
+private:
+    QTemporaryDir m_runtime;
+    Scenarios m_scenarios;
+};
+
+}  // namespace
+
+QUICK_TEST_MAIN_WITH_SETUP(screens, Setup)
+
+#include "QuickTestMain.moc"

@@ -1,0 +1,163 @@
+import QtQuick
+import QtTest
+import Lullwick
+import LullwickTest
+
+TestCase {
+    id: testCase
+    name: "Summary"
+    when: windowShown
+    visible: true
+    // Tall enough that every section is on screen without scrolling.
+    width: 760
+    height: 3000
+
+    Component {
+        id: contentComponent
+        ContentView {
+            width: 760
+            height: 3000
+        }
+    }
+
+    function show(assertions) {
+        const scenario = Scenarios.make(assertions, "fixture")
+        const view = createTemporaryObject(contentComponent, testCase, { controller: scenario.controller })
+        verify(view)
+        return { scenario: scenario, view: view, summary: findChild(view, "summaryView") }
+    }
+
+    function part(root, name) {
+        const item = findChild(root, name)
+        verify(item, name)
+        return item
+    }
+
+    function waitIdle(s) {
+        tryCompare(part(s.view, "refreshButton"), "enabled", true)
+    }
+
+    function sectionOrder(summary) {
+        const keys = ["idleSystem", "system", "display"]
+        return keys.map(k => ({ key: k, y: part(summary, "section-" + k).y }))
+                   .sort((a, b) => a.y - b.y).map(e => e.key)
+    }
+
+    function expectShown(summary, error, reading, content) {
+        compare(part(summary, "errorBox").visible, error, "error box")
+        compare(part(summary, "readingText").visible, reading, "reading text")
+        compare(part(summary, "intro").visible, content, "intro")
+        compare(part(summary, "headline").visible, content, "headline")
+        compare(part(summary, "orderToggle").visible, content, "checkbox")
+        compare(part(summary, "whereToLookNext").visible, content, "where to look next")
+    }
+
+    function test_noSnapshotNoError() {
+        const s = show("hold")
+        expectShown(s.summary, false, true, false)
+        compare(findChild(s.summary, "section-idleSystem"), null)
+        s.scenario.releaseAssertions()
+        waitIdle(s)
+    }
+
+    function test_errorOnly() {
+        const s = show("fail")
+        waitIdle(s)
+        expectShown(s.summary, true, false, false)
+        verify(part(s.summary, "errorText").text.length > 0)
+        compare(findChild(s.summary, "section-idleSystem"), null)
+    }
+
+    function test_snapshotOnly() {
+        const s = show("fixture")
+        waitIdle(s)
+        expectShown(s.summary, false, false, true)
+        verify(part(s.summary, "section-others").visible)
+    }
+
+    function test_snapshotAndError() {
+        const s = show("failAfterFirst")
+        waitIdle(s)
+        mouseClick(part(s.view, "refreshButton"))
+        tryCompare(part(s.summary, "errorBox"), "visible", true)
+        waitIdle(s)
+        expectShown(s.summary, true, false, true)
+        // The error box comes first.
+        tryVerify(() => part(s.summary, "errorBox").y < part(s.summary, "intro").y)
+    }
+
+    function test_sectionStaysClosedAcrossANewSnapshot() {
+        const s = show("fixture")
+        waitIdle(s)
+        const display = part(s.summary, "section-display")
+        verify(part(display, "sectionBody").visible)
+        mouseClick(part(display, "sectionHeader"))
+        verify(!part(display, "sectionBody").visible)
+
+        mouseClick(part(s.view, "refreshButton"))
+        tryVerify(() => s.scenario.assertionReadings === 2)
+        waitIdle(s)
+        const after = part(s.summary, "section-display")
+        verify(!part(after, "sectionBody").visible, "display stays closed")
+        compare(part(after, "countLabel").text, "1 blocker")
+        verify(part(part(s.summary, "section-idleSystem"), "sectionBody").visible, "idle stays open")
+
+        mouseClick(part(after, "sectionHeader"))
+        verify(part(after, "sectionBody").visible)
+    }
+
+    function test_othersSectionCollapses() {
+        const s = show("fixture")
+        waitIdle(s)
+        const others = part(s.summary, "section-others")
+        compare(part(others, "countLabel").text, "1")
+        mouseClick(part(others, "sectionHeader"))
+        verify(!part(others, "sectionBody").visible)
+    }
+
+    function test_orderCheckboxMovesClearSectionsFirst() {
+        const s = show("fixture")
+        waitIdle(s)
+        const headline = part(s.summary, "headline")
+        const checkbox = part(s.summary, "orderToggle")
+        const text = headline.text
+        compare(text, "Currently blocking: idle system sleep, display sleep.")
+        verify(checkbox.checked)
+        compare(sectionOrder(s.summary), ["system", "idleSystem", "display"])
+
+        mouseClick(checkbox)
+        compare(s.view.controller.showNonBlockedFirst, false)
+        tryCompare(part(s.summary, "section-system"), "y", part(s.summary, "section-system").y)
+        waitForRendering(s.summary)
+        compare(sectionOrder(s.summary), ["idleSystem", "display", "system"])
+        compare(part(s.summary, "headline").text, text)
+
+        mouseClick(checkbox)
+        compare(s.view.controller.showNonBlockedFirst, true)
+        waitForRendering(s.summary)
+        compare(sectionOrder(s.summary), ["system", "idleSystem", "display"])
+    }
+
+    function test_emptySnapshotIsCalm() {
+        const s = show("empty")
+        waitIdle(s)
+        compare(part(s.summary, "headline").text, "Nothing is preventing your Mac from sleeping.")
+        for (const key of ["idleSystem", "system", "display"]) {
+            const section = part(s.summary, "section-" + key)
+            verify(part(section, "notBlocked").visible, key)
+            verify(!part(section, "countLabel").visible, key)
+        }
+        verify(!part(s.summary, "section-others").visible)
+    }
+
+    function test_rowButtonCopiesTheCreatedForPid() {
+        const s = show("fixture")
+        waitIdle(s)
+        const idle = part(s.summary, "section-idleSystem")
+        // The first idle blocker is coreaudiod, created for Spotify (pid 2210).
+        tryCompare(part(idle, "createdForLine"), "text", "Created for Spotify (pid 2210)")
+        mouseClick(part(idle, "activityMonitorButton"))
+        compare(s.scenario.pasteboard, "2210")
+        compare(s.scenario.desktopRequests, ["openApplication:/System/Applications/Utilities/Activity Monitor.app"])
+    }
+}
