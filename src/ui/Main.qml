@@ -20,14 +20,19 @@ ApplicationWindow {
     visible: true
 
     // The controls take the same system palette as the named colours, so a light or
-    // dark system palette reaches both alike.
+    // dark system palette reaches both alike. Text roles are set per colour group: a
+    // group-less value would also replace the disabled colour, and disabled buttons
+    // would look enabled.
     palette.window: Theme.palette.window
-    palette.windowText: Theme.palette.windowText
+    palette.active.windowText: Theme.palette.windowText
+    palette.inactive.windowText: Theme.palette.windowText
     palette.base: Theme.palette.base
     palette.alternateBase: Theme.palette.alternateBase
-    palette.text: Theme.palette.text
+    palette.active.text: Theme.palette.text
+    palette.inactive.text: Theme.palette.text
     palette.button: Theme.palette.button
-    palette.buttonText: Theme.palette.buttonText
+    palette.active.buttonText: Theme.palette.buttonText
+    palette.inactive.buttonText: Theme.palette.buttonText
     palette.highlight: Theme.palette.highlight
     palette.highlightedText: Theme.palette.highlightedText
     palette.light: Theme.palette.light
@@ -84,8 +89,11 @@ ApplicationWindow {
         title: window.controller.texts.aboutLullwick
         modal: true
         anchors.centerIn: parent
+        width: 300
+        padding: 16
         standardButtons: Dialog.Ok
         Label {
+            width: parent.width
             text: window.controller.texts.aboutText
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
@@ -98,6 +106,7 @@ ApplicationWindow {
         modal: true
         anchors.centerIn: parent
         width: Math.min(420, window.width - 40)
+        padding: 16
         standardButtons: Dialog.Ok
         SelectableText {
             id: updateText

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPalette>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -34,7 +35,17 @@ void configureApplication(QGuiApplication& app) {
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
         QIcon::setThemeName(QStringLiteral("breeze"));
     }
+    followPaletteWithIconTheme();
     app.setWindowIcon(QIcon::fromTheme(QStringLiteral("system-suspend")));
+}
+
+void followPaletteWithIconTheme() {
+    // Only our own Breeze choice follows the palette; a theme the desktop names stands.
+    const QString theme = QIcon::themeName();
+    if (theme != QLatin1String("breeze") && theme != QLatin1String("breeze-dark")) return;
+    const bool dark = QGuiApplication::palette().color(QPalette::Active, QPalette::Window).lightnessF() < 0.5;
+    // Dark glyphs on a dark window would vanish, so a dark palette takes Breeze Dark.
+    QIcon::setThemeName(dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
 }
 
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, ContentController* controller, QObject* updater) {

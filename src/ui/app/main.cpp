@@ -1,6 +1,10 @@
 // The entry of the window application. It takes no arguments of its own; Qt's own
 // options (such as -platform) are handled by QGuiApplication.
 #include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
@@ -22,5 +26,16 @@ int main(int argc, char* argv[]) {
     QQmlApplicationEngine engine;
     auto* controller = new lullwick::ui::ContentController(&engine);
     if (!lullwick::ui::loadMainWindow(engine, controller, &updater)) return 1;
-    return app.exec();
+    const int status = app.exec();
+
+    // Quitting does not wait for a tool that is still running (spindump can take a
+    // while): the models' executors would wait for it while unwinding, so the process
+    // ends here instead. Nothing is saved on the way out anyway.
+    const auto* model = controller->model();
+    const auto* restartModel = controller->restartModel();
+    if (model->isFetching() || restartModel->isAnalyzing() || restartModel->isDecoding()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -67,6 +67,7 @@ int main(int argc, char* argv[]) {
 
     for (const bool dark : {false, true}) {
         QGuiApplication::setPalette(dark ? lullwick::ui::darkPalette() : lightPalette());
+        lullwick::ui::followPaletteWithIconTheme();
         lullwick::preview::Scenario::Options options;
         options.locale = {"en_US", "Europe/Berlin"};
         lullwick::preview::Scenario scenario(options);
