@@ -160,17 +160,23 @@ TEST_F(FakeDesktop, MissingRootsGiveNothing) {
 }
 
 // A real child process, found in the real /proc through a desktop entry made for it.
+// The child runs a private copy of sleep under a name of its own, since an
+// application is listed once, by its lowest process ID, and other sleeps may run.
 TEST(LinuxWorkspaceLive, FindsARunningChildProcess) {
     TempDir data;
     ASSERT_FALSE(data.path().empty());
+    const std::string program = "lullwick-sleeper-" + std::to_string(::getpid());
+    const std::string programPath = data / program;
+    std::filesystem::copy_file("/bin/sleep", programPath);
+    std::filesystem::permissions(programPath, std::filesystem::perms::owner_all);
     writeFile(data / "applications/test-sleeper.desktop",
-              "[Desktop Entry]\nType=Application\nName=Sleeper\nExec=sleep 30\n");
+              "[Desktop Entry]\nType=Application\nName=Sleeper\nExec=" + program + " 30\n");
 
     pid_t child = 0;
-    char arg0[] = "sleep";
+    std::string arg0 = programPath;
     char arg1[] = "30";
-    char* argv[] = {arg0, arg1, nullptr};
-    ASSERT_EQ(::posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
+    char* argv[] = {arg0.data(), arg1, nullptr};
+    ASSERT_EQ(::posix_spawn(&child, programPath.c_str(), nullptr, nullptr, argv, environ), 0);
 
     const LinuxWorkspace ws(LinuxWorkspace::Roots{"/proc", {data.path()}, "C", ::getuid()});
     const auto apps = ws.runningApplications();
