@@ -38,6 +38,8 @@ TestCase {
     function analyzed(s) {
         tryCompare(part(s.restart, "analyzeButton"), "text", "Analyze again")
         tryCompare(part(s.restart, "analyzeButton"), "enabled", true)
+        // The new cards are laid out on the next frame; a person clicks only after it.
+        waitForRendering(s.view)
     }
 
     function cards(s) {
