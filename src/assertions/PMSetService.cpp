@@ -243,10 +243,13 @@ AssertionsSnapshot PMSetService::parse(std::string_view text, Timestamp captured
     snapshot.rawOutput = std::string(text);
 
     // One cheap scan for entry lines spares the record list its repeated regrowth.
+    // It looks for line feeds, which are rare, rather than for the prefix's leading space.
     std::size_t entryLines = 0;
-    for (std::size_t at = text.find(kEntryPrefix); at != std::string_view::npos;
-         at = text.find(kEntryPrefix, at + kEntryPrefix.size())) {
-        ++entryLines;
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+        if (lf + kEntryPrefix.size() < text.size() && text[lf + 4] == 'p' &&
+            text.compare(lf + 1, kEntryPrefix.size(), kEntryPrefix) == 0) {
+            ++entryLines;
+        }
     }
     snapshot.assertions.reserve(entryLines);
 

@@ -31,20 +31,22 @@ void fillFromKernel(std::uint8_t* data, std::size_t size) {
     }
 }
 
-// A parse makes one record per listed assertion, so ids are drawn from a per-thread
-// buffer that one system call refills for 256 of them.
+// A parse makes one record per listed assertion, so ids come from a per-thread
+// generator seeded once from the kernel. They identify records within one run and are
+// no secret, so a statistical generator serves; 122 random bits keep them distinct.
 void fillRandom(std::array<std::uint8_t, 16>& bytes) {
-    constexpr std::size_t kBufferSize = 4096;
-    thread_local std::array<std::uint8_t, kBufferSize> buffer{};
-    thread_local std::size_t used = kBufferSize;
-    if (used + bytes.size() > kBufferSize) {
-        fillFromKernel(buffer.data(), buffer.size());
-        used = 0;
+    thread_local std::mt19937_64 generator = [] {
+        std::array<std::uint32_t, 16> seed{};
+        fillFromKernel(reinterpret_cast<std::uint8_t*>(seed.data()), sizeof seed);
+        std::seed_seq sequence(seed.begin(), seed.end());
+        return std::mt19937_64(sequence);
+    }();
+    for (std::size_t half = 0; half < 2; ++half) {
+        const std::uint64_t word = generator();
+        for (std::size_t i = 0; i < 8; ++i) {
+            bytes[half * 8 + i] = static_cast<std::uint8_t>(word >> (8 * i));
+        }
     }
-    std::copy_n(buffer.begin() + static_cast<std::ptrdiff_t>(used), bytes.size(), bytes.begin());
-    // Each byte is handed out once.
-    std::fill_n(buffer.begin() + static_cast<std::ptrdiff_t>(used), bytes.size(), std::uint8_t{0});
-    used += bytes.size();
 }
 
 }  // namespace
