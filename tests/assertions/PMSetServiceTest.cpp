@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,65 @@ TEST_F(ServiceFixture, ResolveProcessNameWritesNegativePidsWithAMinusSign) {
     EXPECT_EQ(service.resolveProcessName(-5), std::nullopt);
     ASSERT_EQ(runner->calls.size(), 1u);
     EXPECT_EQ(runner->calls[0].arguments, (std::vector<std::string>{"-p", "-5", "-o", "comm="}));
+}
+
+// The real runner, with pmset stood in for by a small shell script: what the tool's
+// bytes and exit become once they pass through both the runner and the service.
+class StandInPmset final : public ProcessRunner {
+public:
+    explicit StandInPmset(std::string script) : m_script(std::move(script)) {}
+    std::vector<std::vector<std::string>> arguments;
+
+    ProcessResult run(const std::string& executable, const std::vector<std::string>& args) override {
+        if (executable != PMSetService::executablePath) return m_real.run(executable, args);
+        arguments.push_back(args);
+        std::vector<std::string> shell{"-c", m_script, "pmset"};
+        shell.insert(shell.end(), args.begin(), args.end());
+        return m_real.run("/bin/sh", shell);
+    }
+
+private:
+    std::string m_script;
+    PosixProcessRunner m_real;
+};
+
+TEST(PMSetServiceRealRunnerTest, ToolOutputAndExitThroughTheRealRunner) {
+    struct Row {
+        const char* name;
+        std::string script;
+        std::optional<std::string> settings;  // absent: the request fails
+        std::string userText;                 // of the failure
+    };
+    const std::string big(1 << 20, 'o');
+    const std::vector<Row> rows{
+        {"output kept exactly, trailing line feed included", "printf ' a \\n\\n'", " a \n\n", ""},
+        {"invalid UTF-8 with status 0 is empty text", "printf 'ok \\377\\n'", "", ""},
+        {"standard error with status 0 is ignored", "printf 'text\\n'; printf 'warn\\n' >&2",
+         "text\n", ""},
+        {"a megabyte on each pipe, interleaved",
+         "i=0; while [ $i -lt 16 ]; do head -c 65536 /dev/zero | tr '\\000' o; "
+         "head -c 65536 /dev/zero | tr '\\000' e >&2; i=$((i+1)); done",
+         big, ""},
+        {"non-zero exit: its standard error, not its output", "printf listing; printf 'no\\n' >&2; exit 4",
+         std::nullopt, "pmset exited with status 4.\n\nno\n"},
+        {"killed by a signal is a non-zero exit", "printf partial; kill -9 $$", std::nullopt,
+         "pmset exited with status 9."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto runner = std::make_shared<StandInPmset>(row.script);
+        const PMSetService service(runner);
+        const auto result = service.fetchSettings();
+        ASSERT_EQ(runner->arguments, (std::vector<std::vector<std::string>>{{"-g"}}));
+        if (row.settings) {
+            ASSERT_TRUE(result.ok()) << result.error().userText();
+            EXPECT_EQ(result.value(), *row.settings);
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error().value(), PMSetError::Case::nonZeroExit);
+            EXPECT_EQ(result.error().userText(), row.userText);
+        }
+    }
 }
 
 TEST(ResolveProcessNameRealPsTest, NamesThisProcessAndNothingForAnUnusedPid) {

@@ -30,8 +30,17 @@ TEST(ProcessCatalogTest, TableHas34DistinctLowerCaseKeysWithFullTexts) {
     }
     EXPECT_EQ(keys.size(), 34u);
 
-    EXPECT_EQ(keyAtRow(1), "caffeinate");
-    EXPECT_EQ(keyAtRow(34), "channels-dvr");
+    // The order decides which prefix match wins, so it is part of the table.
+    std::vector<std::string> inOrder;
+    for (const auto& entry : entries) inOrder.push_back(entry.first);
+    EXPECT_EQ(inOrder, (std::vector<std::string>{
+                           "caffeinate", "coreaudiod", "backupd", "backupd-helper", "mds",
+                           "mdworker", "mds_stores", "smbd", "windowserver", "powerd",
+                           "softwareupdated", "mobileassetd", "apsd", "bluetoothd", "hidd",
+                           "locationd", "assertiond", "runningboardd", "nsurlsessiond",
+                           "screensharingd", "ardagent", "distnoted", "spotify", "music",
+                           "itunes", "vlc", "quicktime player", "iina", "zoom", "zoom.us",
+                           "discord", "facetime", "obs", "channels-dvr"}));
     EXPECT_EQ(infoAtRow(2).callToAction,
               "Check the “Created for” process. If it’s an audio routing tool you intentionally "
               "have running, this is expected; otherwise quit or pause the responsible app.");
@@ -40,6 +49,9 @@ TEST(ProcessCatalogTest, TableHas34DistinctLowerCaseKeysWithFullTexts) {
               "using your location.");
     EXPECT_EQ(infoAtRow(3).callToAction,
               "Let it finish. You can check progress in System Settings → General → Time Machine.");
+    // Every key finds its own row, whatever rows before it could match by prefix.
+    for (const auto& [key, info] : entries) EXPECT_EQ(ProcessCatalog::info(key), info) << key;
+
     // The desktop client's own process name carries the meeting texts.
     EXPECT_EQ(keyAtRow(29), "zoom");
     EXPECT_EQ(keyAtRow(30), "zoom.us");

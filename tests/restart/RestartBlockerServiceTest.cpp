@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "RestartTestSupport.h"
+#include "platform/Text.h"
 #include "restart/RestartBlockerService.h"
 
 namespace lullwick {
@@ -119,6 +120,41 @@ TEST(RunningAppFindings, SortsNamesIgnoringCaseAndKeepsDuplicates) {
         EXPECT_EQ(findings[0].advice, "If restart hangs with nothing flagged above, click through these apps (especially editors and anything with an open document) looking for an unsaved-changes prompt, then quit them and retry.");
     }
     EXPECT_TRUE(quiet.service.runningAppFindings({}).empty());
+}
+
+// Names that differ only in case compare equal and keep their input order. Enough of
+// them that an unstable sort would show (short ranges are often sorted stably anyway).
+TEST(RunningAppFindings, NamesThatCompareEqualKeepTheirInputOrder) {
+    const auto variant = [](std::string word, unsigned pattern) {
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            if (pattern & (1u << i)) word[i] = static_cast<char>(word[i] - 'a' + 'A');
+        }
+        return word;
+    };
+    std::vector<std::string> input{"Preview", "maps"};
+    std::vector<std::string> mails;
+    std::vector<std::string> notes;
+    for (unsigned pattern = 0; pattern < 16; ++pattern) {
+        notes.push_back(variant("note", 15 - pattern));
+        mails.push_back(variant("mail", pattern));
+        input.push_back(notes.back());
+        input.push_back(mails.back());
+    }
+    std::vector<std::string> expected = mails;
+    expected.push_back("maps");
+    expected.insert(expected.end(), notes.begin(), notes.end());
+    expected.push_back("Preview");
+
+    std::vector<RunningAppInfo> apps;
+    Pid pid = 100;
+    for (const std::string& name : input) apps.push_back({name, std::nullopt, pid++});
+    QuietService quiet;
+    const auto findings = quiet.service.runningAppFindings(apps);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].title, "34 apps are open and will be asked to quit");
+    const std::string head = "When you restart, macOS asks each open app to quit. Any one of these can silently stop the restart by putting up a “Do you want to save?” dialog that you may not see if it's behind another window:\n\n";
+    ASSERT_TRUE(findings[0].detail.starts_with(head));
+    EXPECT_EQ(findings[0].detail.substr(head.size()), text::join(expected, ", "));
 }
 
 // ---- loginwindow log ------------------------------------------------------------

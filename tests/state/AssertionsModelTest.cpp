@@ -219,6 +219,7 @@ TEST_F(AssertionsModelTest, ReadingsKeepOrReplaceTheStateAsTheyShould) {
         std::optional<std::string> expectedError;
         std::string expectedNames;
         std::vector<std::string> expectedSignals;
+        int expectedLookups;  // ps runs of this step: one per distinct "Created for" PID
     };
     // 777's process has gone, so only 501 is ever named.
     runner->script(PMSetService::psPath, psArgs(501), {ok("Finder\n")});
@@ -227,25 +228,25 @@ TEST_F(AssertionsModelTest, ReadingsKeepOrReplaceTheStateAsTheyShould) {
     const std::vector<Step> steps{
         {"first reading fails", exitWith(1, "pmset: no such thing\n"), ok("S0"), std::nullopt, "",
          "pmset exited with status 1.\n\npmset: no such thing\n", "",
-         {"isFetchingChanged:true", "lastErrorChanged:set", "isFetchingChanged:false"}},
+         {"isFetchingChanged:true", "lastErrorChanged:set", "isFetchingChanged:false"}, 0},
         {"first success", ok(kListing), ok("S1\n"), kListing, "S1\n", std::nullopt, "501=Finder",
          {"isFetchingChanged:true", "snapshotChanged:4", "settingsRawChanged:S1\n",
-          "lastErrorChanged:absent", "resolvedNamesChanged:501=Finder", "isFetchingChanged:false"}},
+          "lastErrorChanged:absent", "resolvedNamesChanged:501=Finder", "isFetchingChanged:false"}, 2},
         {"failure after success keeps the reading", cannotLaunch("No such file or directory"), ok("S2"),
          kListing, "S1\n", "Couldn't run pmset: No such file or directory", "501=Finder",
-         {"isFetchingChanged:true", "lastErrorChanged:set", "isFetchingChanged:false"}},
+         {"isFetchingChanged:true", "lastErrorChanged:set", "isFetchingChanged:false"}, 0},
         {"next success clears the error", ok(kPlainListing), ok("S1\n"), kPlainListing, "S1\n",
          std::nullopt, "",
          {"isFetchingChanged:true", "snapshotChanged:1", "lastErrorChanged:absent",
-          "resolvedNamesChanged:", "isFetchingChanged:false"}},
+          "resolvedNamesChanged:", "isFetchingChanged:false"}, 0},
         {"only the settings fail", ok(kListing), exitWith(2, "bad"), kListing, "", std::nullopt,
          "501=Finder",
          {"isFetchingChanged:true", "snapshotChanged:4", "settingsRawChanged:",
-          "resolvedNamesChanged:501=Finder", "isFetchingChanged:false"}},
+          "resolvedNamesChanged:501=Finder", "isFetchingChanged:false"}, 2},
         {"an equal reading notifies only what is rewritten", ok(kListing), exitWith(2, "bad"), kListing,
          "", std::nullopt, "501=Finder",
          {"isFetchingChanged:true", "snapshotChanged:4", "resolvedNamesChanged:",
-          "resolvedNamesChanged:501=Finder", "isFetchingChanged:false"}},
+          "resolvedNamesChanged:501=Finder", "isFetchingChanged:false"}, 2},
     };
 
     model->setShowNonBlockedFirst(false);
@@ -259,10 +260,12 @@ TEST_F(AssertionsModelTest, ReadingsKeepOrReplaceTheStateAsTheyShould) {
         runner->script(PMSetService::executablePath, kAssertionsArgs, {step.assertions});
         runner->script(PMSetService::executablePath, kSettingsArgs, {step.settings});
         recorder->clear();
+        const int lookupsBefore = runner->startedCount(PMSetService::psPath);
 
         refresh();
 
         EXPECT_EQ(recorder->lines(), step.expectedSignals);
+        EXPECT_EQ(runner->startedCount(PMSetService::psPath) - lookupsBefore, step.expectedLookups);
         // The settings request runs on every reading, even when the listing failed.
         EXPECT_EQ(runsOf(PMSetService::executablePath, kSettingsArgs), round);
         EXPECT_EQ(model->hasSnapshot(), step.expectedRaw.has_value());

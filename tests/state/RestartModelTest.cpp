@@ -378,6 +378,31 @@ TEST_F(RestartModelTest, TheScreenSeesTheDocumentedStates) {
     }
 }
 
+// Two analyses under way together, as a caller ignoring isAnalyzing could start: the
+// second start and the second end write a flag value already there, and notify nobody.
+// Every stored analysis notifies.
+TEST_F(RestartModelTest, RewritingAFlagWithItsOwnValueNotifiesNobody) {
+    Running first(model->analyze());
+    Running second(model->analyze());
+    ASSERT_TRUE(first.finish());
+    ASSERT_TRUE(second.finish());
+
+    std::vector<std::string> flags;
+    int stored = 0;
+    for (const auto& e : recorder->entries()) {
+        if (e.signal == "isAnalyzingChanged") flags.push_back(e.detail);
+        if (e.signal == "analysisChanged") ++stored;
+    }
+    EXPECT_EQ(flags, (std::vector<std::string>{"true", "false"}))
+        << ::testing::PrintToString(recorder->lines());
+    EXPECT_EQ(stored, 2);
+    ASSERT_FALSE(recorder->lines().empty());
+    EXPECT_EQ(recorder->lines().front(), "isAnalyzingChanged:true");
+    EXPECT_FALSE(model->isAnalyzing());
+    EXPECT_FALSE(model->isDecoding());
+    EXPECT_TRUE(model->hasAnalysis());
+}
+
 TEST_F(RestartModelTest, AModelDestroyedMidAnalysisIsLeftAlone) {
     serviceRunner->scriptAny(RestartBlockerService::logPath,
                              {exitWith(1, ""), nullptr, std::chrono::milliseconds(30)});
