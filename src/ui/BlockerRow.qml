@@ -33,16 +33,33 @@ Item {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignBaseline
         }
-        Badge {
+        // The held-time badge: its digits keep one width, so the times line up.
+        Control {
+            id: heldBadge
             objectName: "heldBadge"
-            text: blockerRow.row.heldText
-            helpText: blockerRow.row.heldHelp
+            readonly property string text: blockerRow.row.heldText
+            readonly property string helpText: blockerRow.row.heldHelp
+            leftPadding: 8
+            rightPadding: 8
+            topPadding: 2
+            bottomPadding: 2
             font.pixelSize: Theme.callout
-            color: Theme.secondary
-            tint: Theme.secondary
-            tintOpacity: 0.1
-            cornerRadius: 6
+            contentItem: TabularText {
+                objectName: "heldText"
+                text: heldBadge.text
+                font: heldBadge.font
+                color: Theme.secondary
+            }
+            background: Rectangle {
+                radius: 6
+                color: Theme.withOpacity(Theme.secondary, 0.1)
+            }
             Layout.alignment: Qt.AlignBaseline
+
+            HoverHandler { id: badgeHover }
+            ToolTip.visible: badgeHover.hovered
+            ToolTip.text: heldBadge.helpText
+            ToolTip.delay: 600
         }
     }
     Label {

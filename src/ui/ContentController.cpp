@@ -27,9 +27,11 @@ QVariantList rowsToVariant(const std::vector<BlockerRow>& rows) {
 }  // namespace
 
 QString processLineRichText(const BlockerRow& row) {
-    // Escaped, because process names and descriptions come from the tool's output.
-    return QStringLiteral("<span style=\"font-weight:500\">") + q(row.processName).toHtmlEscaped() +
-           QStringLiteral("</span>") + q(row.processLineRest).toHtmlEscaped();
+    // Escaped, because process names and descriptions come from the tool's output, and
+    // with white space kept, so a name with doubled or trailing spaces reads as listed.
+    return QStringLiteral("<span style=\"white-space:pre-wrap\"><span style=\"font-weight:500\">") +
+           q(row.processName).toHtmlEscaped() + QStringLiteral("</span>") + q(row.processLineRest).toHtmlEscaped() +
+           QStringLiteral("</span>");
 }
 
 QVariantMap toVariant(const BlockerRow& row) {

@@ -18,6 +18,7 @@ Item {
 
         RowLayout {
             id: headerRow
+            objectName: "headerRow"
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
@@ -28,6 +29,7 @@ Item {
             ColumnLayout {
                 spacing: 2
                 Label {
+                    objectName: "headerTitle"
                     text: content.controller.texts.title
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.title2
@@ -43,22 +45,33 @@ Item {
                 }
             }
             Item { Layout.fillWidth: true }
-            BusyIndicator {
+            SmallSpinner {
                 objectName: "headerSpinner"
                 visible: content.header.spinnerShown
-                running: visible
-                Layout.preferredWidth: 18
-                Layout.preferredHeight: 18
             }
-            Button {
-                objectName: "copyButton"
-                text: content.controller.texts.copy
-                icon.name: Appearance.iconName("doc.on.doc")
-                enabled: content.header.copyEnabled
-                ToolTip.visible: hovered
+            // A disabled button gets no hover, so the help text hangs on a holder that
+            // shows it whether or not Copy is enabled.
+            Item {
+                objectName: "copyHelpArea"
+                readonly property string helpText: content.controller.texts.copyHelp
+                implicitWidth: copyButton.implicitWidth
+                implicitHeight: copyButton.implicitHeight
+                HoverHandler {
+                    id: copyHover
+                    objectName: "copyHover"
+                }
+                ToolTip.visible: copyHover.hovered
                 ToolTip.delay: 600
-                ToolTip.text: content.controller.texts.copyHelp
-                onClicked: content.controller.copyVisibleTabContents()
+                ToolTip.text: helpText
+                Button {
+                    id: copyButton
+                    objectName: "copyButton"
+                    anchors.fill: parent
+                    text: content.controller.texts.copy
+                    icon.name: Appearance.iconName("doc.on.doc")
+                    enabled: content.header.copyEnabled
+                    onClicked: content.controller.copyVisibleTabContents()
+                }
             }
             Button {
                 objectName: "refreshButton"
@@ -70,6 +83,7 @@ Item {
         }
 
         Rectangle {
+            objectName: "headerDivider"
             Layout.fillWidth: true
             implicitHeight: 1
             color: Theme.separator
@@ -121,11 +135,13 @@ Item {
 
     // Ctrl is Command on macOS.
     Shortcut {
+        objectName: "refreshShortcut"
         sequence: "Ctrl+R"
         enabled: content.header.refreshEnabled
         onActivated: content.controller.refresh()
     }
     Shortcut {
+        objectName: "analyzeShortcut"
         sequence: "Ctrl+Shift+A"
         enabled: content.controller.analyzeShortcutEnabled
         onActivated: content.controller.analyze()

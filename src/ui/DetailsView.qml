@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Lullwick
 
 // The Details tab: the two raw listings line for line, coloured by the adapters.
@@ -37,7 +36,8 @@ ScrollView {
 
             Repeater {
                 model: view.controller.details
-                delegate: ColumnLayout {
+                // A positioner, not a layout: the sections are rebuilt with every reading.
+                delegate: Column {
                     id: section
                     required property var modelData
                     required property int index
@@ -46,6 +46,7 @@ ScrollView {
                     spacing: 18
 
                     Label {
+                        objectName: "heading"
                         text: section.modelData.heading
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.headline
@@ -64,15 +65,17 @@ ScrollView {
                     Column {
                         objectName: "lines"
                         visible: section.modelData.hasOutput
-                        Layout.fillWidth: true
+                        width: section.width
                         spacing: 0
                         Repeater {
                             model: section.modelData.lines
                             delegate: TextEdit {
                                 required property var modelData
+                                objectName: "line"
                                 width: parent.width
                                 readOnly: true
                                 selectByMouse: true
+                                selectByKeyboard: true
                                 textFormat: TextEdit.RichText
                                 wrapMode: TextEdit.Wrap
                                 font.family: Theme.monospaceFamily

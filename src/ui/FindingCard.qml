@@ -112,13 +112,10 @@ Rectangle {
                     icon.name: card.stall.decodeSpinner ? "" : Appearance.iconName("wand.and.stars")
                     Layout.minimumWidth: 48
                     onClicked: card.controller.decodeStall()
-                    BusyIndicator {
+                    SmallSpinner {
                         objectName: "decodeSpinner"
                         anchors.centerIn: parent
-                        width: 18
-                        height: 18
                         visible: card.stall.decodeSpinner
-                        running: visible
                     }
                 }
                 Button {

@@ -125,8 +125,13 @@ ApplicationWindow {
     }
 
     Component.onCompleted: {
-        x = Screen.virtualX + Math.max(0, (Screen.desktopAvailableWidth - width) / 2)
-        y = Screen.virtualY + Math.max(0, (Screen.desktopAvailableHeight - height) / 2)
+        // The available area is known only for the desktop as a whole; with several
+        // screens that would straddle them, so the window's own screen is used then.
+        const single = Qt.application.screens.length <= 1
+        const areaWidth = single ? Screen.desktopAvailableWidth : Screen.width
+        const areaHeight = single ? Screen.desktopAvailableHeight : Screen.height
+        x = Screen.virtualX + Math.max(0, (areaWidth - width) / 2)
+        y = Screen.virtualY + Math.max(0, (areaHeight - height) / 2)
         if (nativeMenu)
             Qt.createComponent("MacMenu.qml").createObject(window, { window: window })
     }

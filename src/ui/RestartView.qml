@@ -39,26 +39,42 @@ ScrollView {
             RowLayout {
                 spacing: 12
                 width: column.width
+                // The prominent button: filled with the accent colour, text and symbol
+                // in the colour that reads on it.
                 Button {
+                    id: analyzeButton
                     objectName: "analyzeButton"
+                    readonly property color fill: Theme.accent
+                    readonly property color ink: Theme.withOpacity(Theme.palette.highlightedText,
+                                                                   enabled ? 1 : 0.75)
                     text: view.screen.analyzeLabel
                     enabled: view.screen.analyzeEnabled
                     highlighted: true
                     icon.name: Appearance.iconName("stethoscope")
+                    icon.color: ink
+                    palette.buttonText: ink
                     font.pixelSize: Theme.body
                     topPadding: 8
                     bottomPadding: 8
                     leftPadding: 16
                     rightPadding: 16
                     Layout.minimumWidth: 120
+                    background: Rectangle {
+                        implicitWidth: 120
+                        implicitHeight: 28
+                        radius: 6
+                        color: !analyzeButton.enabled ? Theme.withOpacity(analyzeButton.fill, 0.45)
+                             : analyzeButton.down ? Qt.darker(analyzeButton.fill, 1.2)
+                             : analyzeButton.hovered ? Qt.lighter(analyzeButton.fill, 1.08)
+                             : analyzeButton.fill
+                        border.width: analyzeButton.visualFocus ? 2 : 0
+                        border.color: Theme.withOpacity(Theme.primary, 0.45)
+                    }
                     onClicked: view.controller.analyze()
                 }
-                BusyIndicator {
+                SmallSpinner {
                     objectName: "analyzeSpinner"
                     visible: view.screen.spinnerShown
-                    running: visible
-                    Layout.preferredWidth: 18
-                    Layout.preferredHeight: 18
                 }
                 Label {
                     objectName: "analyzeStatus"

@@ -111,4 +111,83 @@ TestCase {
         compare(s.view.controller.selectedTab, 2)
         verify(part(s.view, "detailsView").visible)
     }
+    function test_refreshShortcutOnlyWhileRefreshIsEnabled() {
+        const s = show("holdAfterFirst")
+        expectHeader(s.view, "Last checked 1:18:46\u202FPM", false, true, true)
+        s.view.forceActiveFocus()
+        keySequence("Ctrl+R")
+        tryCompare(s.scenario, "assertionReadings", 2)
+        expectHeader(s.view, "Last checked 1:18:46\u202FPM", true, true, false)
+        // While the reading runs the shortcut does nothing.
+        keySequence("Ctrl+R")
+        wait(50)
+        compare(s.scenario.assertionReadings, 2)
+        s.scenario.releaseAssertions()
+        expectHeader(s.view, "Last checked 1:18:46\u202FPM", false, true, true)
+        keySequence("Ctrl+R")
+        tryCompare(s.scenario, "assertionReadings", 3)
+        s.scenario.releaseAssertions()
+    }
+
+    function test_spinnerIsASmallVisibleRing() {
+        const s = show("hold")
+        const spinner = part(s.view, "headerSpinner")
+        tryCompare(spinner, "visible", true)
+        // The ring fills the small control size instead of shrinking to a dot.
+        compare(spinner.width, 16)
+        compare(spinner.contentItem.width, 16)
+        s.scenario.releaseAssertions()
+        tryCompare(spinner, "visible", false)
+    }
+
+    function test_copyHelpShowsAlsoWhileCopyIsDisabled() {
+        const s = show("fail")
+        tryCompare(part(s.view, "refreshButton"), "enabled", true)
+        const copy = part(s.view, "copyButton")
+        compare(copy.enabled, false)
+        compare(part(s.view, "copyHelpArea").helpText, "Copy the current tab's text to the clipboard")
+        waitForRendering(s.view)
+        mouseMove(copy, copy.width / 2, copy.height / 2)
+        tryCompare(part(s.view, "copyHover"), "hovered", true)
+    }
+
+    function test_tabBarFollowsTheSelection() {
+        const s = show("fixture")
+        const bar = part(s.view, "tabBar")
+        mouseClick(part(s.view, "tabDetails"))
+        compare(s.view.controller.selectedTab, 2)
+        // Choosing a tab by hand leaves the bar bound to the selection.
+        s.view.controller.selectedTab = 1
+        compare(bar.currentIndex, 1)
+        verify(part(s.view, "tabRestart").checked)
+        verify(part(s.view, "restartView").visible)
+        verify(!part(s.view, "detailsView").visible)
+    }
+
+    function test_headerLayout() {
+        const s = show("fixture")
+        waitForRendering(s.view)
+        const title = findChild(s.view, "headerTitle")
+        verify(title)
+        compare(title.text, "Lullwick")
+        compare(title.font.pixelSize, 17)
+        compare(title.font.weight, Font.DemiBold)
+        const status = part(s.view, "statusLine")
+        compare(status.font.pixelSize, 10)
+        const titlePos = title.mapToItem(s.view, 0, 0)
+        compare(titlePos.x, 16)
+        compare(status.mapToItem(s.view, 0, 0).y - (titlePos.y + title.height), 2)
+        const refresh = part(s.view, "refreshButton")
+        const copy = part(s.view, "copyButton")
+        compare(refresh.mapToItem(s.view, refresh.width, 0).x, s.view.width - 16)
+        compare(refresh.mapToItem(s.view, 0, 0).x - copy.mapToItem(s.view, copy.width, 0).x, 12)
+        const bar = part(s.view, "tabBar")
+        const divider = part(s.view, "headerDivider")
+        const row = part(s.view, "headerRow")
+        compare(row.y, 12)
+        compare(divider.y - (row.y + row.height), 12)
+        compare(divider.height, 1)
+        compare(divider.width, s.view.width)
+        compare(bar.mapToItem(s.view, 0, 0).y - divider.mapToItem(s.view, 0, divider.height).y, 8)
+    }
 }

@@ -160,4 +160,76 @@ TestCase {
         compare(s.scenario.pasteboard, "2210")
         compare(s.scenario.desktopRequests, ["openApplication:/System/Applications/Utilities/Activity Monitor.app"])
     }
+
+    // The screen on its own in a column narrower than the error message.
+    Component {
+        id: summaryComponent
+        SummaryView {
+            width: 240
+            height: 400
+        }
+    }
+
+    Component {
+        id: tabularComponent
+        TabularText {}
+    }
+
+    function test_heldBadge() {
+        const s = show("fixture")
+        waitIdle(s)
+        const idle = part(s.summary, "section-idleSystem")
+        const badge = part(idle, "heldBadge")
+        tryCompare(badge, "text", "Held 1h 12m")
+        compare(badge.helpText, "How long this assertion has been held, since the moment the process created it.")
+        compare(badge.font.pixelSize, 12)
+        // What the cells draw reads as the badge text.
+        const cells = part(badge, "heldText")
+        let drawn = ""
+        for (let i = 0; i < cells.children.length; ++i) {
+            if (cells.children[i].text !== undefined) drawn += cells.children[i].text
+        }
+        compare(drawn, "Held 1h 12m")
+        // Baseline-aligned with the title, which starts the row.
+        compare(badge.baselineOffset, badge.topPadding + cells.baselineOffset)
+    }
+
+    function test_digitsTakeEqualWidths() {
+        // A font whose digits differ in width, so the cells have something to even out.
+        const font = Qt.font({ family: "D050000L", pixelSize: 12 })
+        const metrics = Qt.createQmlObject("import QtQuick; FontMetrics {}", testCase)
+        metrics.font = font
+        if (Math.abs(metrics.advanceWidth("2") - metrics.advanceWidth("7")) < 1)
+            skip("no font with proportional digits here")
+        const ones = createTemporaryObject(tabularComponent, testCase, { text: "Held 22m 22s", font: font })
+        const zeros = createTemporaryObject(tabularComponent, testCase, { text: "Held 77m 77s", font: font })
+        compare(ones.implicitWidth, zeros.implicitWidth)
+        verify(ones.implicitWidth > 0)
+        // Runs between digits keep their spaces.
+        const spaced = createTemporaryObject(tabularComponent, testCase, { text: "a 1", font: font })
+        const tight = createTemporaryObject(tabularComponent, testCase, { text: "a1", font: font })
+        verify(spaced.implicitWidth > tight.implicitWidth)
+    }
+
+    function test_errorBoxIsAsWideAsItsMessage() {
+        const s = show("fail")
+        waitIdle(s)
+        const box = part(s.summary, "errorBox")
+        const text = part(s.summary, "errorText")
+        compare(text.text, "Couldn't run pmset: No such file or directory")
+        compare(text.lineCount, 1)
+        verify(box.width < box.parent.width, "narrower than the column")
+        compare(box.width, text.implicitWidth + 20)
+        compare(box.height, text.implicitHeight + 20)
+        compare(box.x, 0)
+
+        // A column narrower than the message: the box takes the column's width and wraps.
+        const narrow = createTemporaryObject(summaryComponent, testCase, { controller: s.view.controller })
+        const narrowBox = part(narrow, "errorBox")
+        const narrowText = part(narrow, "errorText")
+        tryCompare(narrowBox, "visible", true)
+        verify(narrowText.lineCount > 1)
+        compare(narrowBox.width, narrowBox.parent.width)
+        compare(narrowBox.height, narrowText.height + 20)
+    }
 }
