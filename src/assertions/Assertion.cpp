@@ -211,4 +211,12 @@ std::vector<Assertion> AssertionsSnapshot::nonBlockingAssertions() const {
     return result;
 }
 
+std::set<Pid> AssertionsSnapshot::createdForPIDs() const {
+    std::set<Pid> pids;
+    for (const Assertion& a : assertions) {
+        if (auto pid = a.createdForPID()) pids.insert(*pid);
+    }
+    return pids;
+}
+
 }  // namespace lullwick

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,8 @@ struct AssertionsSnapshot {
     // assertion is shown once, by that assertion, not also by its idle one.
     std::vector<Assertion> blockers(SleepKind kind) const;
     std::vector<Assertion> nonBlockingAssertions() const;
+    // Each "Created for PID" of the listing once, ascending: what a refresh looks up.
+    std::set<Pid> createdForPIDs() const;
 };
 
 }  // namespace lullwick

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -215,12 +214,8 @@ std::variant<AssertionsSnapshot, int> loadSnapshot(const PMSetService& service,
 
 // One lookup per distinct "Created for" process, as a refresh does.
 ResolvedNames resolveCreatedForNames(const PMSetService& service, const AssertionsSnapshot& snapshot) {
-    std::set<Pid> pids;
-    for (const Assertion& assertion : snapshot.assertions) {
-        if (auto pid = assertion.createdForPID()) pids.insert(*pid);
-    }
     ResolvedNames names;
-    for (Pid pid : pids) {
+    for (Pid pid : snapshot.createdForPIDs()) {
         if (auto name = service.resolveProcessName(pid)) names.emplace(pid, std::move(*name));
     }
     return names;

@@ -3,10 +3,11 @@
 #include <QCoroFuture>
 #include <QPointer>
 
-#include <chrono>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "state/QtTime.h"
 
 namespace lullwick {
 
@@ -23,10 +24,7 @@ AssertionsModel::AssertionsModel(std::shared_ptr<PMSetService> service, QObject*
 AssertionsModel::~AssertionsModel() = default;
 
 QDateTime AssertionsModel::capturedAt() const {
-    if (!m_snapshot) return {};
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        m_snapshot->capturedAt.time_since_epoch());
-    return QDateTime::fromMSecsSinceEpoch(ms.count());
+    return m_snapshot ? toQDateTime(m_snapshot->capturedAt) : QDateTime();
 }
 
 QString AssertionsModel::lastErrorText() const {
@@ -130,10 +128,7 @@ QCoro::Task<> applyLookup(QPointer<AssertionsModel> guard, Pid pid,
 }  // namespace
 
 QCoro::Task<> AssertionsModel::resolveCreatedForPIDs(AssertionsSnapshot snapshot) {
-    std::set<Pid> pids;
-    for (const auto& assertion : snapshot.assertions) {
-        if (auto pid = assertion.createdForPID()) pids.insert(*pid);
-    }
+    const std::set<Pid> pids = snapshot.createdForPIDs();
     if (pids.empty()) co_return;
 
     QPointer<AssertionsModel> guard(this);

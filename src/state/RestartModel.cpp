@@ -3,12 +3,12 @@
 #include <QCoroFuture>
 #include <QPointer>
 
-#include <chrono>
 #include <string>
 #include <utility>
 
 #include "reports/RestartPresentation.h"
 #include "restart/RunningApps.h"
+#include "state/QtTime.h"
 
 namespace lullwick {
 
@@ -29,14 +29,11 @@ RestartModel::RestartModel(std::shared_ptr<PMSetService> pmset,
 RestartModel::~RestartModel() = default;
 
 QDateTime RestartModel::ranAt() const {
-    if (!m_analysis) return {};
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        m_analysis->ranAt.time_since_epoch());
-    return QDateTime::fromMSecsSinceEpoch(ms.count());
+    return m_analysis ? toQDateTime(m_analysis->ranAt) : QDateTime();
 }
 
-std::vector<RunningAppInfo> RestartModel::runningApps() {
-    return runningRegularApplications(*defaultWorkspace());
+std::vector<RunningAppInfo> RestartModel::runningApps() const {
+    return runningRegularApplications(*m_workspace);
 }
 
 void RestartModel::setAnalysis(RestartAnalysis analysis) {
@@ -74,7 +71,7 @@ QCoro::Task<> RestartModel::analyze() {
     if (fetched.ok()) snapshot = std::move(fetched).value();
 
     // Read on this thread, after the snapshot, so the list is as fresh as the listing.
-    auto apps = runningRegularApplications(*m_workspace);
+    auto apps = runningApps();
 
     auto run = m_serviceExecutor->run([service, snapshot, apps] { return service->analyze(snapshot, apps); });
     auto analysis = co_await run;

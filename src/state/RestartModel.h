@@ -42,8 +42,8 @@ public:
     QCoro::Task<> analyze();
     QCoro::Task<> decodeStall();
 
-    // The regular applications running now, from the desktop's workspace.
-    static std::vector<RunningAppInfo> runningApps();
+    // The regular applications running now, from the model's workspace.
+    std::vector<RunningAppInfo> runningApps() const;
 
     Q_INVOKABLE void startAnalyze();
     Q_INVOKABLE void startDecodeStall();
