@@ -7,13 +7,17 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTextStream>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/DesktopEntry.h"
 
 namespace lullwick {
 
@@ -51,81 +55,6 @@ std::optional<Desktop> desktopFrom(const QString& currentDesktop) {
         if (lower == u"xfce") return Desktop::xfce;
     }
     return std::nullopt;
-}
-
-// The general escapes of a desktop-entry string value.
-QString unescapeValue(const QString& value) {
-    QString out;
-    out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c != u'\\' || i + 1 == value.size()) {
-            out += c;
-            continue;
-        }
-        const QChar next = value[++i];
-        switch (next.unicode()) {
-        case 's': out += u' '; break;
-        case 'n': out += u'\n'; break;
-        case 't': out += u'\t'; break;
-        case 'r': out += u'\r'; break;
-        case '\\': out += u'\\'; break;
-        default:  // left for the quoting rules of Exec
-            out += c;
-            out += next;
-            break;
-        }
-    }
-    return out;
-}
-
-// Splits an Exec value into arguments and drops its field codes (%f, %U, …): we
-// pass no files. Absent when the quoting is broken.
-std::optional<QStringList> splitExec(const QString& exec) {
-    QStringList raw;
-    QString current;
-    bool inQuotes = false;
-    bool hasToken = false;
-    for (qsizetype i = 0; i < exec.size(); ++i) {
-        const QChar c = exec[i];
-        if (inQuotes) {
-            if (c == u'\\' && i + 1 < exec.size() && QStringLiteral("\"`$\\").contains(exec[i + 1])) {
-                current += exec[++i];
-            } else if (c == u'"') {
-                inQuotes = false;
-            } else {
-                current += c;
-            }
-        } else if (c == u' ' || c == u'\t') {
-            if (hasToken) raw.append(current);
-            current.clear();
-            hasToken = false;
-        } else if (c == u'"') {
-            inQuotes = true;
-            hasToken = true;
-        } else {
-            current += c;
-            hasToken = true;
-        }
-    }
-    if (inQuotes) return std::nullopt;
-    if (hasToken) raw.append(current);
-
-    QStringList arguments;
-    for (const QString& token : raw) {
-        if (token.size() == 2 && token[0] == u'%' && token[1] != u'%') continue;  // a lone field code
-        QString cleaned;
-        for (qsizetype i = 0; i < token.size(); ++i) {
-            if (token[i] != u'%') {
-                cleaned += token[i];
-            } else if (i + 1 < token.size()) {
-                if (token[i + 1] == u'%') cleaned += u'%';
-                ++i;
-            }
-        }
-        arguments.append(cleaned);
-    }
-    return arguments;
 }
 
 QStringList splitPath(const QByteArray& value) {
@@ -167,35 +96,26 @@ std::optional<DesktopServices::Command> DesktopServices::commandFor(const QStrin
 
 std::optional<DesktopServices::Command> DesktopServices::commandFromDesktopEntry(const QString& desktopId) const {
     for (const QString& dir : m_environment.applicationDirs) {
-        QFile file(QDir(dir).filePath(desktopId + QStringLiteral(".desktop")));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
+        const QString path = QDir(dir).filePath(desktopId + QStringLiteral(".desktop"));
+        const QFileInfo info(path);
+        if (!info.isFile() || !info.isReadable()) continue;
         // The first entry found for an id hides the others, whatever it holds.
-        QTextStream stream(&file);
-        bool inMainGroup = false;
-        QString type, exec, tryExec;
-        bool hidden = false;
-        while (!stream.atEnd()) {
-            const QString line = stream.readLine().trimmed();
-            if (line.isEmpty() || line.startsWith(u'#')) continue;
-            if (line.startsWith(u'[')) {
-                inMainGroup = line == u"[Desktop Entry]";
-                continue;
-            }
-            if (!inMainGroup) continue;
-            const qsizetype equals = line.indexOf(u'=');
-            if (equals < 0) continue;
-            const QString key = line.left(equals).trimmed();
-            const QString value = unescapeValue(line.mid(equals + 1).trimmed());
-            if (key == u"Type") type = value;
-            else if (key == u"Exec") exec = value;
-            else if (key == u"TryExec") tryExec = value;
-            else if (key == u"Hidden") hidden = value == u"true";
-        }
-        if (hidden || type != u"Application" || exec.isEmpty()) return std::nullopt;
+        const std::map<std::string, std::string> group = desktopentry::readMainGroup(path.toStdString());
+        const auto value = [&group](const std::string& key) {
+            const auto it = group.find(key);
+            return it == group.end() ? std::string() : desktopentry::unescape(it->second);
+        };
+        const std::string exec = value("Exec");
+        if (value("Hidden") == "true" || value("Type") != "Application" || exec.empty()) return std::nullopt;
+        const QString tryExec = QString::fromStdString(value("TryExec"));
         if (!tryExec.isEmpty() && findExecutable(tryExec).isEmpty()) return std::nullopt;
-        const std::optional<QStringList> arguments = splitExec(exec);
-        if (!arguments || arguments->isEmpty()) return std::nullopt;
-        return commandFor(arguments->first(), arguments->mid(1));
+        const std::optional<std::vector<std::string>> arguments = desktopentry::execArguments(exec);
+        if (!arguments || arguments->empty()) return std::nullopt;
+        QStringList rest;
+        for (auto it = arguments->begin() + 1; it != arguments->end(); ++it) {
+            rest.append(QString::fromStdString(*it));
+        }
+        return commandFor(QString::fromStdString(arguments->front()), rest);
     }
     return std::nullopt;
 }

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/DesktopEntry.h"
+
 namespace lullwick {
 
 namespace fs = std::filesystem;
@@ -66,64 +68,6 @@ std::string homeDirectory() {
     return {};
 }
 
-// The escapes every desktop-entry string value may carry.
-std::string unescapeValue(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const char next = value[++i];
-        switch (next) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default:
-            out += '\\';
-            out += next;
-            break;
-        }
-    }
-    return out;
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
-// Words of an (already unescaped) Exec value, with the quoting rules applied.
-std::vector<std::string> execWords(std::string_view exec) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < exec.size()) {
-        while (i < exec.size() && isBlank(exec[i])) ++i;
-        if (i == exec.size()) break;
-        std::string word;
-        bool quoted = false;
-        for (; i < exec.size(); ++i) {
-            const char c = exec[i];
-            if (!quoted && isBlank(c)) break;
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (c == '\\' && i + 1 < exec.size()) {
-                word += exec[++i];
-            } else {
-                word += c;
-            }
-        }
-        words.push_back(std::move(word));
-    }
-    return words;
-}
-
 bool isAssignment(std::string_view word) {
     const std::size_t eq = word.find('=');
     if (eq == std::string_view::npos || eq == 0) return false;
@@ -170,31 +114,6 @@ std::vector<std::string> localizedNameKeys(const std::string& messagesLocale) {
     }
     keys.emplace_back("Name");
     return keys;
-}
-
-// The key/value pairs of the [Desktop Entry] group; the first of a repeated key counts.
-std::map<std::string, std::string> readDesktopEntryGroup(const fs::path& file) {
-    std::map<std::string, std::string> entries;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return entries;
-    bool inGroup = false;
-    std::string raw;
-    while (std::getline(in, raw)) {
-        const std::string_view line = trimBlanks(raw);
-        if (line.empty() || line.front() == '#') continue;
-        if (line.front() == '[') {
-            if (inGroup) break;  // the main group is over
-            inGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inGroup) continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string key(trimBlanks(line.substr(0, eq)));
-        if (key.empty()) continue;
-        entries.emplace(key, std::string(trimBlanks(line.substr(eq + 1))));
-    }
-    return entries;
 }
 
 bool isTrue(const std::map<std::string, std::string>& group, const std::string& key) {
@@ -261,7 +180,10 @@ std::optional<Pid> pidFromName(std::string_view name) {
 }  // namespace
 
 std::optional<std::string> desktopExecProgram(std::string_view exec) {
-    const std::vector<std::string> words = execWords(unescapeValue(exec));
+    const std::optional<std::vector<std::string>> arguments =
+        desktopentry::execArguments(desktopentry::unescape(exec));
+    if (!arguments) return std::nullopt;
+    const std::vector<std::string>& words = *arguments;
     std::size_t i = 0;
     while (i < words.size()) {
         if (isAssignment(words[i])) {
@@ -280,7 +202,7 @@ std::optional<std::string> desktopExecProgram(std::string_view exec) {
             break;
         }
     }
-    if (i == words.size() || words[i].empty() || words[i].front() == '%') return std::nullopt;
+    if (i == words.size() || words[i].empty()) return std::nullopt;
     return words[i];
 }
 
@@ -327,7 +249,7 @@ std::vector<LinuxWorkspace::DesktopApplication> LinuxWorkspace::installedApplica
     for (const std::string& dataDir : m_roots.dataDirs) {
         for (auto& [id, path] : desktopFilesIn(fs::path(dataDir) / "applications")) {
             if (!seen.insert(id).second) continue;
-            const std::map<std::string, std::string> group = readDesktopEntryGroup(path);
+            const std::map<std::string, std::string> group = desktopentry::readMainGroup(path);
             const auto type = group.find("Type");
             if (type == group.end() || type->second != "Application") continue;
             if (isTrue(group, "NoDisplay") || isTrue(group, "Hidden")) continue;
@@ -336,7 +258,7 @@ std::vector<LinuxWorkspace::DesktopApplication> LinuxWorkspace::installedApplica
             app.id = id.substr(0, id.size() - kDesktopSuffix.size());
             for (const std::string& key : nameKeys) {
                 if (const auto name = group.find(key); name != group.end()) {
-                    app.name = unescapeValue(name->second);
+                    app.name = desktopentry::unescape(name->second);
                     break;
                 }
             }
@@ -352,7 +274,7 @@ std::vector<LinuxWorkspace::DesktopApplication> LinuxWorkspace::installedApplica
                 addProgram(desktopExecProgram(exec->second));
             }
             if (const auto tryExec = group.find("TryExec"); tryExec != group.end()) {
-                addProgram(unescapeValue(tryExec->second));
+                addProgram(desktopentry::unescape(tryExec->second));
             }
             applications.push_back(std::move(app));
         }

@@ -50,8 +50,8 @@ private:
 };
 
 // The program a desktop entry's Exec line starts: the first word once escapes, quotes,
-// leading VAR=value assignments and `env` with its options are handled. Absent when
-// there is none.
+// field codes, leading VAR=value assignments and `env` with its options are handled.
+// Absent when there is none or a quote is left open.
 std::optional<std::string> desktopExecProgram(std::string_view exec);
 
 }  // namespace lullwick

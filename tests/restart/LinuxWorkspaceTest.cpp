@@ -32,6 +32,7 @@ TEST(DesktopExecProgram, FindsTheProgramOfAnExecLine) {
         {"env", std::nullopt},
         {"FOO=1", std::nullopt},
         {"%U", std::nullopt},
+        {"\"/opt/unclosed/app --x", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& [exec, expected] : cases) {
