@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPalette>
 
 class QGuiApplication;
 class QQmlApplicationEngine;
@@ -21,8 +20,5 @@ void followPaletteWithIconTheme();
 // checkForUpdates() and a showDialog(title, text) signal; may be null). Returns the
 // window, or null when it could not be created.
 QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, ContentController* controller, QObject* updater);
-
-// A dark palette for previews of the dark appearance.
-QPalette darkPalette();
 
 }  // namespace lullwick::ui

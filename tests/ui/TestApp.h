@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QThread>
 
-#include <functional>
+#include "ui/preview/Scripted.h"
 
 namespace lullwick::uitest {
 
@@ -18,15 +16,6 @@ inline void ensureApplication() {
     new QGuiApplication(argc, argv);
 }
 
-// Runs the event loop until `done` holds; false when it did not within the time.
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using preview::waitUntil;
 
 }  // namespace lullwick::uitest

@@ -1,6 +1,9 @@
 #include "ui/preview/Scripted.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 #include <fstream>
 #include <sstream>
@@ -18,6 +21,21 @@ std::string readFixture(const std::string& name) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+bool waitUntil(const std::function<bool()>& done, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void settle(int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 // ---- ScriptedRunner ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,11 @@ namespace lullwick::preview {
 
 // The text of a file in the preview fixture folder.
 std::string readFixture(const std::string& name);
+
+// Runs the event loop until `done` holds; false when it did not within the time.
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000);
+// Runs the event loop for a while, so the window can lay itself out and draw.
+void settle(int milliseconds);
 
 // Answers commands from a script. A command is its executable and arguments joined by
 // single spaces ("/usr/bin/pmset -g assertions"). Each command's replies are used in

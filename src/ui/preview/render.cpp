@@ -1,7 +1,6 @@
 // Renders each tab of the window, light and dark, with the preview fixtures:
 //   lullwick-render OUTPUT_DIR
 // writes summary-light.png, restart-light.png, details-light.png and the -dark ones.
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -9,10 +8,8 @@
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
-#include <QThread>
 
 #include <cstdio>
-#include <functional>
 
 #include "ui/Window.h"
 #include "ui/preview/Scripted.h"
@@ -20,21 +17,6 @@
 Q_IMPORT_QML_PLUGIN(LullwickPlugin)
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void settle(int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 QPalette lightPalette() {
     QPalette p;
@@ -46,6 +28,37 @@ QPalette lightPalette() {
     p.setColor(QPalette::ButtonText, QColor(0x1d, 0x1d, 0x1f));
     p.setColor(QPalette::Highlight, QColor(0x00, 0x7a, 0xff));
     p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+QPalette darkPalette() {
+    QPalette p;
+    const QColor window(0x1e, 0x1e, 0x1e);
+    const QColor base(0x28, 0x28, 0x28);
+    const QColor text(0xf2, 0xf2, 0xf2);
+    const QColor button(0x3a, 0x3a, 0x3a);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, QColor(0x32, 0x32, 0x32));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, button);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0xf2, 0xf2, 0xf2, 0x80));
+    p.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    p.setColor(QPalette::Midlight, QColor(0x44, 0x44, 0x44));
+    p.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x30));
+    p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x18));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Link, QColor(0x0a, 0x84, 0xff));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
     return p;
 }
 
@@ -66,7 +79,7 @@ int main(int argc, char* argv[]) {
     }
 
     for (const bool dark : {false, true}) {
-        QGuiApplication::setPalette(dark ? lullwick::ui::darkPalette() : lightPalette());
+        QGuiApplication::setPalette(dark ? darkPalette() : lightPalette());
         lullwick::ui::followPaletteWithIconTheme();
         lullwick::preview::Scenario::Options options;
         options.locale = {"en_US", "Europe/Berlin"};
@@ -78,13 +91,13 @@ int main(int argc, char* argv[]) {
         if (!window) return 1;
 
         const bool ready =
-            waitFor([&] { return controller->model()->hasSnapshot() && !controller->model()->isFetching(); });
+            lullwick::preview::waitUntil([&] { return controller->model()->hasSnapshot() && !controller->model()->isFetching(); });
         controller->analyze();
-        const bool analyzed = ready && waitFor([&] {
+        const bool analyzed = ready && lullwick::preview::waitUntil([&] {
             return controller->restartModel()->hasAnalysis() && !controller->restartModel()->isAnalyzing();
         });
         controller->decodeStall();
-        const bool decoded = analyzed && waitFor([&] {
+        const bool decoded = analyzed && lullwick::preview::waitUntil([&] {
             const auto& analysis = controller->restartModel()->analysis();
             return analysis && analysis->decodedStallProcess && !controller->restartModel()->isDecoding();
         });
@@ -96,7 +109,7 @@ int main(int argc, char* argv[]) {
         const char* names[] = {"summary", "restart", "details"};
         for (int tab = 0; tab < 3; ++tab) {
             controller->setSelectedTab(tab);
-            settle(300);
+            lullwick::preview::settle(300);
             const QImage image = window->grabWindow();
             const QString path =
                 out.filePath(QString::fromLatin1(names[tab]) + (dark ? "-dark.png" : "-light.png"));

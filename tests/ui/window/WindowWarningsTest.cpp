@@ -70,13 +70,13 @@ int main(int argc, char* argv[]) {
                    30000) && ok;
     for (int tab : {2, 1, 0}) {
         controller->setSelectedTab(tab);
-        waitUntil([] { return false; }, 200);
+        lullwick::preview::settle(200);
     }
     // Shrink to the smallest size the window allows and back, to catch layout trouble.
     window->resize(640, 480);
-    waitUntil([] { return false; }, 200);
+    lullwick::preview::settle(200);
     window->resize(760, 600);
-    waitUntil([] { return false; }, 200);
+    lullwick::preview::settle(200);
 
     if (window->minimumWidth() != 640) {
         std::fprintf(stderr, "FAIL: minimum width %d\n", window->minimumWidth());
