@@ -17,13 +17,19 @@ function(lullwick_layer target dir)
 endfunction()
 
 # A GoogleTest binary for one test folder, registered with CTest case by case.
+# OWN_MAIN: the folder brings its own main() (to create the Qt application object),
+# so gtest_main is not linked. The remaining arguments are the libraries to link.
 function(lullwick_gtest target dir)
+  cmake_parse_arguments(PARSE_ARGV 2 _arg "OWN_MAIN" "" "")
   file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT _sources)
     return()
   endif()
   add_executable(${target} ${_sources})
-  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${_arg_UNPARSED_ARGUMENTS} GTest::gtest GTest::gmock)
+  if(NOT _arg_OWN_MAIN)
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_definitions(${target} PRIVATE LULLWICK_TEST_DATA_DIR="${dir}/data")
   lullwick_warnings(${target})
   include(GoogleTest)
