@@ -10,9 +10,9 @@ ScrollView {
     required property ContentController controller
     readonly property var screen: controller.summary
 
-    // Which sections are open, by kind; kept here so a new snapshot leaves them alone.
+    // Which sections are open, by kind key or "others"; kept here so a new snapshot
+    // leaves them alone. A section not yet toggled is open.
     property var expanded: ({})
-    property bool othersExpanded: true
 
     function isExpanded(key) {
         return view.expanded[key] !== false
@@ -161,8 +161,8 @@ ScrollView {
                 objectName: "section-others"
                 width: column.width
                 visible: view.screen.showsSnapshot && view.screen.showsOthers
-                open: view.othersExpanded
-                onToggled: view.othersExpanded = !view.othersExpanded
+                open: view.isExpanded("others")
+                onToggled: view.setExpanded("others", !open)
                 symbol: "info.circle.fill"
                 symbolColor: "secondary"
                 title: view.screen.others?.title ?? ""
