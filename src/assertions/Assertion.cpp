@@ -184,7 +184,21 @@ std::optional<Pid> Assertion::createdForPID() const {
     return std::nullopt;
 }
 
+bool Assertion::blocks(SleepKind kind) const {
+    if (holder) return holder->blocks[static_cast<std::size_t>(kind)];
+    return this->kind.blocks(kind);
+}
+
 std::vector<Assertion> AssertionsSnapshot::blockers(SleepKind kind) const {
+    if (origin == ReadingOrigin::linuxDesktop) {
+        // A Linux row blocking two kinds is shown under each of them.
+        std::vector<Assertion> result;
+        for (const Assertion& a : assertions) {
+            if (a.blocks(kind)) result.push_back(a);
+        }
+        return result;
+    }
+
     std::set<Pid> systemHolders;
     for (const Assertion& a : assertions) {
         if (a.kind.blocks(kind) && (a.kind.is(AssertionKind::Case::preventSystemSleep) ||
@@ -206,7 +220,13 @@ std::vector<Assertion> AssertionsSnapshot::blockers(SleepKind kind) const {
 std::vector<Assertion> AssertionsSnapshot::nonBlockingAssertions() const {
     std::vector<Assertion> result;
     for (const Assertion& a : assertions) {
-        if (blockBits(a.kind) == 0) result.push_back(a);
+        if (a.holder) {
+            if (!a.blocks(SleepKind::idleSystem) && !a.blocks(SleepKind::system) && !a.blocks(SleepKind::display)) {
+                result.push_back(a);
+            }
+        } else if (blockBits(a.kind) == 0) {
+            result.push_back(a);
+        }
     }
     return result;
 }

@@ -76,6 +76,28 @@ private:
     std::string m_otherText;
 };
 
+// Where a reading came from, and so which words explain it: a macOS listing (live on
+// macOS, or a saved listing on any system) or the Linux desktop's own services.
+enum class ReadingOrigin { macOSListing, linuxDesktop };
+
+// What a row of a Linux reading carries beyond the fields pmset has: the kinds it was
+// filed under and its ready texts, made once when the reading is filed.
+struct HolderFacts {
+    std::string source;   // "logind", "GNOME session", "KDE power management"
+    std::string what;     // logind's what, or the desktop's flags in words
+    std::string mode;     // logind's "block" / "delay"; empty for the desktop lists
+    std::optional<Pid> pid;
+    std::array<bool, 3> blocks{false, false, false};  // in allSleepKinds order
+    bool expectedHelper = false;
+    std::string title;
+    std::string processLineRest;            // after the holder's name
+    std::optional<std::string> note;        // e.g. a lock of another user's
+    std::optional<std::string> explanation;
+    std::optional<std::string> callToAction;
+
+    bool operator==(const HolderFacts&) const = default;
+};
+
 // One per-process assertion as pmset lists it.
 struct Assertion {
     Uuid id;
@@ -86,6 +108,10 @@ struct Assertion {
     AssertionKind kind{std::string_view{}};
     std::optional<std::string> namedReason;
     std::optional<std::string> extras;  // continuation lines joined with LF; absent when none
+    std::optional<HolderFacts> holder;  // rows of a Linux reading only
+
+    // The kinds this row keeps awake: by its type on macOS, by its filing on Linux.
+    bool blocks(SleepKind kind) const;
 
     // The number after "Created for PID:" on the first continuation line that has one.
     std::optional<Pid> createdForPID() const;
@@ -101,11 +127,24 @@ struct SystemWideCount {
 };
 
 // One complete reading of the listing; never changed after it is made.
+// One titled block of the raw text a Linux reading shows in Details.
+struct RawSection {
+    std::string heading;
+    std::string text;  // empty: nothing to show
+
+    bool operator==(const RawSection&) const = default;
+};
+
 struct AssertionsSnapshot {
+    ReadingOrigin origin = ReadingOrigin::macOSListing;
     Timestamp capturedAt;
     std::string rawOutput;
     std::vector<Assertion> assertions;
     std::vector<SystemWideCount> systemWideCounts;
+    // Linux readings: the Details blocks (listings, then settings) and the sources read,
+    // one line each, for the reports.
+    std::vector<RawSection> rawSections;
+    std::vector<std::string> sourceLines;
 
     // Assertions blocking `kind`, in listing order; a process holding a system-sleep
     // assertion is shown once, by that assertion, not also by its idle one.

@@ -268,4 +268,15 @@ AssertionsSnapshot PMSetService::parse(std::string_view text, Timestamp captured
     return snapshot;
 }
 
+Result<AssertionsSnapshot, std::string> PMSetService::readAssertions() const {
+    auto result = fetchAssertions();
+    if (!result.ok()) return result.error().userText();
+    return std::move(result).value();
+}
+
+std::string PMSetService::readSettings() const {
+    auto result = fetchSettings();
+    return result.ok() ? result.value() : std::string();
+}
+
 }  // namespace lullwick

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assertions/Assertion.h"
+#include "assertions/AssertionSource.h"
 #include "assertions/PMSetError.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Result.h"
@@ -17,7 +18,7 @@ namespace lullwick {
 
 // The one place pmset (and ps, for names) is run. Synchronous; the models give each
 // instance its own serial executor.
-class PMSetService {
+class PMSetService : public AssertionSource {
 public:
     static constexpr const char* executablePath = "/usr/bin/pmset";
     static constexpr const char* psPath = "/bin/ps";
@@ -31,6 +32,11 @@ public:
     Result<std::string, PMSetError> fetchSettings() const;
     // `ps -p PID -o comm=`, reduced to the executable's bare name; absent on any problem.
     std::optional<std::string> resolveProcessName(Pid pid) const;
+
+    ReadingOrigin origin() const override { return ReadingOrigin::macOSListing; }
+    Result<AssertionsSnapshot, std::string> readAssertions() const override;
+    std::string readSettings() const override;
+    std::optional<std::string> lookUpName(Pid pid) const override { return resolveProcessName(pid); }
 
     // Pure: never fails, never reads a clock.
     static AssertionsSnapshot parse(std::string_view text, Timestamp capturedAt);

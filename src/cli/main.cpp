@@ -22,6 +22,7 @@
 #include "reports/RestartPresentation.h"
 #include "restart/RestartBlockerService.h"
 #include "restart/RunningApps.h"
+#include "sources/DefaultSource.h"
 
 namespace {
 
@@ -183,8 +184,8 @@ int readFailure(const ReadError& error) {
     return kExitFailure;
 }
 
-int pmsetFailure(const PMSetError& error) {
-    writeLine(stderr, error.userText());
+int readingFailure(const std::string& message) {
+    writeLine(stderr, message);
     return kExitFailure;
 }
 
@@ -197,9 +198,10 @@ int printReport(std::string_view report) {
     return kExitOK;
 }
 
-// The assertion listing from a file, or live from pmset. Saved text is read like the
-// tool's own output: bytes that are not UTF-8 count as an empty listing.
-std::variant<AssertionsSnapshot, int> loadSnapshot(const PMSetService& service,
+// The assertion listing from a file, or the live reading (pmset on macOS, the desktop's
+// services on Linux). Saved text is read like the tool's own output: bytes that are not
+// UTF-8 count as an empty listing.
+std::variant<AssertionsSnapshot, int> loadSnapshot(const AssertionSource& source,
                                                   const std::optional<std::string>& inputPath) {
     if (inputPath) {
         auto read = readListing(*inputPath);
@@ -207,22 +209,29 @@ std::variant<AssertionsSnapshot, int> loadSnapshot(const PMSetService& service,
         auto& contents = std::get<FileContents>(read);
         return PMSetService::parse(text::utf8OrEmpty(std::move(contents.bytes)), contents.modified);
     }
-    auto fetched = service.fetchAssertions();
-    if (!fetched) return pmsetFailure(fetched.error());
+    auto fetched = source.readAssertions();
+    if (!fetched) return readingFailure(fetched.error());
     return std::move(fetched).value();
 }
 
 // One lookup per distinct "Created for" process, as a refresh does.
-ResolvedNames resolveCreatedForNames(const PMSetService& service, const AssertionsSnapshot& snapshot) {
+ResolvedNames resolveCreatedForNames(const AssertionSource& source, const AssertionsSnapshot& snapshot) {
     ResolvedNames names;
     for (Pid pid : snapshot.createdForPIDs()) {
-        if (auto name = service.resolveProcessName(pid)) names.emplace(pid, std::move(*name));
+        if (auto name = source.lookUpName(pid)) names.emplace(pid, std::move(*name));
     }
     return names;
 }
 
+// A saved listing is always read as pmset's; only the live reading needs a source.
+std::shared_ptr<AssertionSource> sourceFor(const Options& options) {
+    if (options.inputPath) return std::make_shared<PMSetService>();
+    return defaultAssertionSource();
+}
+
 int runSummary(const Options& options) {
-    const PMSetService service;
+    const auto source = sourceFor(options);
+    const AssertionSource& service = *source;
     auto loaded = loadSnapshot(service, options.inputPath);
     if (auto* status = std::get_if<int>(&loaded)) return *status;
     const auto& snapshot = std::get<AssertionsSnapshot>(loaded);
@@ -232,7 +241,8 @@ int runSummary(const Options& options) {
 }
 
 int runDetails(const Options& options) {
-    const PMSetService service;
+    const auto source = sourceFor(options);
+    const AssertionSource& service = *source;
     auto loaded = loadSnapshot(service, options.inputPath);
     if (auto* status = std::get_if<int>(&loaded)) return *status;
 
@@ -241,8 +251,8 @@ int runDetails(const Options& options) {
         auto read = readListing(*options.settingsPath);
         if (auto* error = std::get_if<ReadError>(&read)) return readFailure(*error);
         settings = text::utf8OrEmpty(std::move(std::get<FileContents>(read).bytes));
-    } else if (auto fetched = service.fetchSettings()) {
-        settings = fetched.value();
+    } else {
+        settings = service.readSettings();
     }  // A failed settings listing shows as no output, as in the window.
 
     return printReport(DetailsClipboard::text(std::get<AssertionsSnapshot>(loaded), settings));

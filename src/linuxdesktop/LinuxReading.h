@@ -113,6 +113,8 @@ struct LinuxReading {
     std::vector<KdeInhibition> kdeInhibitions;
 
     std::map<std::uint32_t, ProcessFacts> processes;  // every pid of the rows above
+    // GNOME app ids and KDE app names → the Name of their desktop entry, where one exists.
+    std::map<std::string, std::string> appDisplayNames;
     std::map<std::uint32_t, std::string> userNames;   // uid → login name, where known
     std::uint32_t ownUid = 0;                          // the reading process's uid
 

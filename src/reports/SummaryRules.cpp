@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "assertions/ProcessCatalog.h"
+#include "linuxdesktop/LinuxWords.h"
 #include "platform/Text.h"
 
 namespace lullwick::summary {
@@ -23,7 +24,12 @@ Headline headline(const AssertionsSnapshot& snapshot) {
     for (SleepKind kind : allSleepKinds) {
         if (isBlocked(snapshot, kind)) blocked.push_back(text::lowercased(rawValue(kind)));
     }
-    if (blocked.empty()) return {false, "Nothing is preventing your Mac from sleeping."};
+    if (blocked.empty()) {
+        if (snapshot.origin == ReadingOrigin::linuxDesktop) {
+            return {false, std::string(linuxwords::kHeadlineClear)};
+        }
+        return {false, "Nothing is preventing your Mac from sleeping."};
+    }
     return {true, "Currently blocking: " + text::join(blocked, ", ") + "."};
 }
 
@@ -85,6 +91,7 @@ std::optional<std::string> localizedReason(const std::optional<std::string>& ext
 }
 
 std::string reasonText(const Assertion& assertion) {
+    if (assertion.holder) return assertion.holder->title;
     if (auto info = ProcessCatalog::info(assertion.processName)) return info->headline;
     std::optional<std::string> candidate = localizedReason(assertion.extras);
     if (!candidate && assertion.namedReason && !assertion.namedReason->empty()) {
@@ -103,6 +110,7 @@ std::optional<std::string> createdForName(const Assertion& assertion, const Reso
 }
 
 std::string rowTitle(const Assertion& assertion, const ResolvedNames& names) {
+    if (assertion.holder) return assertion.holder->title;
     if (auto name = createdForName(assertion, names)) {
         if (auto info = ProcessCatalog::info(*name)) return info->headline;
     }
@@ -110,11 +118,14 @@ std::string rowTitle(const Assertion& assertion, const ResolvedNames& names) {
 }
 
 std::string processLine(const Assertion& assertion) {
+    if (assertion.holder) return assertion.processName + assertion.holder->processLineRest;
     return assertion.processName + " (pid " + std::to_string(assertion.pid) + ")—" +
            assertion.kind.humanDescription();
 }
 
 std::optional<std::string> createdForLine(const Assertion& assertion, const ResolvedNames& names) {
+    // A Linux row has no created-for process; its note (another user's lock) stands there.
+    if (assertion.holder) return assertion.holder->note;
     const auto pid = assertion.createdForPID();
     if (!pid) return std::nullopt;
     if (auto name = createdForName(assertion, names)) {

@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "sources/DefaultSource.h"
 #include "state/QtTime.h"
 
 namespace lullwick {
 
-AssertionsModel::AssertionsModel(QObject* parent)
-    : AssertionsModel(std::make_shared<PMSetService>(), parent) {}
+AssertionsModel::AssertionsModel(QObject* parent) : AssertionsModel(defaultAssertionSource(), parent) {}
 
-AssertionsModel::AssertionsModel(std::shared_ptr<PMSetService> service, QObject* parent)
+AssertionsModel::AssertionsModel(std::shared_ptr<AssertionSource> source, QObject* parent)
     : QObject(parent),
-      m_service(service ? std::move(service) : std::make_shared<PMSetService>()),
+      m_service(source ? std::move(source) : defaultAssertionSource()),
       m_executor(std::make_unique<SerialExecutor>()) {}
 
 // The executor's destructor waits for a tool that is still running; the suspended
@@ -81,8 +81,8 @@ QCoro::Task<> AssertionsModel::refresh() {
     setIsFetching(true);
 
     // Both go to the executor before either is awaited; it runs them one after the other.
-    auto assertionsFuture = m_executor->run([service] { return service->fetchAssertions(); });
-    auto settingsFuture = m_executor->run([service] { return service->fetchSettings(); });
+    auto assertionsFuture = m_executor->run([service] { return service->readAssertions(); });
+    auto settingsFuture = m_executor->run([service] { return service->readSettings(); });
 
     auto assertions = co_await assertionsFuture;
     if (!guard) co_return;
@@ -90,7 +90,7 @@ QCoro::Task<> AssertionsModel::refresh() {
     if (!assertions.ok()) {
         co_await settingsFuture;  // its outcome does not matter after a failed listing
         if (!guard) co_return;
-        setLastError(assertions.error().userText());
+        setLastError(assertions.error());
         setIsFetching(false);
         co_return;
     }
@@ -100,7 +100,7 @@ QCoro::Task<> AssertionsModel::refresh() {
 
     auto settings = co_await settingsFuture;
     if (!guard) co_return;
-    setSettingsRaw(settings.ok() ? settings.value() : std::string());
+    setSettingsRaw(std::move(settings));
 
     setLastError(std::nullopt);
     clearResolvedNames();
@@ -138,7 +138,7 @@ QCoro::Task<> AssertionsModel::resolveCreatedForPIDs(AssertionsSnapshot snapshot
     std::vector<QCoro::Task<>> children;
     children.reserve(pids.size());
     for (Pid pid : pids) {
-        auto lookup = m_executor->run([service, pid] { return service->resolveProcessName(pid); });
+        auto lookup = m_executor->run([service, pid] { return service->lookUpName(pid); });
         children.push_back(applyLookup(guard, pid, std::move(lookup), &AssertionsModel::setResolvedName));
     }
     for (auto& child : children) co_await child;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "assertions/Assertion.h"
-#include "assertions/PMSetService.h"
+#include "assertions/AssertionSource.h"
 #include "platform/Types.h"
 #include "state/SerialExecutor.h"
 
@@ -32,8 +32,8 @@ class AssertionsModel : public QObject {
 
 public:
     explicit AssertionsModel(QObject* parent = nullptr);
-    // For tests and previews: a service over a scripted runner.
-    explicit AssertionsModel(std::shared_ptr<PMSetService> service, QObject* parent = nullptr);
+    // For tests and previews: a source over a scripted runner or a private bus.
+    explicit AssertionsModel(std::shared_ptr<AssertionSource> source, QObject* parent = nullptr);
     ~AssertionsModel() override;
 
     const std::optional<AssertionsSnapshot>& snapshot() const { return m_snapshot; }
@@ -43,6 +43,8 @@ public:
     const ResolvedNames& resolvedNames() const { return m_resolvedNames; }
     bool showNonBlockedFirst() const { return m_showNonBlockedFirst; }
     void setShowNonBlockedFirst(bool value);
+    // The words of what is shown: the reading's own origin, else the live source's.
+    ReadingOrigin origin() const { return m_snapshot ? m_snapshot->origin : m_service->origin(); }
 
     bool hasSnapshot() const { return m_snapshot.has_value(); }
     QDateTime capturedAt() const;
@@ -79,7 +81,7 @@ private:
     bool m_isFetching = false;
     ResolvedNames m_resolvedNames;
     bool m_showNonBlockedFirst = true;
-    std::shared_ptr<PMSetService> m_service;
+    std::shared_ptr<AssertionSource> m_service;
     std::unique_ptr<SerialExecutor> m_executor;
 };
 

@@ -37,6 +37,8 @@ Item {
         Control {
             id: heldBadge
             objectName: "heldBadge"
+            // Linux services keep no held time.
+            visible: text !== ""
             readonly property string text: blockerRow.row.heldText
             readonly property string helpText: blockerRow.row.heldHelp
             leftPadding: 8
@@ -103,6 +105,8 @@ Item {
         Layout.fillWidth: true
     }
     RowLayout {
+        // Only a holder with a known pid can be looked up in the system monitor.
+        visible: blockerRow.row.pidToCopy !== ""
         Layout.topMargin: 4
         spacing: 12
         Button {

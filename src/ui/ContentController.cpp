@@ -72,7 +72,8 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
       m_restartModel(restartModel),
       m_pasteboard(std::move(pasteboard)),
       m_desktop(desktop),
-      m_locale(std::move(locale)) {
+      m_locale(std::move(locale)),
+      m_shownOrigin(m_model->origin()) {
     m_model->setParent(this);
     m_restartModel->setParent(this);
     m_desktop->setParent(this);
@@ -81,6 +82,10 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
 
 void ContentController::connectModels() {
     connect(m_model, &AssertionsModel::snapshotChanged, this, [this] {
+        if (m_model->origin() != m_shownOrigin) {
+            m_shownOrigin = m_model->origin();
+            emit textsChanged();
+        }
         emit headerChanged();
         emit summaryChanged();
         emit detailsChanged();
@@ -111,7 +116,7 @@ void ContentController::setSelectedTab(int index) {
 QVariantMap ContentController::header() const {
     std::optional<Timestamp> capturedAt;
     if (m_model->snapshot()) capturedAt = m_model->snapshot()->capturedAt;
-    const HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale);
+    const HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale, m_model->origin());
     return {{"statusText", q(state.statusText)},
             {"spinnerShown", state.spinnerShown},
             {"copyEnabled", state.copyEnabled},
@@ -200,20 +205,23 @@ bool ContentController::analyzeShortcutEnabled() const {
 
 QVariantMap ContentController::texts() const {
     using namespace texts;
+    const ScreenWords& words = screenWords(m_model->origin());
     return {
         {"title", q(kTitle)},
         {"copy", q(kCopy)},
-        {"readingPmset", q(kReadingPmset)},
+        {"readingPmset", q(words.reading)},
         {"copyHelp", q(kCopyHelp)},
         {"refresh", q(kRefresh)},
-        {"summaryIntro", q(kSummaryIntro)},
+        {"summaryIntro", q(words.summaryIntro)},
         {"orderToggle", q(kOrderToggle)},
         {"notBlocked", q(kNotBlocked)},
-        {"openActivityMonitor", q(kOpenActivityMonitor)},
-        {"openActivityMonitorRowHelp", q(kOpenActivityMonitorRowHelp)},
+        {"openActivityMonitor", q(words.openMonitor)},
+        {"openActivityMonitorRowHelp", q(words.openMonitorRowHelp)},
         {"whereToLookNext", q(kWhereToLookNext)},
-        {"whereToLookNextText", q(kWhereToLookNextText)},
-        {"activityMonitorTip", q(kActivityMonitorTip)},
+        {"whereToLookNextText", q(words.whereToLookNextText)},
+        {"activityMonitorTip", q(words.monitorTip)},
+        {"summaryCaveatTitle", q(words.caveatTitle)},
+        {"summaryCaveatText", q(words.caveatText)},
         {"restartIntro", q(kRestartIntro)},
         {"restartHint", q(kRestartHint)},
         {"revealReport", q(kRevealReport)},
@@ -236,7 +244,7 @@ QVariantList ContentController::tabs() const {
 
 QVariantList ContentController::settingsLinks() const {
     QVariantList links;
-    for (const SettingsLink& link : ui::settingsLinks()) links.append(QVariantMap{{"label", q(link.label)}});
+    for (const SettingsLink& link : ui::settingsLinks(m_model->origin())) links.append(QVariantMap{{"label", q(link.label)}});
     return links;
 }
 
@@ -282,7 +290,7 @@ void ContentController::openActivityMonitor() {
 }
 
 void ContentController::openSettingsLink(int index) {
-    const std::vector<SettingsLink>& links = ui::settingsLinks();
+    const std::vector<SettingsLink>& links = ui::settingsLinks(m_model->origin());
     if (index < 0 || static_cast<std::size_t>(index) >= links.size()) return;
     m_desktop->openURL(q(links[static_cast<std::size_t>(index)].url));
 }

@@ -33,9 +33,10 @@ class ContentController : public QObject {
     Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
                    showNonBlockedFirstChanged)
     Q_PROPERTY(bool analyzeShortcutEnabled READ analyzeShortcutEnabled NOTIFY analyzeShortcutEnabledChanged)
-    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    // Texts and links follow the origin of what is shown (macOS or Linux words).
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
-    Q_PROPERTY(QVariantList settingsLinks READ settingsLinks CONSTANT)
+    Q_PROPERTY(QVariantList settingsLinks READ settingsLinks NOTIFY textsChanged)
 
 public:
     // The real models, the system clipboard and the desktop's services.
@@ -87,6 +88,7 @@ signals:
     void detailsChanged();
     void showNonBlockedFirstChanged();
     void analyzeShortcutEnabledChanged();
+    void textsChanged();
 
 private:
     void connectModels();
@@ -98,6 +100,7 @@ private:
     LocaleSettings m_locale;
     Tab m_selectedTab = Tab::summary;
     bool m_started = false;
+    ReadingOrigin m_shownOrigin;
 };
 
 // Plain conversions of the presentation values into what QML reads; public so the

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "assertions/ProcessCatalog.h"
+#include "linuxdesktop/LinuxWords.h"
 #include "platform/Text.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
@@ -12,16 +13,35 @@ namespace lullwick::ui {
 
 // ---- Window header -------------------------------------------------------------------
 
+const ScreenWords& screenWords(ReadingOrigin origin) {
+    static const ScreenWords mac{
+        texts::kReadingPmset,       texts::kClickRefresh,         texts::kSummaryIntro,
+        texts::kOthersTitle,        texts::kOthersExplanation,    texts::kOpenActivityMonitor,
+        texts::kOpenActivityMonitorRowHelp, texts::kWhereToLookNextText, texts::kActivityMonitorTip,
+        {},                         {},                           texts::kAssertionsHeading,
+        texts::kSettingsHeading,
+    };
+    static const ScreenWords linux{
+        linuxwords::kReading,          linuxwords::kClickRefresh,       linuxwords::kSummaryIntro,
+        linuxwords::kOthersTitle,      linuxwords::kOthersExplanation,  linuxwords::kOpenSystemMonitor,
+        linuxwords::kOpenSystemMonitorRowHelp, linuxwords::kWhereToLookNextText, linuxwords::kSystemMonitorTip,
+        linuxwords::kBlindSpotsTitle,  linuxwords::kBlindSpotsText,     linuxwords::kLogindHeading,
+        linuxwords::kSettingsHeading,
+    };
+    return origin == ReadingOrigin::linuxDesktop ? linux : mac;
+}
+
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
-                        const LocaleSettings& locale) {
+                        const LocaleSettings& locale, ReadingOrigin origin) {
+    const ScreenWords& words = screenWords(origin);
     HeaderState state;
     if (capturedAt) {
         // The previous reading's time stays up while a new one runs.
         state.statusText = std::string(texts::kLastCheckedPrefix) + formatStandardTime(*capturedAt, locale);
     } else if (isFetching) {
-        state.statusText = std::string(texts::kReadingPmset);
+        state.statusText = std::string(words.reading);
     } else {
-        state.statusText = std::string(texts::kClickRefresh);
+        state.statusText = std::string(words.clickRefresh);
     }
     state.spinnerShown = isFetching;
     state.copyEnabled = capturedAt.has_value();
@@ -49,7 +69,17 @@ std::string_view kindKey(SleepKind kind) {
     return "idleSystem";
 }
 
-std::string_view kindExplanation(SleepKind kind) {
+std::string_view kindExplanation(SleepKind kind, ReadingOrigin origin) {
+    if (origin == ReadingOrigin::linuxDesktop) {
+        switch (kind) {
+            case SleepKind::idleSystem:
+                return linuxwords::kIdleSystemExplanation;
+            case SleepKind::system:
+                return linuxwords::kSystemExplanation;
+            case SleepKind::display:
+                return linuxwords::kDisplayExplanation;
+        }
+    }
     switch (kind) {
         case SleepKind::idleSystem:
             return texts::kIdleSystemExplanation;
@@ -61,7 +91,26 @@ std::string_view kindExplanation(SleepKind kind) {
     return texts::kIdleSystemExplanation;
 }
 
+namespace {
+
+// A Linux row: its texts were made when the reading was filed; no held time.
+BlockerRow holderRow(const Assertion& assertion) {
+    const HolderFacts& holder = *assertion.holder;
+    BlockerRow row;
+    row.title = holder.title;
+    row.processName = assertion.processName;
+    row.processLineRest = holder.processLineRest;
+    row.createdForLine = holder.note;
+    if (holder.explanation && *holder.explanation != holder.title) row.explanation = holder.explanation;
+    row.callToAction = holder.callToAction;
+    if (holder.pid) row.pidToCopy = std::to_string(*holder.pid);
+    return row;
+}
+
+}  // namespace
+
 BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names) {
+    if (assertion.holder) return holderRow(assertion);
     BlockerRow row;
     row.title = summary::rowTitle(assertion, names);
     const summary::HeldDurationLabel held = summary::heldDurationLabel(assertion.timeHeld);
@@ -119,6 +168,8 @@ SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
         return screen;
     }
     screen.showsSnapshot = true;
+    screen.origin = snapshot->origin;
+    const ScreenWords& words = screenWords(snapshot->origin);
 
     const summary::Headline headline = summary::headline(*snapshot);
     screen.headline = headline.isBlocked ? Label{headline.text, "exclamationmark.triangle.fill", "orange"}
@@ -129,7 +180,7 @@ SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
         section.kind = kind;
         section.key = std::string(kindKey(kind));
         section.title = std::string(rawValue(kind));
-        section.explanation = std::string(kindExplanation(kind));
+        section.explanation = std::string(kindExplanation(kind, snapshot->origin));
         const std::vector<Assertion> blockers = snapshot->blockers(kind);
         section.blocked = !blockers.empty();
         section.icon = section.blocked ? Label{"", "exclamationmark.triangle.fill", "orange"}
@@ -142,16 +193,25 @@ SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
     const std::vector<Assertion> others = snapshot->nonBlockingAssertions();
     if (!others.empty()) {
         OtherAssertionsSection section;
-        section.title = std::string(texts::kOthersTitle);
+        section.title = std::string(words.othersTitle);
         section.countText = std::to_string(others.size());
-        section.explanation = std::string(texts::kOthersExplanation);
+        section.explanation = std::string(words.othersExplanation);
         section.rows = rowsFor(others, names);
         screen.others = std::move(section);
     }
     return screen;
 }
 
-const std::vector<SettingsLink>& settingsLinks() {
+const std::vector<SettingsLink>& settingsLinks(ReadingOrigin origin) {
+    // The same panes in the same order on both: the desktop seam opens each Mac pane's
+    // Linux counterpart, so only the labels differ.
+    static const std::vector<SettingsLink> linuxLinks{
+        {std::string(linuxwords::kLinkLockScreen), "x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"},
+        {std::string(linuxwords::kLinkPower), "x-apple.systempreferences:com.apple.Battery-Settings.extension"},
+        {std::string(linuxwords::kLinkBluetooth), "x-apple.systempreferences:com.apple.BluetoothSettings"},
+        {std::string(linuxwords::kLinkSharing), "x-apple.systempreferences:com.apple.Sharing-Settings.extension"},
+    };
+    if (origin == ReadingOrigin::linuxDesktop) return linuxLinks;
     static const std::vector<SettingsLink> links{
         {"Lock Screen settings (display sleep timer)",
          "x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"},
@@ -299,8 +359,46 @@ std::vector<LineRuns> coloredText(std::string_view raw) {
     return lines;
 }
 
+LineRuns renderedLinuxLine(std::string_view line) {
+    if (line.empty()) return {{" ", "primary", false}};
+    if (text::startsWith(line, "WHO ") || text::startsWith(line, "APP ")) {
+        return {{std::string(line), "primary", true}};
+    }
+    const std::string_view trimmed = text::trimWhiteSpace(line);
+    if (text::endsWith(trimmed, " delay")) return {{std::string(line), "blue", false}};
+    if (text::endsWith(trimmed, " block") || text::endsWith(trimmed, " block-weak")) {
+        // Key and lid handlers block nothing of the three kinds but the lid.
+        const bool keysOnly = !text::contains(line, "sleep") && !text::contains(line, "idle") &&
+                              !text::contains(line, "handle-lid-switch");
+        return {{std::string(line), keysOnly ? "secondary" : "orange", false}};
+    }
+    if (text::contains(trimmed, "inhibitors listed.") || text::contains(trimmed, "inhibitions listed.")) {
+        return {{std::string(line), "secondary", false}};
+    }
+    for (std::string_view flag : {"idle", "suspend", "screen"}) {
+        if (text::contains(line, flag)) return {{std::string(line), "orange", false}};
+    }
+    return {{std::string(line), "primary", false}};
+}
+
 std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
                                           std::string_view settingsRaw) {
+    if (snapshot && snapshot->origin == ReadingOrigin::linuxDesktop) {
+        std::vector<DetailsSection> linuxSections;
+        for (const RawSection& raw : snapshot->rawSections) {
+            DetailsSection section;
+            section.heading = raw.heading;
+            if (!raw.text.empty()) {
+                std::vector<LineRuns> lines;
+                std::string_view body = raw.text;
+                if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+                for (std::string_view line : text::splitLines(body)) lines.push_back(renderedLinuxLine(line));
+                section.lines = std::move(lines);
+            }
+            linuxSections.push_back(std::move(section));
+        }
+        return linuxSections;
+    }
     std::vector<DetailsSection> sections(2);
     sections[0].heading = std::string(texts::kAssertionsHeading);
     if (snapshot && !snapshot->rawOutput.empty()) sections[0].lines = coloredText(snapshot->rawOutput);

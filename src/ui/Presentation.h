@@ -26,14 +26,34 @@ struct HeaderState {
 };
 
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
-                        const LocaleSettings& locale = {});
+                        const LocaleSettings& locale = {}, ReadingOrigin origin = ReadingOrigin::macOSListing);
+
+// ---- Words ---------------------------------------------------------------------------
+
+// The texts of the window that name the platform, for a reading of either origin.
+struct ScreenWords {
+    std::string_view reading;            // header and Summary placeholder while reading
+    std::string_view clickRefresh;
+    std::string_view summaryIntro;
+    std::string_view othersTitle;
+    std::string_view othersExplanation;
+    std::string_view openMonitor;        // the system monitor's button
+    std::string_view openMonitorRowHelp;
+    std::string_view whereToLookNextText;
+    std::string_view monitorTip;
+    std::string_view caveatTitle;  // the Summary's blind spots; empty where there are none to name
+    std::string_view caveatText;
+    std::string_view assertionsHeading;
+    std::string_view settingsHeading;
+};
+const ScreenWords& screenWords(ReadingOrigin origin);
 
 // ---- Summary -------------------------------------------------------------------------
 
 // "1 blocker", "2 blockers".
 std::string blockerCountText(std::size_t count);
 std::string_view kindKey(SleepKind kind);  // "idleSystem", "system", "display"
-std::string_view kindExplanation(SleepKind kind);
+std::string_view kindExplanation(SleepKind kind, ReadingOrigin origin = ReadingOrigin::macOSListing);
 
 struct BlockerRow {
     std::string title;
@@ -44,7 +64,7 @@ struct BlockerRow {
     std::optional<std::string> createdForLine;
     std::optional<std::string> explanation;
     std::optional<std::string> callToAction;
-    std::string pidToCopy;  // decimal
+    std::string pidToCopy;  // decimal; empty when the holder has no known pid
 };
 
 BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names);
@@ -74,6 +94,7 @@ struct OtherAssertionsSection {
 };
 
 struct SummaryScreen {
+    ReadingOrigin origin = ReadingOrigin::macOSListing;
     std::optional<std::string> errorMessage;
     bool showsReading = false;  // the "Reading pmset…" placeholder
     bool showsSnapshot = false;
@@ -90,7 +111,7 @@ struct SettingsLink {
     std::string label;
     std::string url;
 };
-const std::vector<SettingsLink>& settingsLinks();
+const std::vector<SettingsLink>& settingsLinks(ReadingOrigin origin = ReadingOrigin::macOSListing);
 
 // ---- Restart -------------------------------------------------------------------------
 
@@ -150,6 +171,9 @@ using LineRuns = std::vector<TextRun>;
 std::optional<std::string> colorForKnownType(std::string_view line);
 LineRuns renderedLine(std::string_view line);
 std::vector<LineRuns> coloredText(std::string_view raw);
+// A line of a Linux listing: column headings bold, block locks and the desktop's
+// sleep-holding inhibitors orange, delay locks blue, the rest plain.
+LineRuns renderedLinuxLine(std::string_view line);
 
 struct DetailsSection {
     std::string heading;

@@ -189,6 +189,38 @@ ScrollView {
                 }
             }
 
+            // What the readings can't see, where the platform has blind spots to name.
+            Rectangle {
+                objectName: "summaryCaveat"
+                visible: view.screen.showsSnapshot && view.controller.texts.summaryCaveatTitle !== ""
+                width: column.width
+                implicitHeight: caveatColumn.implicitHeight + 28
+                radius: 10
+                color: Theme.withOpacity(Theme.secondary, 0.06)
+
+                ColumnLayout {
+                    id: caveatColumn
+                    x: 14
+                    y: 14
+                    width: parent.width - 28
+                    spacing: 6
+                    SymbolLabel {
+                        symbol: "info.circle"
+                        text: view.controller.texts.summaryCaveatTitle
+                        pixelSize: Theme.callout
+                        weight: Font.DemiBold
+                    }
+                    Label {
+                        text: view.controller.texts.summaryCaveatText
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.caption
+                        color: Theme.secondary
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+
             // Where to look next
             Rectangle {
                 objectName: "whereToLookNext"

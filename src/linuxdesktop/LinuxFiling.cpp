@@ -1,0 +1,432 @@
+#include "linuxdesktop/LinuxFiling.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "linuxdesktop/LinuxCatalog.h"
+#include "linuxdesktop/LinuxWords.h"
+#include "platform/Text.h"
+
+namespace lullwick::linuxdesktop {
+
+namespace {
+
+namespace words = linuxwords;
+
+constexpr std::size_t kIdle = 0;     // SleepKind::idleSystem
+constexpr std::size_t kSystem = 1;   // SleepKind::system
+constexpr std::size_t kDisplay = 2;  // SleepKind::display
+
+std::vector<std::string_view> whatTokens(std::string_view what) {
+    std::vector<std::string_view> tokens;
+    for (std::string_view piece : text::split(what, ":")) {
+        if (!piece.empty()) tokens.push_back(piece);
+    }
+    return tokens;
+}
+
+bool hasToken(std::string_view what, std::string_view token) {
+    const auto tokens = whatTokens(what);
+    return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
+}
+
+bool isBlockMode(std::string_view mode) { return mode == "block" || mode == "block-weak"; }
+
+const SourceStatus* statusOf(const LinuxReading& reading, SourceId id) {
+    for (const SourceStatus& status : reading.sources) {
+        if (status.id == id) return &status;
+    }
+    return nullptr;
+}
+
+bool wasRead(const LinuxReading& reading, SourceId id) {
+    const SourceStatus* status = statusOf(reading, id);
+    return status && status->state == SourceStatus::State::read;
+}
+
+std::string sourceName(SourceId id) {
+    switch (id) {
+        case SourceId::logind:
+            return std::string(words::kSourceLogind);
+        case SourceId::gnomeSession:
+            return std::string(words::kSourceGnome);
+        case SourceId::kdePowerDevil:
+            return std::string(words::kSourceKde);
+    }
+    return {};
+}
+
+std::optional<std::string> userName(const LinuxReading& reading, std::uint32_t uid) {
+    const auto it = reading.userNames.find(uid);
+    if (it == reading.userNames.end()) return std::nullopt;
+    return it->second;
+}
+
+const ProcessFacts* factsOf(const LinuxReading& reading, std::uint32_t pid) {
+    const auto it = reading.processes.find(pid);
+    return it == reading.processes.end() ? nullptr : &it->second;
+}
+
+// A reason worth showing as a title: not empty and not a placeholder.
+bool isTellingReason(std::string_view why) {
+    const std::string_view trimmed = text::trimWhiteSpace(why);
+    return !trimmed.empty() && trimmed != "Unknown reason";
+}
+
+// The words for a logind what list: "sleep", "idle", "the lid switch", …
+std::string whatWords(std::string_view what) {
+    std::vector<std::string> pieces;
+    for (std::string_view token : whatTokens(what)) {
+        if (token == "handle-lid-switch") {
+            pieces.emplace_back("the lid switch");
+        } else if (token == "handle-power-key") {
+            pieces.emplace_back("the power key");
+        } else if (token == "handle-suspend-key") {
+            pieces.emplace_back("the suspend key");
+        } else if (token == "handle-hibernate-key") {
+            pieces.emplace_back("the hibernate key");
+        } else if (token == "handle-reboot-key") {
+            pieces.emplace_back("the reboot key");
+        } else {
+            pieces.emplace_back(token);
+        }
+    }
+    if (pieces.empty()) return "nothing named";
+    return text::join(pieces, ", ");
+}
+
+std::string modeWords(std::string_view mode) {
+    if (mode == "delay") return "delay lock";
+    if (mode == "block-weak") return "weak block lock";
+    if (mode == "block") return "block lock";
+    return std::string(mode) + " lock";
+}
+
+// The note for a lock that someone else holds: logind makes the user confirm with a
+// password before it overrides another user's (or root's) block lock.
+std::optional<std::string> passwordNote(const LinuxReading& reading, const LogindInhibitor& row) {
+    if (!isBlockMode(row.mode) || row.uid == reading.ownUid) return std::nullopt;
+    std::string holder;
+    if (row.uid == 0) {
+        holder = "Held by root";
+    } else if (auto name = userName(reading, row.uid)) {
+        holder = "Held by another user (" + *name + ")";
+    } else {
+        holder = "Held by another user (uid " + std::to_string(row.uid) + ")";
+    }
+    if (hasToken(row.what, "sleep") || hasToken(row.what, "handle-lid-switch") || hasToken(row.what, "idle")) {
+        return holder + std::string(words::kAsksPasswordSleep);
+    }
+    if (hasToken(row.what, "shutdown")) return holder + std::string(words::kAsksPasswordShutdown);
+    return holder + std::string(words::kAsksPasswordOther);
+}
+
+std::string fallbackTitle(std::string_view name, std::string_view what) {
+    return std::string(name) + " is holding " + std::string(what);
+}
+
+Assertion makeRow(HolderFacts facts, std::string processName, std::optional<std::string> reason,
+                  std::optional<ProcessInfo> info) {
+    if (info) {
+        facts.title = info->headline;
+        facts.explanation = info->explanation;
+        facts.callToAction = info->callToAction;
+    }
+    Assertion assertion;
+    assertion.id = Uuid::random();
+    assertion.pid = facts.pid.value_or(0);
+    assertion.processName = std::move(processName);
+    assertion.kind = AssertionKind(facts.what);
+    assertion.namedReason = std::move(reason);
+    assertion.holder = std::move(facts);
+    return assertion;
+}
+
+// Only this session's mirror duplicates the GNOME list read here; another user's
+// session mirrors a list this reading never saw.
+bool isMirrorRow(const LinuxReading& reading, const LogindInhibitor& row) {
+    if (row.why != "user session inhibited" || row.uid != reading.ownUid) return false;
+    const auto name = userName(reading, row.uid);
+    return name && row.who == *name;
+}
+
+Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, bool kdeRunning) {
+    HolderFacts facts;
+    facts.source = std::string(words::kSourceLogind);
+    facts.what = row.what;
+    facts.mode = row.mode;
+    if (row.pid != 0) facts.pid = static_cast<Pid>(row.pid);
+
+    if (isBlockMode(row.mode)) {
+        if (hasToken(row.what, "sleep")) {
+            facts.blocks[kIdle] = true;
+            facts.blocks[kSystem] = true;
+        }
+        if (hasToken(row.what, "idle")) {
+            facts.blocks[kIdle] = true;
+            if (kdeRunning) facts.blocks[kDisplay] = true;
+        }
+        if (hasToken(row.what, "handle-lid-switch")) facts.blocks[kSystem] = true;
+    } else {
+        facts.expectedHelper = true;
+    }
+
+    const ProcessFacts* process = factsOf(reading, row.pid);
+    std::string name = row.who;
+    if (process && process->displayName && !process->displayName->empty()) name = *process->displayName;
+    if (name.empty() && process && process->comm) name = *process->comm;
+
+    std::string rest;
+    if (facts.pid) rest += " (pid " + std::to_string(*facts.pid) + ")";
+    rest += "—logind " + modeWords(row.mode) + " on " + whatWords(row.what);
+    if (process && process->comm && *process->comm != name) rest += ", command " + *process->comm;
+    facts.processLineRest = std::move(rest);
+    facts.note = passwordNote(reading, row);
+
+    const HolderKey key{HolderSource::logind, {}, row.who, process && process->comm ? *process->comm : "",
+                        row.why, row.what};
+    std::optional<ProcessInfo> info = LinuxCatalog::info(key);
+    if (!info) facts.title = isTellingReason(row.why) ? row.why : fallbackTitle(name, "a " + modeWords(row.mode));
+    return makeRow(std::move(facts), std::move(name), row.why, std::move(info));
+}
+
+std::string appName(const LinuxReading& reading, const std::string& appId) {
+    const auto it = reading.appDisplayNames.find(appId);
+    if (it != reading.appDisplayNames.end() && !it->second.empty()) return it->second;
+    return appId;
+}
+
+Assertion gnomeRow(const LinuxReading& reading, const GnomeInhibitor& row) {
+    HolderFacts facts;
+    facts.source = std::string(words::kSourceGnome);
+    facts.what = gnomeFlagWords(row.flags);
+    if (row.flags & 8u) {
+        facts.blocks[kDisplay] = true;
+        facts.blocks[kIdle] = true;
+    }
+    if (row.flags & 4u) {
+        facts.blocks[kIdle] = true;
+        facts.blocks[kSystem] = true;
+    }
+    std::string name = appName(reading, row.appId);
+    if (name.empty()) name = "An application";
+    facts.processLineRest = "—GNOME session inhibitor on " + facts.what;
+
+    const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
+    std::optional<ProcessInfo> info = LinuxCatalog::info(key);
+    if (!info) facts.title = isTellingReason(row.reason) ? row.reason : fallbackTitle(name, "a GNOME inhibitor");
+    return makeRow(std::move(facts), std::move(name), row.reason, std::move(info));
+}
+
+Assertion kdeRow(const LinuxReading& reading, const KdeInhibition& row) {
+    HolderFacts facts;
+    facts.source = std::string(words::kSourceKde);
+    facts.what = kdeFlagWords(row.flags);
+    if (row.active) {
+        const std::uint32_t flags = row.flags.value_or(1u);
+        if (flags & 4u) facts.blocks[kDisplay] = true;
+        if (flags & 1u) facts.blocks[kIdle] = true;
+    } else {
+        facts.note = "Requested, but not in effect: it is blocked in KDE’s power settings.";
+    }
+    std::string name = appName(reading, row.app);
+    if (name.empty()) name = "An application";
+    facts.processLineRest = "—KDE inhibition on " + facts.what;
+
+    const HolderKey key{HolderSource::kdePowerDevil, row.app, {}, {}, row.reason, {}};
+    std::optional<ProcessInfo> info = LinuxCatalog::info(key);
+    if (!info) facts.title = isTellingReason(row.reason) ? row.reason : fallbackTitle(name, "a KDE inhibition");
+    return makeRow(std::move(facts), std::move(name), row.reason, std::move(info));
+}
+
+bool isKdeCopyOfLogind(const LinuxReading& reading, const KdeInhibition& row) {
+    for (const LogindInhibitor& lock : reading.logindInhibitors) {
+        if (isBlockMode(lock.mode) && lock.who == row.app && lock.why == row.reason) return true;
+    }
+    return false;
+}
+
+// Code points, not bytes, so a name with accents keeps the columns straight.
+std::size_t columnsOf(std::string_view s) {
+    std::size_t count = 0;
+    for (char c : s) {
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++count;
+    }
+    return count;
+}
+
+// Columns padded to their widest cell and one space apart, the last one not padded,
+// as systemd's own tables print.
+std::string table(const std::vector<std::vector<std::string>>& rows) {
+    if (rows.empty()) return {};
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+            widths[i] = std::max(widths[i], columnsOf(row[i]));
+        }
+    }
+    std::string out;
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            out += row[i];
+            if (i + 1 < row.size()) {
+                const std::size_t width = columnsOf(row[i]);
+                out.append(widths[i] > width ? widths[i] - width : 0, ' ');
+                out += ' ';
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string gnomeTable(const LinuxReading& reading) {
+    if (!wasRead(reading, SourceId::gnomeSession)) return {};
+    std::vector<std::vector<std::string>> rows{{"APP", "REASON", "FLAGS"}};
+    for (const GnomeInhibitor& row : reading.gnomeInhibitors) {
+        rows.push_back({row.appId, row.reason, gnomeFlagWords(row.flags)});
+    }
+    return table(rows) + "\n" + std::to_string(reading.gnomeInhibitors.size()) + " inhibitors listed.\n";
+}
+
+std::string kdeTable(const LinuxReading& reading) {
+    if (!wasRead(reading, SourceId::kdePowerDevil)) return {};
+    std::vector<std::vector<std::string>> rows{{"APP", "REASON", "FLAGS"}};
+    for (const KdeInhibition& row : reading.kdeInhibitions) {
+        std::string flags = kdeFlagWords(row.flags);
+        if (!row.active) flags += " (requested)";
+        rows.push_back({row.app, row.reason, flags});
+    }
+    return table(rows) + "\n" + std::to_string(reading.kdeInhibitions.size()) + " inhibitions listed.\n";
+}
+
+std::string settingsText(const LinuxReading& reading) {
+    std::string out;
+    for (const LogindProperty& property : reading.logindProperties) {
+        out += property.name + "=" + property.value + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string gnomeFlagWords(std::uint32_t flags) {
+    static constexpr std::pair<std::uint32_t, std::string_view> kNames[] = {
+        {1u, "logout"}, {2u, "switch user"}, {4u, "suspend"}, {8u, "idle"}, {16u, "automount"}};
+    std::vector<std::string> pieces;
+    std::uint32_t known = 0;
+    for (const auto& [bit, name] : kNames) {
+        known |= bit;
+        if (flags & bit) pieces.emplace_back(name);
+    }
+    if (flags & ~known) pieces.push_back("flags " + std::to_string(flags & ~known));
+    if (pieces.empty()) return "nothing";
+    return text::join(pieces, ", ");
+}
+
+std::string kdeFlagWords(std::optional<std::uint32_t> flags) {
+    if (!flags) return "suspend";
+    static constexpr std::pair<std::uint32_t, std::string_view> kNames[] = {
+        {1u, "suspend"}, {2u, "power profile"}, {4u, "screen"}};
+    std::vector<std::string> pieces;
+    std::uint32_t known = 0;
+    for (const auto& [bit, name] : kNames) {
+        known |= bit;
+        if (*flags & bit) pieces.emplace_back(name);
+    }
+    if (*flags & ~known) pieces.push_back("flags " + std::to_string(*flags & ~known));
+    if (pieces.empty()) return "nothing";
+    return text::join(pieces, ", ");
+}
+
+std::string logindTable(const LinuxReading& reading) {
+    if (!wasRead(reading, SourceId::logind)) return {};
+    std::vector<std::vector<std::string>> rows{{"WHO", "UID", "USER", "PID", "COMM", "WHAT", "WHY", "MODE"}};
+    for (const LogindInhibitor& row : reading.logindInhibitors) {
+        const ProcessFacts* process = factsOf(reading, row.pid);
+        rows.push_back({row.who, std::to_string(row.uid), userName(reading, row.uid).value_or("n/a"),
+                        std::to_string(row.pid), process && process->comm ? *process->comm : "n/a", row.what,
+                        row.why, row.mode});
+    }
+    return table(rows) + "\n" + std::to_string(reading.logindInhibitors.size()) + " inhibitors listed.\n";
+}
+
+std::vector<std::string> sourceLines(const LinuxReading& reading) {
+    std::vector<std::string> lines;
+    for (const SourceStatus& status : reading.sources) {
+        std::string line = sourceName(status.id) + ": ";
+        switch (status.state) {
+            case SourceStatus::State::read:
+                line += words::kStateRead;
+                if (!status.detail.empty()) line += " (" + status.detail + ")";
+                break;
+            case SourceStatus::State::absent:
+                line += words::kStateAbsent;
+                break;
+            case SourceStatus::State::failed:
+                line += std::string(words::kStateFailedPrefix) + status.detail;
+                break;
+        }
+        lines.push_back(std::move(line));
+    }
+    if (reading.sessionBusError) {
+        lines.push_back(std::string(words::kNoSessionBusPrefix) + *reading.sessionBusError);
+    }
+    return lines;
+}
+
+std::optional<std::string> readingError(const LinuxReading& reading) {
+    auto sentence = [](std::string_view prefix, std::string message) {
+        message = std::string(text::trimWhiteSpace(message));
+        if (message.empty()) message = "no answer";
+        if (message.back() != '.') message += '.';
+        return std::string(prefix) + message;
+    };
+    if (reading.systemBusError) return sentence(words::kNoSystemBusPrefix, *reading.systemBusError);
+    const SourceStatus* logind = statusOf(reading, SourceId::logind);
+    if (!logind || logind->state == SourceStatus::State::absent) {
+        return sentence(words::kNoSystemBusPrefix, "nothing on the system bus answers as org.freedesktop.login1");
+    }
+    if (logind->state == SourceStatus::State::failed) return sentence(words::kLogindFailedPrefix, logind->detail);
+    return std::nullopt;
+}
+
+AssertionsSnapshot fileReading(const LinuxReading& reading) {
+    AssertionsSnapshot snapshot;
+    snapshot.origin = ReadingOrigin::linuxDesktop;
+    snapshot.capturedAt = reading.capturedAt;
+
+    const bool gnomeRead = wasRead(reading, SourceId::gnomeSession);
+    const bool kdeRead = wasRead(reading, SourceId::kdePowerDevil);
+
+    for (const LogindInhibitor& row : reading.logindInhibitors) {
+        if (gnomeRead && isMirrorRow(reading, row)) continue;
+        snapshot.assertions.push_back(logindRow(reading, row, kdeRead));
+    }
+    if (gnomeRead) {
+        for (const GnomeInhibitor& row : reading.gnomeInhibitors) snapshot.assertions.push_back(gnomeRow(reading, row));
+    }
+    if (kdeRead) {
+        for (const KdeInhibition& row : reading.kdeInhibitions) {
+            if (reading.kdeShape == KdeShape::plasma5 && isKdeCopyOfLogind(reading, row)) continue;
+            snapshot.assertions.push_back(kdeRow(reading, row));
+        }
+    }
+
+    snapshot.rawSections.push_back({std::string(words::kLogindHeading), logindTable(reading)});
+    if (gnomeRead) snapshot.rawSections.push_back({std::string(words::kGnomeHeading), gnomeTable(reading)});
+    if (kdeRead) snapshot.rawSections.push_back({std::string(words::kKdeHeading), kdeTable(reading)});
+    snapshot.sourceLines = sourceLines(reading);
+    snapshot.rawSections.push_back({std::string(words::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n"});
+    snapshot.rawSections.push_back({std::string(words::kSettingsHeading), settingsText(reading)});
+
+    // The raw text keeps the listings as one block, for what reads it whole.
+    for (const RawSection& section : snapshot.rawSections) {
+        if (section.text.empty()) continue;
+        snapshot.rawOutput += "=== " + section.heading + " ===\n" + section.text + "\n";
+    }
+    return snapshot;
+}
+
+}  // namespace lullwick::linuxdesktop

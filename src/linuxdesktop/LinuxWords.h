@@ -1,0 +1,91 @@
+#pragma once
+
+#include <string_view>
+
+// Every text a Linux reading shows, in one place: the Summary, its report, the window
+// header, the error box and the Details headings. The macOS words stay with the macOS
+// listing (ui/UiTexts.h, the Summary rules, the pmset error).
+namespace lullwick::linuxwords {
+
+// ---- Header ----------------------------------------------------------------------------
+inline constexpr std::string_view kReading = "Reading the power services…";
+inline constexpr std::string_view kClickRefresh = "Click Refresh to read the power services.";
+
+// ---- Errors ----------------------------------------------------------------------------
+// Followed by the bus's own message and a full stop.
+inline constexpr std::string_view kNoSystemBusPrefix = "Couldn’t reach the system’s power service (systemd-logind): ";
+inline constexpr std::string_view kLogindFailedPrefix = "The system’s power service (systemd-logind) didn’t answer: ";
+
+// ---- Summary ---------------------------------------------------------------------------
+inline constexpr std::string_view kHeadlineClear = "Nothing is preventing this computer from sleeping.";
+inline constexpr std::string_view kSummaryIntro =
+    "Inhibitor locks are requests to Linux—from apps, from the desktop and from the system "
+    "itself—that say, in effect, “don’t sleep yet, I’m doing something.” systemd-logind keeps them "
+    "for the whole system; GNOME and KDE keep their own lists for the desktop session. This screen "
+    "lists every lock currently held on this computer and the kind of sleep it prevents.";
+inline constexpr std::string_view kIdleSystemExplanation =
+    "The computer normally suspends on its own after a stretch of inactivity. When something blocks "
+    "idle sleep, it stays awake even though you’re not using it. Suspending by hand—from the system "
+    "menu, or by closing the lid—may still work.";
+inline constexpr std::string_view kSystemExplanation =
+    "Held against every suspend, including one you ask for and closing the lid. This is rare and "
+    "usually intentional, like during an update or while a virtual machine runs. Another user’s or "
+    "root’s lock makes suspend ask for a password instead.";
+inline constexpr std::string_view kDisplayExplanation =
+    "When something blocks display sleep, the screen stays on and doesn’t lock after the blank-screen "
+    "delay—usually because a video, a call or a game is running.";
+inline constexpr std::string_view kOthersTitle = "Expected helpers and other locks";
+inline constexpr std::string_view kOthersExplanation =
+    "These locks don’t keep the computer awake on their own. Delay locks only hold a suspend or "
+    "shutdown back for a moment while their holder tidies up; the desktop takes the power, suspend "
+    "and lid keys so it can handle them itself; and shutdown locks matter when you restart (see the "
+    "Restart tab).";
+inline constexpr std::string_view kOpenSystemMonitor = "Open System Monitor";
+inline constexpr std::string_view kOpenSystemMonitorRowHelp =
+    "Opens the system monitor and copies the relevant PID to the clipboard so you can paste it into "
+    "its search field.";
+inline constexpr std::string_view kWhereToLookNextText =
+    "These are the places in the desktop’s settings to adjust sleep behavior or see what’s connected.";
+inline constexpr std::string_view kSystemMonitorTip =
+    "Tip: rows from GNOME and KDE name an application but no PID; look for it by name in the system "
+    "monitor. A command run under systemd-inhibit holds its lock until that command ends.";
+inline constexpr std::string_view kBlindSpotsTitle = "What this can't see";
+inline constexpr std::string_view kBlindSpotsText =
+    "Some ways of keeping the screen on aren’t listed by any of these services: a Wayland app’s "
+    "idle-inhibit request, a program that suspends the X11 screensaver, and the idle daemons of "
+    "some desktops (sway’s swayidle, Hyprland’s hypridle). If the screen stays on and nothing "
+    "shows here, look for one of those.";
+
+// Settings links: same panes as on the Mac, named the way Linux desktops name them.
+inline constexpr std::string_view kLinkPower = "Power settings (screen blank and automatic suspend)";
+inline constexpr std::string_view kLinkLockScreen = "Screen lock settings";
+inline constexpr std::string_view kLinkBluetooth = "Bluetooth (devices that can wake the computer)";
+inline constexpr std::string_view kLinkSharing = "Sharing (file sharing, screen sharing, remote login)";
+
+// ---- Rows ------------------------------------------------------------------------------
+inline constexpr std::string_view kSourceLogind = "logind";
+inline constexpr std::string_view kSourceGnome = "GNOME session";
+inline constexpr std::string_view kSourceKde = "KDE power management";
+// "Held by root" / "Held by another user (alice)", then one of these.
+inline constexpr std::string_view kAsksPasswordSleep = ": suspending will ask for a password.";
+inline constexpr std::string_view kAsksPasswordShutdown = ": restarting will ask for a password.";
+inline constexpr std::string_view kAsksPasswordOther = ": the action it holds will ask for a password.";
+
+// ---- Report ----------------------------------------------------------------------------
+inline constexpr std::string_view kReportSources = "Sources";
+inline constexpr std::string_view kReportExpected = "Expected helpers and other locks";
+
+// ---- Details ---------------------------------------------------------------------------
+inline constexpr std::string_view kLogindHeading = "logind inhibitor locks";
+inline constexpr std::string_view kGnomeHeading = "GNOME session inhibitors";
+inline constexpr std::string_view kKdeHeading = "KDE power management inhibitions";
+inline constexpr std::string_view kSourcesHeading = "Sources read";
+inline constexpr std::string_view kSettingsHeading = "logind settings";
+
+// Source states, after the source's name.
+inline constexpr std::string_view kStateRead = "read";
+inline constexpr std::string_view kStateAbsent = "not running";
+inline constexpr std::string_view kStateFailedPrefix = "couldn’t be read: ";
+inline constexpr std::string_view kNoSessionBusPrefix = "no desktop session bus: ";
+
+}  // namespace lullwick::linuxwords

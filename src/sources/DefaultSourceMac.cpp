@@ -1,0 +1,9 @@
+#include "sources/DefaultSource.h"
+
+#include "assertions/PMSetService.h"
+
+namespace lullwick {
+
+std::shared_ptr<AssertionSource> defaultAssertionSource() { return std::make_shared<PMSetService>(); }
+
+}  // namespace lullwick
