@@ -122,8 +122,18 @@ std::optional<std::string> passwordNote(const LinuxReading& reading, const Login
     return holder + std::string(words::kAsksPasswordOther);
 }
 
-std::string fallbackTitle(std::string_view name, std::string_view what) {
-    return std::string(name) + " is holding " + std::string(what);
+// Without a catalogue entry: the holder's reason when it reads as a sentence ("Playing
+// video"), else who is blocking what, with the reason token kept ("video-playing").
+std::string rowTitle(std::string_view name, std::string_view what, std::string_view reason) {
+    const std::string_view trimmed = text::trimWhiteSpace(reason);
+    if (isTellingReason(trimmed) && trimmed.find(' ') != std::string_view::npos) return std::string(trimmed);
+    std::string title = std::string(name) + " is blocking " + std::string(what);
+    if (isTellingReason(trimmed)) title += " (" + std::string(trimmed) + ")";
+    return title;
+}
+
+std::string listedCount(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many) + " listed.\n";
 }
 
 Assertion makeRow(HolderFacts facts, std::string processName, std::optional<std::string> reason,
@@ -172,10 +182,16 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
         facts.expectedHelper = true;
     }
 
+    // The application's own name first; a who that is only the user's login name (as
+    // the desktop's key handlers give) says less than the command.
     const ProcessFacts* process = factsOf(reading, row.pid);
     std::string name = row.who;
-    if (process && process->displayName && !process->displayName->empty()) name = *process->displayName;
-    if (name.empty() && process && process->comm) name = *process->comm;
+    const bool whoIsUser = userName(reading, row.uid) == row.who;
+    if (process && process->displayName && !process->displayName->empty()) {
+        name = *process->displayName;
+    } else if ((name.empty() || whoIsUser) && process && process->comm && !process->comm->empty()) {
+        name = *process->comm;
+    }
 
     std::string rest;
     if (facts.pid) rest += " (pid " + std::to_string(*facts.pid) + ")";
@@ -187,7 +203,7 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
     const HolderKey key{HolderSource::logind, {}, row.who, process && process->comm ? *process->comm : "",
                         row.why, row.what};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
-    if (!info) facts.title = isTellingReason(row.why) ? row.why : fallbackTitle(name, "a " + modeWords(row.mode));
+    if (!info) facts.title = rowTitle(name, whatWords(row.what), row.why);
     return makeRow(std::move(facts), std::move(name), row.why, std::move(info));
 }
 
@@ -215,7 +231,7 @@ Assertion gnomeRow(const LinuxReading& reading, const GnomeInhibitor& row) {
 
     const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
-    if (!info) facts.title = isTellingReason(row.reason) ? row.reason : fallbackTitle(name, "a GNOME inhibitor");
+    if (!info) facts.title = rowTitle(name, facts.what, row.reason);
     return makeRow(std::move(facts), std::move(name), row.reason, std::move(info));
 }
 
@@ -236,7 +252,7 @@ Assertion kdeRow(const LinuxReading& reading, const KdeInhibition& row) {
 
     const HolderKey key{HolderSource::kdePowerDevil, row.app, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
-    if (!info) facts.title = isTellingReason(row.reason) ? row.reason : fallbackTitle(name, "a KDE inhibition");
+    if (!info) facts.title = rowTitle(name, facts.what, row.reason);
     return makeRow(std::move(facts), std::move(name), row.reason, std::move(info));
 }
 
@@ -287,7 +303,7 @@ std::string gnomeTable(const LinuxReading& reading) {
     for (const GnomeInhibitor& row : reading.gnomeInhibitors) {
         rows.push_back({row.appId, row.reason, gnomeFlagWords(row.flags)});
     }
-    return table(rows) + "\n" + std::to_string(reading.gnomeInhibitors.size()) + " inhibitors listed.\n";
+    return table(rows) + "\n" + listedCount(reading.gnomeInhibitors.size(), "inhibitor", "inhibitors");
 }
 
 std::string kdeTable(const LinuxReading& reading) {
@@ -298,7 +314,7 @@ std::string kdeTable(const LinuxReading& reading) {
         if (!row.active) flags += " (requested)";
         rows.push_back({row.app, row.reason, flags});
     }
-    return table(rows) + "\n" + std::to_string(reading.kdeInhibitions.size()) + " inhibitions listed.\n";
+    return table(rows) + "\n" + listedCount(reading.kdeInhibitions.size(), "inhibition", "inhibitions");
 }
 
 std::string settingsText(const LinuxReading& reading) {
@@ -349,6 +365,7 @@ std::string logindTable(const LinuxReading& reading) {
                         std::to_string(row.pid), process && process->comm ? *process->comm : "n/a", row.what,
                         row.why, row.mode});
     }
+    // systemd-inhibit's own closing line, word for word.
     return table(rows) + "\n" + std::to_string(reading.logindInhibitors.size()) + " inhibitors listed.\n";
 }
 

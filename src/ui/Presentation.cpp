@@ -372,7 +372,7 @@ LineRuns renderedLinuxLine(std::string_view line) {
                               !text::contains(line, "handle-lid-switch");
         return {{std::string(line), keysOnly ? "secondary" : "orange", false}};
     }
-    if (text::contains(trimmed, "inhibitors listed.") || text::contains(trimmed, "inhibitions listed.")) {
+    if (text::endsWith(trimmed, " listed.")) {
         return {{std::string(line), "secondary", false}};
     }
     for (std::string_view flag : {"idle", "suspend", "screen"}) {

@@ -155,7 +155,7 @@ TEST(Attribution, NamesFallBackFromDesktopEntryToWhoAndNotesOtherUsersLocks) {
     EXPECT_EQ(rows[3].holder->note, "Held by another user (uid 1005): suspending will ask for a password.");
     // No pid: nothing to look up in the system monitor; a placeholder reason is not a title.
     EXPECT_EQ(rows[4].holder->pid, std::nullopt);
-    EXPECT_EQ(rows[4].holder->title, "gone is holding a block lock");
+    EXPECT_EQ(rows[4].holder->title, "gone is blocking sleep");
     EXPECT_EQ(rows[1].holder->title, "Nightly backup");
 }
 

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../linuxdesktop/ReadingBuilders.h"
+#include "Builders.h"
+#include "linuxdesktop/LinuxFiling.h"
+#include "platform/Text.h"
+#include "reports/Clipboards.h"
+
+namespace lullwick {
+namespace {
+
+using namespace testing;
+
+// The report's blocks by their heading line: the lines under each heading up to the
+// blank line that ends it.
+std::map<std::string, std::vector<std::string>> blocksOf(const std::string& report) {
+    std::map<std::string, std::vector<std::string>> blocks;
+    std::string heading;
+    for (std::string_view line : text::splitLines(report)) {
+        if (line.empty()) {
+            heading.clear();
+        } else if (heading.empty()) {
+            heading = std::string(line);
+            blocks[heading];
+        } else {
+            blocks[heading].emplace_back(line);
+        }
+    }
+    return blocks;
+}
+
+bool mentions(const std::vector<std::string>& lines, std::string_view needle) {
+    for (const std::string& line : lines) {
+        if (text::contains(line, needle)) return true;
+    }
+    return false;
+}
+
+TEST(LinuxSummaryClipboard, FilesEachHolderUnderItsKindsAndNamesTheSources) {
+    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
+    const std::string report = SummaryClipboard::text(snapshot, {}, kUsEnglishUtc);
+    const auto lines = text::splitLines(report);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Lullwick—Summary");
+    EXPECT_EQ(lines[1], "Captured " + formatCompleteDateStandardTime(readingTime(), kUsEnglishUtc));
+    EXPECT_EQ(lines[2], "Currently blocking: idle system sleep, all system sleep, display sleep.");
+
+    const auto blocks = blocksOf(report);
+    const std::string update = "PackageKit (pid 2231)—logind block lock on shutdown, sleep, command packagekitd";
+    const std::string firefox = "Firefox—GNOME session inhibitor on idle";
+    EXPECT_TRUE(mentions(blocks.at("Idle system sleep"), update));
+    EXPECT_TRUE(mentions(blocks.at("All system sleep"), update));
+    EXPECT_FALSE(mentions(blocks.at("Display sleep"), update));
+    EXPECT_TRUE(mentions(blocks.at("Idle system sleep"), firefox));
+    EXPECT_TRUE(mentions(blocks.at("Display sleep"), firefox));
+    EXPECT_TRUE(mentions(blocks.at("All system sleep"), "Held by root: suspending will ask for a password."));
+
+    // Helpers are set apart; the desktop's key handler is named by its command.
+    const auto& helpers = blocks.at("Expected helpers and other locks");
+    EXPECT_TRUE(mentions(helpers, "NetworkManager (pid 812)—logind delay lock on sleep"));
+    EXPECT_TRUE(mentions(helpers, "GNOME Shell (pid 1710)—logind delay lock on sleep, command gnome-shell"));
+    EXPECT_TRUE(mentions(helpers, "gsd-media-keys (pid 1822)—logind block lock on the power key"));
+    // gnome-session's mirror of the Firefox row is gone: its holder came from the GNOME list.
+    EXPECT_FALSE(text::contains(report, "user session inhibited"));
+    EXPECT_FALSE(text::contains(report, "(held"));
+
+    EXPECT_EQ(blocks.at("Sources"), (std::vector<std::string>{"  logind: read", "  GNOME session: read",
+                                                              "  KDE power management: not running"}));
+}
+
+TEST(LinuxSummaryClipboard, NothingHeldReadsAsClearForThisComputer) {
+    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(baseReading());
+    const std::string report = SummaryClipboard::text(snapshot, {}, kUsEnglishUtc);
+    EXPECT_TRUE(text::contains(report, "\nNothing is preventing this computer from sleeping.\n"));
+    EXPECT_TRUE(text::contains(report, "Idle system sleep\n  (not blocked)\n"));
+    EXPECT_FALSE(text::contains(report, "Expected helpers"));
+}
+
+TEST(LinuxDetailsClipboard, EverySourceBlockInOrderWithTheRawRows) {
+    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
+    // The settings of a Linux reading are its own; the argument is for pmset's.
+    EXPECT_EQ(DetailsClipboard::text(snapshot, "ignored"),
+              "=== logind inhibitor locks ===\n"
+              "WHO            UID  USER  PID  COMM           WHAT                                                     WHY                                       MODE\n"
+              "NetworkManager 0    root  812  NetworkManager sleep                                                    NetworkManager needs to turn off networks delay\n"
+              "GNOME Shell    1000 alice 1710 gnome-shell    sleep                                                    GNOME needs to lock the screen            delay\n"
+              "alice          1000 alice 1822 gsd-media-keys handle-power-key:handle-suspend-key:handle-hibernate-key GNOME handling keypresses                 block\n"
+              "alice          1000 alice 1650 n/a            sleep:idle                                               user session inhibited                    block\n"
+              "PackageKit     0    root  2231 packagekitd    shutdown:sleep                                           Package Update in Progress                block\n"
+              "\n"
+              "5 inhibitors listed.\n"
+              "\n"
+              "=== GNOME session inhibitors ===\n"
+              "APP     REASON        FLAGS\n"
+              "firefox video-playing idle\n"
+              "\n"
+              "1 inhibitor listed.\n"
+              "\n"
+              "=== Sources read ===\n"
+              "logind: read\n"
+              "GNOME session: read\n"
+              "KDE power management: not running\n"
+              "\n"
+              "=== logind settings ===\n"
+              "BlockInhibited=handle-power-key:handle-suspend-key:handle-hibernate-key:sleep:idle:shutdown\n"
+              "DelayInhibited=sleep\n"
+              "InhibitDelayMaxUSec=5000000\n");
+}
+
+TEST(LinuxDetailsClipboard, AnEmptyBlockSaysSo) {
+    LinuxReading reading = baseReading();
+    const std::string details = DetailsClipboard::text(linuxdesktop::fileReading(reading), "");
+    EXPECT_TRUE(text::contains(details, "=== logind settings ===\n(no output)\n"));
+    EXPECT_TRUE(text::contains(details, "0 inhibitors listed.\n"));
+}
+
+}  // namespace
+}  // namespace lullwick
