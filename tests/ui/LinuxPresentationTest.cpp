@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../linuxdesktop/ReadingBuilders.h"
+#include "linuxdesktop/LinuxFiling.h"
+#include "ui/Presentation.h"
+
+namespace lullwick::ui {
+namespace {
+
+using namespace lullwick::testing;
+
+const LocaleSettings kLocale{"en_US", "UTC"};
+
+TEST(LinuxScreens, HeaderNamesThePowerServicesNotPmset) {
+    EXPECT_EQ(headerState(std::nullopt, true, kLocale, ReadingOrigin::linuxDesktop).statusText,
+              "Reading the power services…");
+    EXPECT_EQ(headerState(std::nullopt, false, kLocale, ReadingOrigin::linuxDesktop).statusText,
+              "Click Refresh to read the power services.");
+    EXPECT_EQ(headerState(std::nullopt, false, kLocale).statusText, "Click Refresh to read pmset.");
+}
+
+TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
+    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
+    const SummaryScreen screen = summaryScreen(snapshot, std::nullopt, {}, false);
+    ASSERT_TRUE(screen.showsSnapshot);
+    EXPECT_EQ(screen.origin, ReadingOrigin::linuxDesktop);
+    ASSERT_EQ(screen.sections.size(), 3u);
+    for (const SleepSection& section : screen.sections) {
+        EXPECT_EQ(section.explanation, kindExplanation(section.kind, ReadingOrigin::linuxDesktop));
+        EXPECT_NE(section.explanation, kindExplanation(section.kind));
+        for (const BlockerRow& row : section.rows) EXPECT_TRUE(row.heldText.empty()) << row.title;
+    }
+    ASSERT_TRUE(screen.others.has_value());
+    EXPECT_EQ(screen.others->title, "Expected helpers and other locks");
+    EXPECT_EQ(screen.others->countText, "3");
+
+    // The GNOME row names an application but no pid: nothing to copy or look up.
+    const SleepSection& display = screen.sections[2];
+    ASSERT_EQ(display.kind, SleepKind::display);
+    ASSERT_EQ(display.rows.size(), 1u);
+    EXPECT_EQ(display.rows[0].processName, "Firefox");
+    EXPECT_EQ(display.rows[0].processLineRest, "—GNOME session inhibitor on idle");
+    EXPECT_EQ(display.rows[0].pidToCopy, "");
+
+    // A logind row keeps its pid and shows the password note where the lock is root's.
+    const SleepSection& system = screen.sections[1];
+    ASSERT_EQ(system.kind, SleepKind::system);
+    ASSERT_EQ(system.rows.size(), 1u);
+    EXPECT_EQ(system.rows[0].pidToCopy, "2231");
+    EXPECT_EQ(system.rows[0].createdForLine, "Held by root: suspending will ask for a password.");
+}
+
+TEST(LinuxScreens, LinksKeepTheirPanesAndTakeLinuxLabels) {
+    const auto& mac = settingsLinks();
+    const auto& linux = settingsLinks(ReadingOrigin::linuxDesktop);
+    ASSERT_EQ(mac.size(), linux.size());
+    for (std::size_t i = 0; i < mac.size(); ++i) {
+        EXPECT_EQ(mac[i].url, linux[i].url);
+        EXPECT_EQ(linux[i].label.find("Mac"), std::string::npos) << linux[i].label;
+    }
+    EXPECT_FALSE(screenWords(ReadingOrigin::linuxDesktop).caveatTitle.empty());
+    EXPECT_TRUE(screenWords(ReadingOrigin::macOSListing).caveatTitle.empty());
+}
+
+TEST(LinuxScreens, DetailsShowEachSourceBlockColouredByWhatItHolds) {
+    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
+    const std::vector<DetailsSection> sections = detailsScreen(snapshot, "");
+    std::vector<std::string> headings;
+    for (const DetailsSection& section : sections) headings.push_back(section.heading);
+    EXPECT_EQ(headings, (std::vector<std::string>{"logind inhibitor locks", "GNOME session inhibitors",
+                                                  "Sources read", "logind settings"}));
+    ASSERT_TRUE(sections[0].lines.has_value());
+    const auto& lines = *sections[0].lines;
+    ASSERT_EQ(lines.size(), 8u);  // heading row, five locks, blank, count
+    EXPECT_TRUE(lines[0][0].bold);
+    EXPECT_EQ(lines[1][0].color, "blue");       // NetworkManager's delay lock
+    EXPECT_EQ(lines[3][0].color, "secondary");  // the desktop's key handler
+    EXPECT_EQ(lines[5][0].color, "orange");     // PackageKit's block lock on sleep
+    EXPECT_EQ(lines[6][0].text, " ");
+}
+
+TEST(LinuxScreens, LineColoursAsATable) {
+    struct Case {
+        const char* line;
+        const char* color;
+        bool bold;
+    };
+    const std::vector<Case> cases{
+        {"WHO UID USER PID COMM WHAT WHY MODE", "primary", true},
+        {"APP     REASON        FLAGS", "primary", true},
+        {"x 0 root 1 y sleep why delay", "blue", false},
+        {"x 0 root 1 y sleep:idle why block", "orange", false},
+        {"x 0 root 1 y handle-lid-switch why block", "orange", false},
+        {"x 0 root 1 y handle-power-key why block", "secondary", false},
+        {"firefox video-playing idle", "orange", false},
+        {"app reason logout", "primary", false},
+        {"3 inhibitors listed.", "secondary", false},
+    };
+    for (const Case& c : cases) {
+        const LineRuns runs = renderedLinuxLine(c.line);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].color, c.color) << c.line;
+        EXPECT_EQ(runs[0].bold, c.bold) << c.line;
+        EXPECT_EQ(runs[0].text, c.line);
+    }
+}
+
+}  // namespace
+}  // namespace lullwick::ui
