@@ -211,16 +211,17 @@ std::vector<Row> rows() {
              .explanation = "The Inhibit applet in Cinnamon’s panel is switched on and stops the screen from blanking (and, if set, the computer from sleeping).",
              .callToAction = "Click the applet in the panel to switch it off."},
 
-            // --- Firefox: the reason is its own wake-lock topic.
+            // --- Firefox: the reason is its own wake-lock topic; some builds give a
+            // readable reason instead.
             {.key = "firefox-video",
              .appIds = kFirefox,
-             .reasons = {"video-playing"},
+             .reasons = {"video-playing", "Playing video"},
              .headline = "Firefox is playing a video",
              .explanation = "Firefox asks the desktop to keep the screen on while a video plays in a visible tab.",
              .callToAction = "Pause the video or close its tab."},
             {.key = "firefox-audio",
              .appIds = kFirefox,
-             .reasons = {"audio-playing"},
+             .reasons = {"audio-playing", "Playing audio"},
              .headline = "Firefox is playing audio",
              .explanation = "Firefox holds off sleep while a tab plays sound.",
              .callToAction = "Pause playback or close the tab."},

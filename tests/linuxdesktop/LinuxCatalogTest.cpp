@@ -74,6 +74,7 @@ const std::vector<Case> kCases = {
         {"Firefox in mixed case on KDE", kde("Firefox", "video-playing"), "firefox-video"},
         {"Firefox ESR video", gnome("firefox-esr", "video-playing"), "firefox-video"},
         {"Flatpak Firefox audio", gnome("org.mozilla.firefox", "audio-playing"), "firefox-audio"},
+        {"Firefox with a readable reason", kde("firefox", "Playing audio"), "firefox-audio"},
         {"Firefox screen wake lock", gnome("firefox", "screen"), "firefox-screen"},
         {"Firefox other topic", gnome("firefox", "autoscroll"), "firefox"},
         // Chromium-based browsers give their executable path.
