@@ -14,6 +14,7 @@ packages=(
   qcoro-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   breeze-icon-theme libqt6svg6 fonts-dejavu-core
+  libsystemd-dev pkg-config dbus-daemon python3-dbusmock
 )
 if [[ "${1:-build}" == run ]]; then
   packages+=(xvfb xauth)

@@ -54,11 +54,20 @@ struct GnomeInhibitor {
 
 // One inhibition PowerDevil's PolicyAgent lists. Plasma 5.27 gives (app, reason) only;
 // Plasma 6.5 and later give more, including the policy flags.
+//
+// Plasma 6.5's RequestedInhibitions rows are (what, who, why, mode, state): `what` a colon
+// list in logind's words ("sleep", "idle", "sleep:idle"), `mode` "block", and the state
+// bits 1 active, 2 allowed (not suppressed by the user). PowerDevil writes "sleep" for its
+// block-suspend policy and "idle" for its screen policy, so `flags` is filled from `what`
+// in those terms; `what` and `mode` keep the text as it came.
 struct KdeInhibition {
     std::string app;
     std::string reason;
     std::optional<std::uint32_t> flags;  // 1 block suspend, 2 power profile, 4 screen
     bool active = true;                  // 6.5 lists requested-but-blocked ones too
+    std::string what;                    // 6.5 only: "sleep", "idle", "sleep:idle"
+    std::string mode;                    // 6.5 only: "block"
+    bool allowed = true;                 // 6.5 only: false when the user suppressed it
 
     bool operator==(const KdeInhibition&) const = default;
 };
@@ -77,7 +86,9 @@ struct LogindSession {
 };
 
 // A logind Manager property, its value written as text: strings as they are, booleans
-// "yes"/"no", numbers in decimal (microseconds stay microseconds: "1800000000").
+// "yes"/"no", numbers in decimal (microseconds stay microseconds: "1800000000"); a
+// structure as its fields' texts joined by one space (ScheduledShutdown: "reboot
+// 1766000000000000", or " 0" when nothing is scheduled).
 struct LogindProperty {
     std::string name;
     std::string value;
@@ -107,13 +118,18 @@ struct LinuxReading {
 
     std::vector<LogindInhibitor> logindInhibitors;
     std::vector<LogindProperty> logindProperties;  // in a fixed, readable order
+    // logind's CanReboot() and CanSuspend() answers ("yes", "no", "challenge", "na"),
+    // absent when it did not answer them.
+    std::optional<std::string> canReboot;
+    std::optional<std::string> canSuspend;
     std::vector<LogindSession> sessions;
     std::vector<GnomeInhibitor> gnomeInhibitors;
     KdeShape kdeShape = KdeShape::none;
     std::vector<KdeInhibition> kdeInhibitions;
 
     std::map<std::uint32_t, ProcessFacts> processes;  // every pid of the rows above
-    // GNOME app ids and KDE app names → the Name of their desktop entry, where one exists.
+    // GNOME app ids and KDE application names of the rows above → their desktop entry's
+    // Name, where an entry `<id>.desktop` exists (for an executable path, its file name).
     std::map<std::string, std::string> appDisplayNames;
     std::map<std::uint32_t, std::string> userNames;   // uid → login name, where known
     std::uint32_t ownUid = 0;                          // the reading process's uid
