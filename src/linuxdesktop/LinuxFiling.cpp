@@ -239,12 +239,14 @@ Assertion kdeRow(const LinuxReading& reading, const KdeInhibition& row) {
     HolderFacts facts;
     facts.source = std::string(words::kSourceKde);
     facts.what = kdeFlagWords(row.flags);
-    if (row.active) {
+    if (row.active && row.allowed) {
         const std::uint32_t flags = row.flags.value_or(1u);
         if (flags & 4u) facts.blocks[kDisplay] = true;
         if (flags & 1u) facts.blocks[kIdle] = true;
+    } else if (!row.allowed) {
+        facts.note = std::string(words::kKdeSuppressedNote);
     } else {
-        facts.note = "Requested, but not in effect: it is blocked in KDE’s power settings.";
+        facts.note = std::string(words::kKdeInactiveNote);
     }
     std::string name = appName(reading, row.app);
     if (name.empty()) name = "An application";
@@ -311,7 +313,11 @@ std::string kdeTable(const LinuxReading& reading) {
     std::vector<std::vector<std::string>> rows{{"APP", "REASON", "FLAGS"}};
     for (const KdeInhibition& row : reading.kdeInhibitions) {
         std::string flags = kdeFlagWords(row.flags);
-        if (!row.active) flags += " (requested)";
+        if (!row.allowed) {
+            flags += " (blocked by you)";
+        } else if (!row.active) {
+            flags += " (requested)";
+        }
         rows.push_back({row.app, row.reason, flags});
     }
     return table(rows) + "\n" + listedCount(reading.kdeInhibitions.size(), "inhibition", "inhibitions");

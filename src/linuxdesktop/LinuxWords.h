@@ -71,6 +71,10 @@ inline constexpr std::string_view kAsksPasswordSleep = ": suspending will ask fo
 inline constexpr std::string_view kAsksPasswordShutdown = ": restarting will ask for a password.";
 inline constexpr std::string_view kAsksPasswordOther = ": the action it holds will ask for a password.";
 
+inline constexpr std::string_view kKdeSuppressedNote =
+    "Blocked by you in KDE’s battery and brightness applet: it holds nothing now.";
+inline constexpr std::string_view kKdeInactiveNote = "Requested, but not in effect right now.";
+
 // ---- Report ----------------------------------------------------------------------------
 inline constexpr std::string_view kReportSources = "Sources";
 inline constexpr std::string_view kReportExpected = "Expected helpers and other locks";

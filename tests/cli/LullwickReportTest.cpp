@@ -213,17 +213,21 @@ TEST_F(LullwickReport, HelpGoesToStandardOutput) {
     }
 }
 
-// Where pmset does not exist (any machine but a Mac), the live commands must fail the way
-// the window does, with the runner's message.
-TEST_F(LullwickReport, LiveReadWithoutPmsetFailsWithItsUserText) {
-    if (::access("/usr/bin/pmset", X_OK) == 0) GTEST_SKIP() << "pmset is installed here";
+// On Linux the live commands read the desktop's services; with no system bus they fail
+// the way the window does, in one sentence with the bus's own message.
+TEST_F(LullwickReport, LiveReadWithoutASystemBusFailsWithOneSentence) {
     for (const auto& arguments :
          std::vector<std::vector<std::string>>{{"summary"}, {"details", "--settings", "/dev/null"}}) {
         SCOPED_TRACE(arguments.front());
-        const auto result = report(arguments);
+        std::vector<std::string> all = {"TZ=UTC", "LC_ALL=en_US.UTF-8",
+                                        "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (m_dir / "no-bus").string(),
+                                        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (m_dir / "no-bus").string(), kReport};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const auto result = m_runner.run(kEnv, all);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.standardOutput, "");
-        EXPECT_EQ(result.standardError, "Couldn't run pmset: No such file or directory\n");
+        EXPECT_EQ(result.standardError,
+                  "Couldn’t reach the system’s power service (systemd-logind): No such file or directory.\n");
     }
 }
 

@@ -92,11 +92,13 @@ TEST(KdeRows, FlagsAndShapesFileIntoKinds) {
         const char* kinds;
     };
     const std::vector<Case> cases{
-        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true}, "I--"},
-        {KdeShape::plasma6, {"vlc", "Playing some media.", 4u, true}, "--D"},
-        {KdeShape::plasma6, {"vlc", "Playing some media.", 5u, true}, "I-D"},
-        {KdeShape::plasma6, {"okular", "Presenting", 2u, true}, "---"},
-        {KdeShape::plasma6, {"vlc", "Playing some media.", 5u, false}, "---"},
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "I--"},
+        {KdeShape::plasma6, {"vlc", "Playing some media.", 4u, true, "idle", "block", true}, "--D"},
+        {KdeShape::plasma6, {"vlc", "Playing some media.", 5u, true, "sleep:idle", "block", true}, "I-D"},
+        {KdeShape::plasma6, {"okular", "Presenting", 2u, true, "", "block", true}, "---"},
+        {KdeShape::plasma6, {"vlc", "Playing some media.", 5u, false, "sleep:idle", "block", true}, "---"},
+        // Suppressed by the user in KDE's battery applet: listed, but holds nothing.
+        {KdeShape::plasma6, {"vlc", "Playing some media.", 5u, true, "sleep:idle", "block", false}, "---"},
     };
     for (const Case& c : cases) {
         LinuxReading reading = baseReading(SourceStatus::State::absent, SourceStatus::State::read);
@@ -127,8 +129,8 @@ TEST(Duplicates, PlasmaFiveCopiesOfLogindBlockLocksAreDropped) {
         LinuxReading reading = baseReading(SourceStatus::State::absent, SourceStatus::State::read);
         reading.kdeShape = shape;
         reading.logindInhibitors = {{"sleep", "Steam", "My SDL application", "block", 1000, 4242}};
-        reading.kdeInhibitions = {{"Steam", "My SDL application", std::nullopt, true},
-                                  {"vlc", "Playing some media.", std::nullopt, true}};
+        reading.kdeInhibitions = {{"Steam", "My SDL application", std::nullopt, true, "", "", true},
+                                  {"vlc", "Playing some media.", std::nullopt, true, "", "", true}};
         const auto rows = fileReading(reading).assertions;
         EXPECT_EQ(rows.size(), shape == KdeShape::plasma5 ? 2u : 3u);
     }
