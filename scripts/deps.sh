@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Lullwick needs to build, test and run.
 # Usage: scripts/deps.sh [build|run]   (run also brings Xvfb for machines without a display)
+# appstream, desktop-file-utils, dpkg-dev (dpkg-shlibdeps for CPack), groff-base and
+# man-db check the desktop files, the Debian package and the manual page.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
   qcoro-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   breeze-icon-theme libqt6svg6 fonts-dejavu-core
+  appstream desktop-file-utils dpkg-dev groff-base man-db
 )
 if [[ "${1:-build}" == run ]]; then
   packages+=(xvfb xauth)
