@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Lullwick needs to build, test and run.
 # Usage: scripts/deps.sh [build|run]   (run also brings Xvfb for machines without a display)
+# appstream, desktop-file-utils, dpkg-dev (dpkg-shlibdeps for CPack), groff-base and
+# man-db check the desktop files, the Debian package and the manual page.
 set -euo pipefail
 
 packages=(
@@ -15,6 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   breeze-icon-theme libqt6svg6 fonts-dejavu-core
   libsystemd-dev pkg-config dbus-daemon python3-dbusmock
+  appstream desktop-file-utils dpkg-dev groff-base man-db
 )
 if [[ "${1:-build}" == run ]]; then
   packages+=(xvfb xauth)

@@ -36,7 +36,7 @@ void configureApplication(QGuiApplication& app) {
         QIcon::setThemeName(QStringLiteral("breeze"));
     }
     followPaletteWithIconTheme();
-    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("system-suspend")));
+    app.setWindowIcon(QIcon(QStringLiteral(":/icons/app.lullwick.Lullwick.svg")));
 }
 
 void followPaletteWithIconTheme() {

@@ -1,0 +1,40 @@
+# Writes the AppStream metadata from its template. AppStream takes only web addresses
+# for screenshots, so they are listed only when the address the README pictures
+# (docs/screenshots) are published under is known.
+#
+# In a build: include() this file and call lullwick_write_metainfo(). As a script
+# (used by the tests): cmake -DTEMPLATE=… -DOUTPUT=… -DVERSION=… -DDATE=…
+#   [-DSCREENSHOT_BASE_URL=…] -P Metainfo.cmake
+
+function(lullwick_write_metainfo template output version date base_url)
+  set(PROJECT_VERSION "${version}")
+  set(LULLWICK_RELEASE_DATE "${date}")
+  set(LULLWICK_METAINFO_SCREENSHOTS "")
+  if(base_url)
+    string(REGEX REPLACE "/+$" "" base "${base_url}")
+    set(shots "\n  <screenshots>")
+    set(type " type=\"default\"")
+    foreach(theme light dark)
+      foreach(tab Summary Restart Details)
+        string(TOLOWER "${tab}" file)
+        set(caption "The ${tab} tab")
+        if(theme STREQUAL dark)
+          string(APPEND caption " in a dark theme")
+        endif()
+        string(APPEND shots
+          "\n    <screenshot${type}>"
+          "\n      <caption>${caption}</caption>"
+          "\n      <image type=\"source\">${base}/${file}-${theme}.png</image>"
+          "\n    </screenshot>")
+        set(type "")
+      endforeach()
+    endforeach()
+    string(APPEND shots "\n  </screenshots>")
+    set(LULLWICK_METAINFO_SCREENSHOTS "${shots}")
+  endif()
+  configure_file("${template}" "${output}" @ONLY)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  lullwick_write_metainfo("${TEMPLATE}" "${OUTPUT}" "${VERSION}" "${DATE}" "${SCREENSHOT_BASE_URL}")
+endif()

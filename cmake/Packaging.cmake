@@ -1,0 +1,45 @@
+# The Debian package, built by CPack from an installed tree:
+#   cmake --workflow --preset deb   (or: cpack --config build/app/CPackConfig.cmake -G DEB)
+# Library dependencies come from dpkg-shlibdeps; what the window loads at run time
+# (QML modules, the SVG image plugin for its icons, the Breeze fallback icons) is not
+# linked, so it is named here.
+
+set(CPACK_PACKAGE_NAME lullwick)
+set(CPACK_PACKAGE_VENDOR "The Lullwick developers")
+set(CPACK_PACKAGE_CONTACT "The Lullwick developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "see what keeps the computer awake and what stops it restarting")
+# One string per line of the package's long description.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Lullwick is a small single-window utility. It lists every hold on sleep"
+  "under the kind of sleep it blocks, with the process it was taken for, and"
+  "on request gathers the evidence a stuck restart leaves behind."
+  ""
+  "Every screen can be copied as plain text; lullwick-report prints the same"
+  "text in a terminal.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The QML modules the window imports (QtQuick brings QtQml, its Models and WorkerScript;
+# Controls brings Templates and the Fusion style). Qt.labs.platform serves only the
+# macOS menu bar and is left out.
+set(LULLWICK_DEBIAN_RUNTIME_DEPENDS
+  qml6-module-qtqml
+  qml6-module-qtqml-models
+  qml6-module-qtqml-workerscript
+  qml6-module-qtquick
+  qml6-module-qtquick-controls
+  qml6-module-qtquick-layouts
+  qml6-module-qtquick-templates
+  qml6-module-qtquick-window
+  libqt6svg6
+  breeze-icon-theme)
+list(JOIN LULLWICK_DEBIAN_RUNTIME_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# Without it Qt runs through XWayland on a Wayland desktop, which still works.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+
+include(CPack)
