@@ -14,6 +14,9 @@ packages=(
   qcoro-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   breeze-icon-theme libqt6svg6 fonts-dejavu-core
+  # The check of the macOS sources: clang against GNUstep's Foundation and AppKit
+  # headers (on GCC's Objective-C runtime), and python3 for the Info.plist check.
+  clang gnustep-make libgnustep-base-dev libgnustep-gui-dev libobjc-12-dev python3
 )
 if [[ "${1:-build}" == run ]]; then
   packages+=(xvfb xauth)
