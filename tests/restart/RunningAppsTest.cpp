@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "restart/RunningApps.h"
 
 namespace lullwick {
@@ -42,6 +44,8 @@ struct FilterCase {
     std::optional<std::string> own;
     std::vector<RunningAppInfo> expected;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
 
 class RegularApplicationsTable : public ::testing::TestWithParam<FilterCase> {};
 
