@@ -4,13 +4,14 @@
 // autoreleased objects are used, inside a pool of their own, and nothing is kept.
 #import <AppKit/AppKit.h>
 
+#include <optional>
+
 #include <QByteArray>
-#include <QDir>
 #include <QFileInfo>
 #include <QString>
-#include <QUrl>
 
 #include "desktop/DesktopServices.h"
+#include "desktop/Links.h"
 
 namespace lullwick {
 
@@ -23,36 +24,28 @@ NSString* toNSString(const QString& text) {
 
 NSURL* fileURL(const QString& path) { return [NSURL fileURLWithPath:toNSString(path)]; }
 
-// Only the links the screens show: System Settings panes and web pages. Other schemes
-// (file URLs among them) could start programs, so they are refused.
-bool isOpenableScheme(const QString& scheme) {
-    return scheme == u"x-apple.systempreferences" || scheme == u"http" || scheme == u"https";
-}
-
 class MacDesktopServices final : public DesktopServices {
 public:
     using DesktopServices::DesktopServices;
 
     void openApplication(const QString& path) override {
-        // Only an application bundle given by its full path; a bare name or a file
-        // that is not a bundle opens nothing.
-        const QString clean = QDir::cleanPath(path);
-        if (!QDir::isAbsolutePath(clean) || !clean.endsWith(u".app") || !QFileInfo(clean).isDir()) return;
+        const std::optional<QString> bundle = applicationBundlePath(path);
+        if (!bundle || !QFileInfo(*bundle).isDir()) return;
         @autoreleasepool {
             NSWorkspaceOpenConfiguration* configuration = [NSWorkspaceOpenConfiguration configuration];
             configuration.activates = YES;
             // Nothing is reported when it cannot start, as on every platform.
-            [NSWorkspace.sharedWorkspace openApplicationAtURL:fileURL(clean)
+            [NSWorkspace.sharedWorkspace openApplicationAtURL:fileURL(*bundle)
                                                 configuration:configuration
                                             completionHandler:nil];
         }
     }
 
     void openURL(const QString& urlText) override {
-        const QUrl url(urlText, QUrl::StrictMode);
-        if (!url.isValid() || url.isEmpty() || !isOpenableScheme(url.scheme().toLower())) return;
+        const std::optional<QString> link = openableLinkText(urlText);
+        if (!link) return;
         @autoreleasepool {
-            NSURL* target = [NSURL URLWithString:toNSString(url.toString(QUrl::FullyEncoded))];
+            NSURL* target = [NSURL URLWithString:toNSString(*link)];
             if (target == nil) return;
             [NSWorkspace.sharedWorkspace openURL:target];
         }
