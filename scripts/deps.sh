@@ -18,6 +18,10 @@ packages=(
   breeze-icon-theme libqt6svg6 fonts-dejavu-core
   libsystemd-dev pkg-config dbus-daemon python3-dbusmock
   appstream desktop-file-utils dpkg-dev groff-base man-db
+  # The check of the macOS sources: clang against GNUstep's Foundation and AppKit
+  # headers (on GCC's Objective-C runtime), and python3 for the Info.plist check.
+  clang gnustep-make libgnustep-base-dev libgnustep-gui-dev libobjc-12-dev python3
+  librsvg2-bin  # rsvg-convert, for the check of the Mac app icon step
 )
 if [[ "${1:-build}" == run ]]; then
   packages+=(xvfb xauth)

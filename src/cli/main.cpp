@@ -155,6 +155,16 @@ std::variant<FileContents, ReadError> readAllFrom(int fd, const std::string& pat
     return FileContents{std::move(bytes), std::chrono::system_clock::now()};
 }
 
+// The modification time of a stat record: POSIX names it st_mtim, macOS st_mtimespec.
+template <typename Stat>
+timespec modificationTime(const Stat& info) {
+    if constexpr (requires { info.st_mtim; }) {
+        return info.st_mtim;
+    } else {
+        return info.st_mtimespec;
+    }
+}
+
 // A saved listing: the bytes, and the file's modification time as its capture time
 // (now for standard input).
 std::variant<FileContents, ReadError> readListing(const std::string& path) {
@@ -171,8 +181,9 @@ std::variant<FileContents, ReadError> readListing(const std::string& path) {
     auto result = readAllFrom(fd, path);
     ::close(fd);
     if (auto* contents = std::get_if<FileContents>(&result)) {
-        const auto sinceEpoch = std::chrono::seconds(info.st_mtim.tv_sec) +
-                                std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+        const timespec modified = modificationTime(info);
+        const auto sinceEpoch =
+            std::chrono::seconds(modified.tv_sec) + std::chrono::nanoseconds(modified.tv_nsec);
         contents->modified =
             Timestamp(std::chrono::duration_cast<Timestamp::duration>(sinceEpoch));
     }

@@ -1,73 +1,31 @@
 #pragma once
 
-#include <functional>
-#include <optional>
-
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QUrl>
 
 namespace lullwick {
 
-// Opens what the screens link to. On Linux: the desktop's system monitor for
-// Activity Monitor, the matching settings panel for the System Settings links, and the
-// file manager (FileManager1 over D-Bus, else the folder) for "Reveal report".
-// Where nothing fits, nothing happens and nothing is reported.
+// Opens what the screens link to: an application by its path, a System Settings pane
+// or web page by URL, and a file selected in the file manager. Each platform answers
+// in its own way (desktop/linux, desktop/mac); where nothing fits, nothing happens and
+// nothing is reported.
 class DesktopServices : public QObject {
     Q_OBJECT
 public:
-    // Where programs are looked for. Tests hand in folders of their own.
-    struct Environment {
-        QString currentDesktop;       // as in XDG_CURRENT_DESKTOP, e.g. "ubuntu:GNOME"
-        QStringList executableDirs;   // searched in order; empty finds nothing
-        QStringList applicationDirs;  // folders of desktop entries, most important first
-        // The running session: $XDG_CURRENT_DESKTOP, $PATH and the applications folders.
-        static Environment fromSystem();
-    };
-
-    // One program start, without a shell.
-    struct Command {
-        QString program;  // absolute path
-        QStringList arguments;
-        bool operator==(const Command&) const = default;
-    };
-
-    explicit DesktopServices(QObject* parent = nullptr);
-    explicit DesktopServices(Environment environment, QObject* parent = nullptr);
+    explicit DesktopServices(QObject* parent = nullptr) : QObject(parent) {}
 
     static constexpr const char* activityMonitorPath = "/System/Applications/Utilities/Activity Monitor.app";
 
     // Open the application at `path` ("/System/Applications/Utilities/Activity Monitor.app").
-    Q_INVOKABLE virtual void openApplication(const QString& path);
+    Q_INVOKABLE virtual void openApplication(const QString& path) = 0;
     // Open a URL such as "x-apple.systempreferences:com.apple.BluetoothSettings";
     // a text that makes no valid URL does nothing.
-    Q_INVOKABLE virtual void openURL(const QString& urlText);
+    Q_INVOKABLE virtual void openURL(const QString& urlText) = 0;
     // Show the file selected in the file manager.
-    Q_INVOKABLE virtual void revealFile(const QString& path);
-
-    // What the actions would start; absent when nothing fits.
-    std::optional<Command> systemMonitorCommand() const;
-    // `pane` is the part after "x-apple.systempreferences:", e.g. "com.apple.BluetoothSettings".
-    std::optional<Command> settingsCommand(const QString& pane) const;
-
-    const Environment& environment() const { return m_environment; }
-
-protected:
-    // Starts the program detached from this one.
-    virtual void launch(const QString& program, const QStringList& arguments);
-    // Hands a web or file URL to the desktop (QDesktopServices).
-    virtual void openWithDesktop(const QUrl& url);
-    // Asks the file manager over D-Bus to show `fileURL` selected; `done` receives
-    // whether it agreed. Asynchronous, with a short timeout.
-    virtual void askFileManagerToShow(const QUrl& fileURL, std::function<void(bool shown)> done);
-
-private:
-    QString findExecutable(const QString& name) const;
-    std::optional<Command> commandFromDesktopEntry(const QString& desktopId) const;
-    std::optional<Command> commandFor(const QString& name, const QStringList& arguments) const;
-
-    Environment m_environment;
+    Q_INVOKABLE virtual void revealFile(const QString& path) = 0;
 };
+
+// The running system's services, owned by `parent`.
+DesktopServices* newSystemDesktopServices(QObject* parent = nullptr);
 
 }  // namespace lullwick

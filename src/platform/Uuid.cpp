@@ -1,32 +1,24 @@
 #include "platform/Uuid.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <random>
 
 #include <sys/random.h>
+#include <unistd.h>
 
 namespace lullwick {
 
 namespace {
 
+// getentropy exists on both Linux (glibc 2.25) and macOS, unlike getrandom; it fills
+// up to 256 bytes in one call, which is all a seed needs.
 void fillFromKernel(std::uint8_t* data, std::size_t size) {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = getrandom(data + filled, size - filled, 0);
-        if (got > 0) {
-            filled += static_cast<std::size_t>(got);
-        } else if (got < 0 && errno != EINTR) {
-            break;
-        }
-    }
-    if (filled == size) {
+    if (size <= 256 && ::getentropy(data, size) == 0) {
         return;
     }
-    // getrandom is missing only on very old kernels; the library's device is next best.
+    // Only a very old kernel says no; the library's device is next best.
     std::random_device device;
-    for (std::size_t i = filled; i < size; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         data[i] = static_cast<std::uint8_t>(device());
     }
 }

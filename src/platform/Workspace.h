@@ -31,11 +31,13 @@ public:
     virtual std::optional<std::string> mainBundleIdentifier() const = 0;
 };
 
-// This program's identifier: the id of its desktop entry.
+// This program's identifier: its bundle identifier on macOS, the id of its desktop
+// entry on Linux.
 inline constexpr const char* kLullwickBundleIdentifier = "app.lullwick.Lullwick";
 
-// Linux stand-in: the current user's processes that belong to an installed desktop
-// application (Type=Application, not NoDisplay or Hidden), named by the entry's
+// The running system's workspace. On macOS, NSWorkspace (platform/mac). On Linux, a
+// stand-in (platform/linux): the current user's processes that belong to an installed
+// desktop application (Type=Application, not NoDisplay or Hidden), named by the entry's
 // localized Name, with the desktop-entry id as the bundle identifier.
 std::shared_ptr<Workspace> defaultWorkspace();
 

@@ -62,7 +62,7 @@ QVariantList toVariant(const LineRuns& runs) {
 
 ContentController::ContentController(QObject* parent)
     : ContentController(new AssertionsModel, new RestartModel, std::make_shared<SystemPasteboard>(),
-                        new DesktopServices, LocaleSettings{}, parent) {}
+                        newSystemDesktopServices(), LocaleSettings{}, parent) {}
 
 ContentController::ContentController(AssertionsModel* model, RestartModel* restartModel,
                                      std::shared_ptr<Pasteboard> pasteboard, DesktopServices* desktop,

@@ -1,22 +1,36 @@
 import QtQuick
 import Qt.labs.platform as Platform
 
-// The native application menu on macOS: "Check for Updates…" right after About.
+// The native application menu on macOS. The roles put the items where macOS expects
+// them in the application menu: About first, "Check for Updates…" right after it, and
+// Quit (Command-Q) at the end.
 Platform.MenuBar {
     id: menuBar
-    required property var window
+    required property var appWindow
+
+    window: appWindow
 
     Platform.Menu {
-        title: menuBar.window.controller.texts.title
+        objectName: "applicationMenu"
+        title: menuBar.appWindow.controller.texts.title
         Platform.MenuItem {
-            text: menuBar.window.controller.texts.aboutLullwick
+            objectName: "aboutItem"
+            text: menuBar.appWindow.controller.texts.aboutLullwick
             role: Platform.MenuItem.AboutRole
-            onTriggered: menuBar.window.showAbout()
+            onTriggered: menuBar.appWindow.showAbout()
         }
         Platform.MenuItem {
-            text: menuBar.window.controller.texts.checkForUpdates
+            objectName: "checkForUpdatesItem"
+            text: menuBar.appWindow.controller.texts.checkForUpdates
             role: Platform.MenuItem.ApplicationSpecificRole
-            onTriggered: menuBar.window.checkForUpdates()
+            onTriggered: menuBar.appWindow.checkForUpdates()
+        }
+        Platform.MenuItem {
+            objectName: "quitItem"
+            text: menuBar.appWindow.controller.texts.quitLullwick
+            role: Platform.MenuItem.QuitRole
+            shortcut: StandardKey.Quit
+            onTriggered: Qt.quit()
         }
     }
 }

@@ -133,6 +133,6 @@ ApplicationWindow {
         x = Screen.virtualX + Math.max(0, (areaWidth - width) / 2)
         y = Screen.virtualY + Math.max(0, (areaHeight - height) / 2)
         if (nativeMenu)
-            Qt.createComponent("MacMenu.qml").createObject(window, { window: window })
+            Qt.createComponent("MacMenu.qml").createObject(window, { appWindow: window })
     }
 }

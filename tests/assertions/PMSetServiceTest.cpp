@@ -264,6 +264,8 @@ TEST(PMSetServiceRealRunnerTest, ToolOutputAndExitThroughTheRealRunner) {
 
 TEST(ResolveProcessNameRealPsTest, NamesThisProcessAndNothingForAnUnusedPid) {
     if (!std::filesystem::exists(PMSetService::psPath)) GTEST_SKIP() << "no /bin/ps";
+    // The expected name is Linux's: read from /proc, cut as Linux's ps cuts it.
+    if (!std::filesystem::exists("/proc/self/exe")) GTEST_SKIP() << "no /proc/self/exe";
     const PMSetService service;
 
     // Linux keeps only the first 15 bytes of the command name.

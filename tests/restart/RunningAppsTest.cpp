@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "restart/RunningApps.h"
 
 namespace lullwick {
@@ -34,6 +36,62 @@ TEST(RegularApplications, TwoAbsentIdentifiersCountAsTheSameProgram) {
     EXPECT_EQ(regularApplications(apps, std::nullopt),
               (std::vector<RunningAppInfo>{{"Mail", "com.apple.mail", 10}}));
 }
+
+// What the workspace hands over, whichever platform read it, and what is kept.
+struct FilterCase {
+    std::string name;
+    std::vector<WorkspaceApplication> apps;
+    std::optional<std::string> own;
+    std::vector<RunningAppInfo> expected;
+};
+
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
+
+class RegularApplicationsTable : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(RegularApplicationsTable, KeepsWhatTheListShows) {
+    EXPECT_EQ(regularApplications(GetParam().apps, GetParam().own), GetParam().expected);
+}
+
+const std::string kOwn = "app.lullwick.Lullwick";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegularApplicationsTable,
+    ::testing::Values(
+        FilterCase{"emptyList", {}, kOwn, {}},
+        FilterCase{"onlyAgentsAndBackgroundApps",
+                   {app("Dock", "com.apple.dock", 1, ActivationPolicy::accessory),
+                    app("Spotlight", "com.apple.Spotlight", 2, ActivationPolicy::accessory),
+                    app("mds", "com.apple.mds", 3, ActivationPolicy::prohibited)},
+                   kOwn,
+                   {}},
+        // The workspace's order stands: the finding sorts by name later, by itself.
+        FilterCase{"workspaceOrderIsKept",
+                   {app("Safari", "com.apple.Safari", 9), app("Finder", "com.apple.finder", 2),
+                    app("Mail", "com.apple.mail", 5)},
+                   kOwn,
+                   {{"Safari", "com.apple.Safari", 9}, {"Finder", "com.apple.finder", 2}, {"Mail", "com.apple.mail", 5}}},
+        // Identifiers compare exactly: another case is another program.
+        FilterCase{"ownIdentifierComparedExactly",
+                   {app("Lullwick", kOwn, 4), app("Other", "App.Lullwick.Lullwick", 6)},
+                   kOwn,
+                   {{"Other", "App.Lullwick.Lullwick", 6}}},
+        // An unbundled program (no identifier of its own) keeps every bundled app.
+        FilterCase{"noOwnIdentifierKeepsBundledApps",
+                   {app("Mail", "com.apple.mail", 5), app("Script", std::nullopt, 7)},
+                   std::nullopt,
+                   {{"Mail", "com.apple.mail", 5}}},
+        // A name that is present counts, even when empty; two apps may share a name.
+        FilterCase{"emptyAndRepeatedNamesAreNames",
+                   {app("", "com.example.blank", 8), app("Notes", "com.apple.Notes", 10),
+                    app("Notes", "com.example.notes", 11)},
+                   kOwn,
+                   {{"", "com.example.blank", 8}, {"Notes", "com.apple.Notes", 10}, {"Notes", "com.example.notes", 11}}},
+        FilterCase{"unicodeNamesPassUnchanged",
+                   {app("Übersicht", "tracesOf.Uebersicht", 12), app("日本語", "com.example.ja", 13)},
+                   kOwn,
+                   {{"Übersicht", "tracesOf.Uebersicht", 12}, {"日本語", "com.example.ja", 13}}}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
 
 class FakeWorkspace final : public Workspace {
 public:

@@ -7,8 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "RestartTestSupport.h"
-#include "platform/LinuxWorkspace.h"
+#include "../RestartTestSupport.h"
+#include "platform/linux/LinuxWorkspace.h"
 #include "restart/RunningApps.h"
 
 extern char** environ;

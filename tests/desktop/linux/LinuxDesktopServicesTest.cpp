@@ -1,4 +1,4 @@
-#include "desktop/DesktopServices.h"
+#include "desktop/linux/LinuxDesktopServices.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 }  // namespace
 
-void PrintTo(const DesktopServices::Command& command, std::ostream* out) {
+void PrintTo(const LinuxDesktopServices::Command& command, std::ostream* out) {
     *out << '[' << command.program.toStdString();
     for (const QString& argument : command.arguments) *out << " | " << argument.toStdString();
     *out << ']';
@@ -23,11 +23,11 @@ void PrintTo(const DesktopServices::Command& command, std::ostream* out) {
 namespace {
 
 // Records what would be started or opened instead of doing it.
-class RecordingServices : public DesktopServices {
+class RecordingServices : public LinuxDesktopServices {
 public:
     enum class FileManager { unchanged, refuses, agrees };
 
-    using DesktopServices::DesktopServices;
+    using LinuxDesktopServices::LinuxDesktopServices;
 
     FileManager fileManager = FileManager::unchanged;
     std::vector<Command> launched;
@@ -42,7 +42,7 @@ protected:
     void askFileManagerToShow(const QUrl& fileURL, std::function<void(bool)> done) override {
         askedToShow.push_back(fileURL);
         switch (fileManager) {
-        case FileManager::unchanged: DesktopServices::askFileManagerToShow(fileURL, std::move(done)); break;
+        case FileManager::unchanged: LinuxDesktopServices::askFileManagerToShow(fileURL, std::move(done)); break;
         case FileManager::refuses: done(false); break;
         case FileManager::agrees: done(true); break;
         }
@@ -50,7 +50,7 @@ protected:
 };
 
 // A fake system: a folder of programs and a folder of desktop entries.
-class DesktopServicesTest : public ::testing::Test {
+class LinuxDesktopServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
@@ -76,7 +76,7 @@ protected:
         file.write(text);
     }
 
-    DesktopServices::Environment environment(const QString& desktop) const {
+    LinuxDesktopServices::Environment environment(const QString& desktop) const {
         return {desktop, {root.filePath(QStringLiteral("bin"))}, {root.filePath(QStringLiteral("applications"))}};
     }
 
@@ -88,7 +88,7 @@ const QString kBattery = QStringLiteral("x-apple.systempreferences:com.apple.Bat
 const QString kBluetooth = QStringLiteral("x-apple.systempreferences:com.apple.BluetoothSettings");
 const QString kSharing = QStringLiteral("x-apple.systempreferences:com.apple.Sharing-Settings.extension");
 
-TEST_F(DesktopServicesTest, SettingsLinksOpenTheMatchingPanelOfEachDesktop) {
+TEST_F(LinuxDesktopServicesTest, SettingsLinksOpenTheMatchingPanelOfEachDesktop) {
     struct Case {
         QString desktop;
         QStringList installed;
@@ -144,7 +144,7 @@ TEST_F(DesktopServicesTest, SettingsLinksOpenTheMatchingPanelOfEachDesktop) {
     }
 }
 
-TEST_F(DesktopServicesTest, OnlyWebAndFileURLsGoToTheDesktop) {
+TEST_F(LinuxDesktopServicesTest, OnlyWebAndFileURLsGoToTheDesktop) {
     install({QStringLiteral("gnome-control-center")});
     struct Case {
         QString text;
@@ -172,7 +172,7 @@ TEST_F(DesktopServicesTest, OnlyWebAndFileURLsGoToTheDesktop) {
     }
 }
 
-TEST_F(DesktopServicesTest, ActivityMonitorOpensTheFirstInstalledSystemMonitor) {
+TEST_F(LinuxDesktopServicesTest, ActivityMonitorOpensTheFirstInstalledSystemMonitor) {
     struct Case {
         QStringList installed;
         QString expected;  // empty: nothing starts
@@ -192,17 +192,17 @@ TEST_F(DesktopServicesTest, ActivityMonitorOpensTheFirstInstalledSystemMonitor) 
         SetUp();
         install(c.installed);
         RecordingServices services(environment(QStringLiteral("GNOME")));
-        services.openApplication(QString::fromLatin1(DesktopServices::activityMonitorPath));
+        services.openApplication(QString::fromLatin1(LinuxDesktopServices::activityMonitorPath));
         if (c.expected.isEmpty()) {
             EXPECT_TRUE(services.launched.empty());
         } else {
             ASSERT_EQ(services.launched.size(), 1u);
-            EXPECT_EQ(services.launched[0], (DesktopServices::Command{bin(c.expected), {}}));
+            EXPECT_EQ(services.launched[0], (LinuxDesktopServices::Command{bin(c.expected), {}}));
         }
     }
 }
 
-TEST_F(DesktopServicesTest, ActivityMonitorUsesADesktopEntryAsItsDesktopWouldStartIt) {
+TEST_F(LinuxDesktopServicesTest, ActivityMonitorUsesADesktopEntryAsItsDesktopWouldStartIt) {
     install({QStringLiteral("system monitor"), QStringLiteral("lxtask")});
     // The entry's command, with its quoting undone and its field codes dropped.
     writeEntry(QStringLiteral("org.gnome.SystemMonitor"),
@@ -212,10 +212,10 @@ TEST_F(DesktopServicesTest, ActivityMonitorUsesADesktopEntryAsItsDesktopWouldSta
                "[Desktop Action processes]\nExec=lxtask -p\n");
     RecordingServices services(environment(QStringLiteral("GNOME")));
     EXPECT_EQ(services.systemMonitorCommand(),
-              (DesktopServices::Command{bin(QStringLiteral("system monitor")), {"--tab=My \"Processes\""}}));
+              (LinuxDesktopServices::Command{bin(QStringLiteral("system monitor")), {"--tab=My \"Processes\""}}));
 }
 
-TEST_F(DesktopServicesTest, ActivityMonitorSkipsEntriesThatCannotStart) {
+TEST_F(LinuxDesktopServicesTest, ActivityMonitorSkipsEntriesThatCannotStart) {
     install({QStringLiteral("lxtask")});
     writeEntry(QStringLiteral("gnome-system-monitor"),
                "[Desktop Entry]\nType=Application\nExec=lxtask --hidden\nHidden=true\n");
@@ -226,10 +226,10 @@ TEST_F(DesktopServicesTest, ActivityMonitorSkipsEntriesThatCannotStart) {
     writeEntry(QStringLiteral("xfce4-taskmanager"), "[Desktop Entry]\nType=Application\nExec=lxtask %F --from-entry\n");
     RecordingServices services(environment(QStringLiteral("XFCE")));
     EXPECT_EQ(services.systemMonitorCommand(),
-              (DesktopServices::Command{bin(QStringLiteral("lxtask")), {"--from-entry"}}));
+              (LinuxDesktopServices::Command{bin(QStringLiteral("lxtask")), {"--from-entry"}}));
 }
 
-TEST_F(DesktopServicesTest, OtherApplicationsDoNothing) {
+TEST_F(LinuxDesktopServicesTest, OtherApplicationsDoNothing) {
     install({QStringLiteral("gnome-system-monitor")});
     RecordingServices services(environment(QStringLiteral("GNOME")));
     services.openApplication(QStringLiteral("/System/Applications/Utilities/Terminal.app"));
@@ -242,7 +242,7 @@ TEST_F(DesktopServicesTest, OtherApplicationsDoNothing) {
     EXPECT_EQ(services.launched.size(), 1u);
 }
 
-TEST_F(DesktopServicesTest, RevealAsksTheFileManagerThenFallsBackToTheFolder) {
+TEST_F(LinuxDesktopServicesTest, RevealAsksTheFileManagerThenFallsBackToTheFolder) {
     const QString folder = root.filePath(QStringLiteral("Diagnostic Reports"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString report = folder + QStringLiteral("/loginwindow_2024-05-01-101112.shutdownStall");

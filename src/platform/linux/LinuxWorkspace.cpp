@@ -1,4 +1,4 @@
-#include "platform/LinuxWorkspace.h"
+#include "platform/linux/LinuxWorkspace.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "desktop/DesktopServices.h"
+#include "desktop/linux/LinuxDesktopServices.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -63,7 +63,7 @@ QStringList splitPath(const QByteArray& value) {
 
 }  // namespace
 
-DesktopServices::Environment DesktopServices::Environment::fromSystem() {
+LinuxDesktopServices::Environment LinuxDesktopServices::Environment::fromSystem() {
     Environment environment;
     environment.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     environment.executableDirs = splitPath(qgetenv("PATH"));
@@ -71,12 +71,13 @@ DesktopServices::Environment DesktopServices::Environment::fromSystem() {
     return environment;
 }
 
-DesktopServices::DesktopServices(QObject* parent) : DesktopServices(Environment::fromSystem(), parent) {}
+LinuxDesktopServices::LinuxDesktopServices(QObject* parent)
+    : LinuxDesktopServices(Environment::fromSystem(), parent) {}
 
-DesktopServices::DesktopServices(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment)) {}
+LinuxDesktopServices::LinuxDesktopServices(Environment environment, QObject* parent)
+    : DesktopServices(parent), m_environment(std::move(environment)) {}
 
-QString DesktopServices::findExecutable(const QString& name) const {
+QString LinuxDesktopServices::findExecutable(const QString& name) const {
     if (name.isEmpty()) return {};
     if (QDir::isAbsolutePath(name)) {
         const QFileInfo info(name);
@@ -87,14 +88,14 @@ QString DesktopServices::findExecutable(const QString& name) const {
     return QStandardPaths::findExecutable(name, m_environment.executableDirs);
 }
 
-std::optional<DesktopServices::Command> DesktopServices::commandFor(const QString& name,
+std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::commandFor(const QString& name,
                                                                      const QStringList& arguments) const {
     const QString program = findExecutable(name);
     if (program.isEmpty()) return std::nullopt;
     return Command{program, arguments};
 }
 
-std::optional<DesktopServices::Command> DesktopServices::commandFromDesktopEntry(const QString& desktopId) const {
+std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::commandFromDesktopEntry(const QString& desktopId) const {
     for (const QString& dir : m_environment.applicationDirs) {
         const QString path = QDir(dir).filePath(desktopId + QStringLiteral(".desktop"));
         const QFileInfo info(path);
@@ -120,7 +121,7 @@ std::optional<DesktopServices::Command> DesktopServices::commandFromDesktopEntry
     return std::nullopt;
 }
 
-std::optional<DesktopServices::Command> DesktopServices::systemMonitorCommand() const {
+std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::systemMonitorCommand() const {
     for (const QString& name : kSystemMonitors) {
         if (auto command = commandFromDesktopEntry(name)) return command;
         if (auto command = commandFor(name, {})) return command;
@@ -128,7 +129,7 @@ std::optional<DesktopServices::Command> DesktopServices::systemMonitorCommand() 
     return std::nullopt;
 }
 
-std::optional<DesktopServices::Command> DesktopServices::settingsCommand(const QString& paneName) const {
+std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::settingsCommand(const QString& paneName) const {
     const std::optional<SettingsPane> pane = paneFor(paneName);
     const std::optional<Desktop> desktop = desktopFrom(m_environment.currentDesktop);
     if (!pane || !desktop) return std::nullopt;
@@ -168,12 +169,12 @@ std::optional<DesktopServices::Command> DesktopServices::settingsCommand(const Q
     return std::nullopt;
 }
 
-void DesktopServices::openApplication(const QString& path) {
+void LinuxDesktopServices::openApplication(const QString& path) {
     if (QDir::cleanPath(path) != QLatin1String(activityMonitorPath)) return;
     if (const auto command = systemMonitorCommand()) launch(command->program, command->arguments);
 }
 
-void DesktopServices::openURL(const QString& urlText) {
+void LinuxDesktopServices::openURL(const QString& urlText) {
     const QUrl url(urlText, QUrl::StrictMode);
     if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty()) return;
     const QString scheme = url.scheme().toLower();
@@ -184,28 +185,28 @@ void DesktopServices::openURL(const QString& urlText) {
     if (scheme == u"http" || scheme == u"https" || scheme == u"file") openWithDesktop(url);
 }
 
-void DesktopServices::revealFile(const QString& path) {
+void LinuxDesktopServices::revealFile(const QString& path) {
     if (path.isEmpty()) return;
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    QPointer<DesktopServices> self(this);
+    QPointer<LinuxDesktopServices> self(this);
     askFileManagerToShow(QUrl::fromLocalFile(info.absoluteFilePath()), [self, folder](bool shown) {
         if (shown || !self) return;
         if (QFileInfo(folder).isDir()) self->openWithDesktop(QUrl::fromLocalFile(folder));
     });
 }
 
-void DesktopServices::launch(const QString& program, const QStringList& arguments) {
+void LinuxDesktopServices::launch(const QString& program, const QStringList& arguments) {
     QProcess::startDetached(program, arguments);
 }
 
-void DesktopServices::openWithDesktop(const QUrl& url) {
+void LinuxDesktopServices::openWithDesktop(const QUrl& url) {
     // QDesktopServices needs the GUI platform; without it there is nothing to open with.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
     QDesktopServices::openUrl(url);
 }
 
-void DesktopServices::askFileManagerToShow(const QUrl& fileURL, std::function<void(bool shown)> done) {
+void LinuxDesktopServices::askFileManagerToShow(const QUrl& fileURL, std::function<void(bool shown)> done) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         done(false);
@@ -224,5 +225,7 @@ void DesktopServices::askFileManagerToShow(const QUrl& fileURL, std::function<vo
                 done(!finished->isError());
             });
 }
+
+DesktopServices* newSystemDesktopServices(QObject* parent) { return new LinuxDesktopServices(parent); }
 
 }  // namespace lullwick

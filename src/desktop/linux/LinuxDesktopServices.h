@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "desktop/DesktopServices.h"
+
+namespace lullwick {
+
+// On Linux: the desktop's system monitor for Activity Monitor, the matching settings
+// panel for the System Settings links, and the file manager (FileManager1 over D-Bus,
+// else the folder) for "Reveal report".
+class LinuxDesktopServices : public DesktopServices {
+    Q_OBJECT
+public:
+    // Where programs are looked for. Tests hand in folders of their own.
+    struct Environment {
+        QString currentDesktop;       // as in XDG_CURRENT_DESKTOP, e.g. "ubuntu:GNOME"
+        QStringList executableDirs;   // searched in order; empty finds nothing
+        QStringList applicationDirs;  // folders of desktop entries, most important first
+        // The running session: $XDG_CURRENT_DESKTOP, $PATH and the applications folders.
+        static Environment fromSystem();
+    };
+
+    // One program start, without a shell.
+    struct Command {
+        QString program;  // absolute path
+        QStringList arguments;
+        bool operator==(const Command&) const = default;
+    };
+
+    explicit LinuxDesktopServices(QObject* parent = nullptr);
+    explicit LinuxDesktopServices(Environment environment, QObject* parent = nullptr);
+
+    void openApplication(const QString& path) override;
+    void openURL(const QString& urlText) override;
+    void revealFile(const QString& path) override;
+
+    // What the actions would start; absent when nothing fits.
+    std::optional<Command> systemMonitorCommand() const;
+    // `pane` is the part after "x-apple.systempreferences:", e.g. "com.apple.BluetoothSettings".
+    std::optional<Command> settingsCommand(const QString& pane) const;
+
+    const Environment& environment() const { return m_environment; }
+
+protected:
+    // Starts the program detached from this one.
+    virtual void launch(const QString& program, const QStringList& arguments);
+    // Hands a web or file URL to the desktop (QDesktopServices).
+    virtual void openWithDesktop(const QUrl& url);
+    // Asks the file manager over D-Bus to show `fileURL` selected; `done` receives
+    // whether it agreed. Asynchronous, with a short timeout.
+    virtual void askFileManagerToShow(const QUrl& fileURL, std::function<void(bool shown)> done);
+
+private:
+    QString findExecutable(const QString& name) const;
+    std::optional<Command> commandFromDesktopEntry(const QString& desktopId) const;
+    std::optional<Command> commandFor(const QString& name, const QStringList& arguments) const;
+
+    Environment m_environment;
+};
+
+}  // namespace lullwick

@@ -1,0 +1,77 @@
+// Opening applications, System Settings panes and files on macOS, through NSWorkspace.
+//
+// Written to be correct with and without automatic reference counting: only
+// autoreleased objects are used, inside a pool of their own, and nothing is kept.
+#import <AppKit/AppKit.h>
+
+#include <optional>
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QString>
+
+#include "desktop/DesktopServices.h"
+#include "desktop/Links.h"
+
+namespace lullwick {
+
+namespace {
+
+NSString* toNSString(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return [NSString stringWithUTF8String:bytes.constData()];
+}
+
+NSURL* fileURL(const QString& path) { return [NSURL fileURLWithPath:toNSString(path)]; }
+
+class MacDesktopServices final : public DesktopServices {
+public:
+    using DesktopServices::DesktopServices;
+
+    void openApplication(const QString& path) override {
+        const std::optional<QString> bundle = applicationBundlePath(path);
+        if (!bundle || !QFileInfo(*bundle).isDir()) return;
+        @autoreleasepool {
+            NSWorkspaceOpenConfiguration* configuration = [NSWorkspaceOpenConfiguration configuration];
+            configuration.activates = YES;
+            // Nothing is reported when it cannot start, as on every platform.
+            [NSWorkspace.sharedWorkspace openApplicationAtURL:fileURL(*bundle)
+                                                configuration:configuration
+                                            completionHandler:nil];
+        }
+    }
+
+    void openURL(const QString& urlText) override {
+        const std::optional<QString> link = openableLinkText(urlText);
+        if (!link) return;
+        @autoreleasepool {
+            NSURL* target = [NSURL URLWithString:toNSString(*link)];
+            if (target == nil) return;
+            [NSWorkspace.sharedWorkspace openURL:target];
+        }
+    }
+
+    void revealFile(const QString& path) override {
+        if (path.isEmpty()) return;
+        const QFileInfo info(path);
+        // A report removed since it was found: show the folder it was in instead.
+        // Selecting (rather than opening) never starts a bundle that happens to be there.
+        QString shown;
+        if (info.exists()) {
+            shown = info.absoluteFilePath();
+        } else if (QFileInfo(info.absolutePath()).isDir()) {
+            shown = info.absolutePath();
+        } else {
+            return;
+        }
+        @autoreleasepool {
+            [NSWorkspace.sharedWorkspace activateFileViewerSelectingURLs:@[ fileURL(shown) ]];
+        }
+    }
+};
+
+}  // namespace
+
+DesktopServices* newSystemDesktopServices(QObject* parent) { return new MacDesktopServices(parent); }
+
+}  // namespace lullwick

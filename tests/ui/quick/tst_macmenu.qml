@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import Qt.labs.platform as Platform
+import Lullwick
+import LullwickTest
+
+// The macOS application menu, built here as it is on a Mac (the native bar itself
+// exists only there): its items, their order and roles, and what each one does.
+// Off macOS, Qt Labs Platform logs once that it has no native menu; that is expected.
+TestCase {
+    id: testCase
+    name: "MacMenu"
+
+    Component {
+        id: windowComponent
+        Window {
+            property var controller
+            property int aboutShown: 0
+            property int updateChecks: 0
+            function showAbout() { aboutShown++ }
+            function checkForUpdates() { updateChecks++ }
+        }
+    }
+
+    Component {
+        id: menuComponent
+        MacMenu {}
+    }
+
+    function test_applicationMenu() {
+        const scenario = Scenarios.make("fixture", "fixture")
+        const window = createTemporaryObject(windowComponent, testCase, { controller: scenario.controller })
+        const bar = createTemporaryObject(menuComponent, window, { appWindow: window })
+        verify(bar)
+        compare(bar.window, window)
+        compare(bar.menus.length, 1)
+        const menu = bar.menus[0]
+        compare(menu.title, "Lullwick")
+
+        const expected = [
+            { name: "aboutItem", text: "About Lullwick", role: Platform.MenuItem.AboutRole },
+            { name: "checkForUpdatesItem", text: "Check for Updates…", role: Platform.MenuItem.ApplicationSpecificRole },
+            { name: "quitItem", text: "Quit Lullwick", role: Platform.MenuItem.QuitRole },
+        ]
+        compare(menu.items.length, expected.length)
+        for (let i = 0; i < expected.length; ++i) {
+            compare(menu.items[i].objectName, expected[i].name)
+            compare(menu.items[i].text, expected[i].text)
+            compare(menu.items[i].role, expected[i].role, expected[i].name)
+        }
+
+        menu.items[0].triggered()
+        compare(window.aboutShown, 1)
+        compare(window.updateChecks, 0)
+        menu.items[1].triggered()
+        compare(window.updateChecks, 1)
+        compare(window.aboutShown, 1)
+    }
+}
