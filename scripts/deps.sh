@@ -13,6 +13,7 @@ packages=(
   qml6-module-qttest
   qcoro-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev systemd-journal-remote
   breeze-icon-theme libqt6svg6 fonts-dejavu-core
 )
 if [[ "${1:-build}" == run ]]; then
