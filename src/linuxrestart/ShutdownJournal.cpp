@@ -347,6 +347,7 @@ std::vector<std::string> journalctlArguments(const JournalQuery& query) {
         "SYSLOG_IDENTIFIER"};
     if (query.maxEntries > 0) arguments.push_back("--lines=" + std::to_string(query.maxEntries));
     if (!query.journalFile.empty()) arguments.push_back("--file=" + query.journalFile);
+    if (!query.journalDirectory.empty()) arguments.push_back("--directory=" + query.journalDirectory);
     return arguments;
 }
 

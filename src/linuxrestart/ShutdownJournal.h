@@ -107,7 +107,8 @@ enum class JournalAccess {
 
 struct JournalQuery {
     std::string journalctl = "/usr/bin/journalctl";
-    std::string journalFile;  // empty: the system's journal; otherwise `--file=` this file
+    std::string journalFile;       // empty: the system's journal; otherwise `--file=` this file
+    std::string journalDirectory;  // or `--directory=` this folder of journal files
     std::string loginName;    // for the access advice
     // Only the newest entries of the previous boot are read: its shutdown is at the end,
     // and this keeps the child's output, which the runner holds whole, bounded too.
@@ -125,7 +126,7 @@ struct PreviousShutdown {
 };
 
 // The argument list (never a shell): -b -1 -o json, the fields the parser reads, the
-// entry limit, and --file= when a file is given.
+// entry limit, and --file= or --directory= when one is given.
 std::vector<std::string> journalctlArguments(const JournalQuery& query);
 
 // Runs journalctl and parses what it printed.
