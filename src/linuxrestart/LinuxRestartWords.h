@@ -241,5 +241,7 @@ inline constexpr std::string_view kNoSystemBus = "no system bus";
 inline constexpr std::string_view kNoSessionBus = "no session bus";
 inline constexpr std::string_view kLogindMissing = "logind is not on the system bus";
 inline constexpr std::string_view kUnseenSeparator = ": ";
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
+inline constexpr std::string_view kExitStatus = "exit status ";
 
 }  // namespace lullwick::linuxrestart::words

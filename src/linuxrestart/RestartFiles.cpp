@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "linuxrestart/LinuxRestartWords.h"
 #include "linuxrestart/ShownText.h"
 #include "platform/Text.h"
 
@@ -39,6 +40,12 @@ Bounded readBounded(const std::string& path, std::size_t maxBytes) {
             result.presence = Presence::unreadable;
             result.error = std::strerror(errno);
         }
+        return result;
+    }
+    // A folder or a pipe in its place is no list: reading a pipe could wait for ever.
+    if (!S_ISREG(info.st_mode)) {
+        result.presence = Presence::unreadable;
+        result.error = words::kNotRegularFile;
         return result;
     }
     std::ifstream in(path, std::ios::binary);

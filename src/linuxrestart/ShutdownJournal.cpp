@@ -402,7 +402,7 @@ PreviousShutdown previousShutdownFrom(const ProcessResult& result, const Journal
     if (result.exitStatus != 0) {
         shutdown.access = JournalAccess::failed;
         if (shutdown.message.empty()) {
-            shutdown.message = "exit status " + std::to_string(result.exitStatus);
+            shutdown.message = std::string(words::kExitStatus) + std::to_string(result.exitStatus);
         }
         return shutdown;
     }
