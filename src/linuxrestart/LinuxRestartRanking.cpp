@@ -418,7 +418,11 @@ std::vector<RestartFinding> previousShutdownFindings(const PreviousShutdown& shu
     list(words::kShutdownOthersHead, lines);
     lines.clear();
     for (const UnitStop& stop : record.timedOut) {
-        lines.push_back(unitLabel(stop, userNames) + ": " + stop.timeoutMessage);
+        // systemd's line already starts with the unit's name.
+        const std::string label = unitLabel(stop, userNames);
+        lines.push_back(text::startsWith(stop.timeoutMessage, stop.unit + ":") && label == stop.unit
+                            ? stop.timeoutMessage
+                            : label + ": " + stop.timeoutMessage);
     }
     list(words::kShutdownTimedOutHead, lines);
     lines.clear();
