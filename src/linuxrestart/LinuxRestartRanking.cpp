@@ -153,7 +153,7 @@ std::vector<RestartFinding> delayLockFindings(const LinuxReading& reading) {
 
     std::string title = delays.size() == 1 ? whoOf(reading, delays.front()) + std::string(words::kDelayTitleOneTail)
                                            : words::delayTitleMany(delays.size());
-    std::string detail(words::kDelayDetailHead);
+    std::string detail = words::delayDetailHead(delays.size());
     bool unattended = false;
     for (std::size_t i = 0; i < delays.size(); ++i) {
         const LogindInhibitor& lock = delays[i];
@@ -171,13 +171,8 @@ std::vector<RestartFinding> delayLockFindings(const LinuxReading& reading) {
     for (const linuxdesktop::LogindProperty& property : reading.logindProperties) {
         if (property.name == "InhibitDelayMaxUSec") maxDelay = text::parseInt64(property.value);
     }
-    if (maxDelay && *maxDelay >= 0) {
-        detail += words::kDelayLimitHead;
-        detail += words::durationWords(Micros(*maxDelay));
-        detail += words::kDelayLimitTail;
-    } else {
-        detail += words::kDelayLimitUnknown;
-    }
+    detail += words::delayLimit(delays.size(),
+                                maxDelay && *maxDelay >= 0 ? words::durationWords(Micros(*maxDelay)) : std::string{});
     if (unattended) detail += words::kUnattendedUpgrades;
     return {RestartFinding::make(RestartSeverity::possible, std::string(words::kDelaySource), std::move(title),
                                  std::move(detail), std::string(words::kDelayAdvice))};
@@ -189,7 +184,7 @@ std::vector<RestartFinding> logoutFindings(const LinuxReading& reading) {
         if ((inhibitor.flags & kGnomeLogoutFlag) != 0) busy.push_back(&inhibitor);
     }
     if (busy.empty()) return {};
-    std::string detail(words::kLogoutDetailHead);
+    std::string detail = words::logoutDetailHead(busy.size());
     for (std::size_t i = 0; i < busy.size(); ++i) {
         if (i > 0) detail += "\n";
         detail += words::kBullet;
@@ -438,8 +433,12 @@ std::vector<RestartFinding> previousShutdownFindings(const PreviousShutdown& shu
     // Without a slowest stop the detail starts with a list's blank line.
     while (text::startsWith(detail, "\n")) detail.erase(0, 1);
 
+    // The advice names the unit to look into: the slow one, else the first that timed out.
+    const UnitStop* named = slow ? &*slowest : (record.timedOut.empty() ? nullptr : &record.timedOut.front());
+    std::string advice = named ? words::shutdownAdvice(named->unit, named->userUid.has_value())
+                               : std::string(words::kShutdownDelayAdvice);
     return {RestartFinding::make(RestartSeverity::possible, std::string(words::kShutdownSource), std::move(title),
-                                 std::move(detail), std::string(words::kShutdownAdvice))};
+                                 std::move(detail), std::move(advice))};
 }
 
 std::string previousShutdownStatus(const PreviousShutdown& shutdown) {

@@ -126,9 +126,14 @@ inline std::string logoutTitle(std::size_t count) {
     if (count == 1) return "GNOME will list 1 app as busy or with unsaved work";
     return "GNOME will list " + std::to_string(count) + " apps as busy or with unsaved work";
 }
-inline constexpr std::string_view kLogoutDetailHead =
-    "These apps asked GNOME to hold off logging out. When you restart, GNOME stops and lists them "
-    "before it goes on:\n\n";
+inline std::string logoutDetailHead(std::size_t count) {
+    if (count == 1) {
+        return "This app asked GNOME to hold off logging out. When you restart, GNOME stops and lists "
+               "it before it goes on:\n\n";
+    }
+    return "These apps asked GNOME to hold off logging out. When you restart, GNOME stops and lists "
+           "them before it goes on:\n\n";
+}
 inline constexpr std::string_view kLogoutAdvice =
     "Switch to each app, save or finish its work and close it, then restart.";
 
@@ -150,17 +155,23 @@ inline constexpr std::string_view kDelayTitleOneTail = " can delay a restart";
 inline std::string delayTitleMany(std::size_t count) {
     return std::to_string(count) + " programs can delay a restart";
 }
-inline constexpr std::string_view kDelayDetailHead =
-    "These programs asked logind to wait before a restart so they can finish first:\n\n";
-inline constexpr std::string_view kDelayLimitHead = "\n\nlogind waits up to ";
-inline constexpr std::string_view kDelayLimitTail = " for them, then goes on.";
-inline constexpr std::string_view kDelayLimitUnknown =
-    "\n\nlogind waits for them only a limited time (its InhibitDelayMaxSec setting), then goes on.";
+inline std::string delayDetailHead(std::size_t count) {
+    if (count == 1) return "This program asked logind to wait before a restart so it can finish first:\n\n";
+    return "These programs asked logind to wait before a restart so they can finish first:\n\n";
+}
+inline std::string delayLimit(std::size_t count, const std::string& limitWords) {
+    const std::string_view them = count == 1 ? "it" : "them";
+    if (limitWords.empty()) {
+        return "\n\nlogind waits for " + std::string(them) +
+               " only a limited time (its InhibitDelayMaxSec setting), then goes on.";
+    }
+    return "\n\nlogind waits up to " + limitWords + " for " + std::string(them) + ", then goes on.";
+}
 inline constexpr std::string_view kUnattendedUpgrades =
     " unattended-upgrades can keep its own stop going far longer while an upgrade finishes.";
 inline constexpr std::string_view kDelayAdvice =
-    "Usually nothing to do: they finish on their own. If restarts keep taking minutes, check what "
-    "these programs are doing.";
+    "Usually nothing to do: such waits end on their own. If restarts keep taking minutes, check what "
+    "the programs named here are doing.";
 
 // ---- Possible: an offline update waiting for the next start ----
 inline constexpr std::string_view kOfflineSource = "Offline update";
@@ -196,9 +207,19 @@ inline constexpr std::string_view kShutdownUnfinishedHead =
     "\n\nStill stopping when the journal ends (at least this long):\n\n";
 inline constexpr std::string_view kShutdownDelayHead =
     "\n\nlogind waited for a delay lock until its timeout:\n\n";
-inline constexpr std::string_view kShutdownAdvice =
-    "If every shutdown is this slow, look at what the named unit does when it stops: "
-    "“journalctl -b -1 -u UNIT” shows its last messages.";
+inline std::string shutdownAdvice(std::string_view unit, bool userUnit) {
+    std::string advice = "If every shutdown is this slow, look at what ";
+    advice += unit;
+    advice += " does when it stops: “journalctl ";
+    if (userUnit) advice += "--user ";
+    advice += "-b -1 -u ";
+    advice += unit;
+    advice += "” shows its last messages.";
+    return advice;
+}
+inline constexpr std::string_view kShutdownDelayAdvice =
+    "If every shutdown waits like this, look at what the program named in logind's line is doing "
+    "when you restart.";
 
 // ---- For reference: a restart is due ----
 inline constexpr std::string_view kPendingSource = "Restart pending";

@@ -122,7 +122,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
          },
          {{RestartSeverity::possible, "Shutdown delay", "Unattended Upgrades Shutdown can delay a restart",
            {"• Unattended Upgrades Shutdown (PID 812, unattended-upgr): “Stop ongoing upgrades or perform upgrades before shutdown”",
-            "logind waits up to 5 seconds for them, then goes on.", "unattended-upgrades can keep its own stop going far longer"},
+            "This program asked", "logind waits up to 5 seconds for it, then goes on.", "unattended-upgrades can keep its own stop going far longer"},
            {"NetworkManager"}}}},
         {"two delay locks, the limit unknown",
          [&](LinuxRestartEvidence& e) {
@@ -131,7 +131,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              reading(e).logindProperties.clear();
          },
          {{RestartSeverity::possible, "Shutdown delay", "2 programs can delay a restart",
-           {"• libvirt (PID 600): “Virtual machines need to be saved”\n• ModemManager (PID 601)", "its InhibitDelayMaxSec setting"},
+           {"• libvirt (PID 600): “Virtual machines need to be saved”\n• ModemManager (PID 601)", "logind waits for them only a limited time (its InhibitDelayMaxSec setting)"},
            {"unattended-upgrades"}}}},
         {"GNOME's apps with the logout flag",
          [&](LinuxRestartEvidence& e) {
@@ -207,7 +207,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
             "Also over 10 seconds:\n\n• bar.service: 12 seconds",
             "Timed out and were killed:\n\n• foo.service: State 'stop-sigterm' timed out. Killing.",
             "logind waited for a delay lock until its timeout:\n\n• Delay lock is active (UID 0/root, PID 812/unattended-upgr)"},
-           {"baz.service"}}}},
+           {"baz.service"}, "“journalctl -b -1 -u foo.service” shows its last messages."}}},
         {"a user unit named by its user",
          [](LinuxRestartEvidence& e) {
              UnitStop s = stop("pipewire.service", 40s);
@@ -215,7 +215,29 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.previousShutdown = journalRead({s});
          },
          {{RestartSeverity::possible, "Previous shutdown", "The last shutdown waited 40 seconds for pipewire.service (user bob)",
-           {"pipewire.service (user bob) took 40 seconds"}}}},
+           {"pipewire.service (user bob) took 40 seconds"}, {}, "“journalctl --user -b -1 -u pipewire.service”"}}},
+        {"only logind's wait for a delay lock",
+         [](LinuxRestartEvidence& e) {
+             PreviousShutdown shutdown = journalRead({stop("a.service", 1s)});
+             shutdown.record.delayLocks = {{Timestamp{}, "Delay lock is active (UID 1000/alice, PID 77/steam) but inhibitor timeout is reached."}};
+             e.previousShutdown = shutdown;
+         },
+         {{RestartSeverity::possible, "Previous shutdown", "The last shutdown waited for a delay lock to time out",
+           {"a.service took 1 second to stop.", "• Delay lock is active (UID 1000/alice, PID 77/steam)"}, {},
+           "the program named in logind's line"}}},
+        {"a stop that timed out, nothing slow finished",
+         [](LinuxRestartEvidence& e) {
+             PreviousShutdown shutdown = journalRead({});
+             UnitStop timed = stop("hung.service", 0s);
+             timed.stoppedAt.reset();
+             timed.timedOut = true;
+             timed.timeoutMessage = "hung.service: State 'stop-final-sigterm' timed out. Killing.";
+             shutdown.record.timedOut = {timed};
+             e.previousShutdown = shutdown;
+         },
+         {{RestartSeverity::possible, "Previous shutdown", "A stop timed out during the last shutdown",
+           {"Timed out and were killed:\n\n• hung.service: State 'stop-final-sigterm' timed out. Killing."},
+           {"\n\nTimed out"}, "“journalctl -b -1 -u hung.service”"}}},
         {"a quick previous shutdown says nothing", [](LinuxRestartEvidence& e) { e.previousShutdown = journalRead({stop("a.service", 9s)}); }, {}},
         {"no previous boot is no missing evidence",
          [](LinuxRestartEvidence& e) {
