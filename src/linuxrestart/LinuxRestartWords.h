@@ -18,6 +18,10 @@ inline constexpr std::string_view kIntro =
     "at work, an app with unsaved work, or another user still logged in. This gathers what Linux "
     "records about that and ranks the likely cause.";
 inline constexpr std::string_view kAnalyzing = "Reading logind, the desktop session and the package locks…";
+// The verdict when nothing was found but some evidence could not be seen, in place of
+// the plain all-clear.
+inline constexpr std::string_view kVerdictIncomplete =
+    "No restart blocker found in what could be read, but some evidence could not be seen.";
 inline constexpr std::string_view kCaveatTitle = "What this can't see";
 inline constexpr std::string_view kCaveat =
     "Nothing on Linux names the restart blocker with certainty, so this ranks evidence rather than "
