@@ -15,6 +15,7 @@ packages=(
   qml6-module-qttest
   qcoro-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev systemd-journal-remote
   breeze-icon-theme libqt6svg6 fonts-dejavu-core
   libsystemd-dev pkg-config dbus-daemon python3-dbusmock
   appstream desktop-file-utils dpkg-dev groff-base man-db

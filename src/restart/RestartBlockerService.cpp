@@ -10,6 +10,7 @@
 
 
 #include "platform/Text.h"
+#include "restart/RunningApps.h"
 
 namespace lullwick {
 
@@ -288,21 +289,12 @@ std::optional<std::string> RestartBlockerService::extractCulprit(std::string_vie
 
 std::vector<RestartFinding> RestartBlockerService::runningAppFindings(
     const std::vector<RunningAppInfo>& apps) const {
-    if (apps.empty()) return {};
-
-    std::vector<std::string> names;
-    names.reserve(apps.size());
-    for (const RunningAppInfo& app : apps) names.push_back(app.name);
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return text::localizedCaseInsensitiveCompare(a, b) < 0;
-    });
-
-    std::string title = std::to_string(apps.size());
-    title += kAppsTitleTail;
-    std::string detail(kAppsDetailHead);
-    detail += text::join(names, ", ");
-    return {RestartFinding::make(RestartSeverity::info, std::string(kAppsSource), std::move(title),
-                                 std::move(detail), std::string(kAppsAdvice))};
+    // The title keeps the plural for every count, one app included.
+    static constexpr RunningAppsWords words{
+        kAppsSource,
+        [](std::size_t count) { return std::to_string(count) + std::string(kAppsTitleTail); },
+        kAppsDetailHead, kAppsAdvice};
+    return runningAppsFinding(apps, words);
 }
 
 }  // namespace lullwick

@@ -1,5 +1,9 @@
 #include "restart/RunningApps.h"
 
+#include <algorithm>
+
+#include "platform/Text.h"
+
 namespace lullwick {
 
 std::vector<RunningAppInfo> regularApplications(const std::vector<WorkspaceApplication>& apps,
@@ -18,6 +22,24 @@ std::vector<RunningAppInfo> regularApplications(const std::vector<WorkspaceAppli
 
 std::vector<RunningAppInfo> runningRegularApplications(const Workspace& workspace) {
     return regularApplications(workspace.runningApplications(), workspace.mainBundleIdentifier());
+}
+
+std::vector<RestartFinding> runningAppsFinding(const std::vector<RunningAppInfo>& apps,
+                                               const RunningAppsWords& words) {
+    if (apps.empty()) return {};
+
+    std::vector<std::string> names;
+    names.reserve(apps.size());
+    for (const RunningAppInfo& app : apps) names.push_back(app.name);
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return text::localizedCaseInsensitiveCompare(a, b) < 0;
+    });
+
+    std::string detail(words.detailHead);
+    detail += text::join(names, ", ");
+    return {RestartFinding::make(RestartSeverity::info, std::string(words.source),
+                                 words.title(apps.size()), std::move(detail),
+                                 std::string(words.advice))};
 }
 
 }  // namespace lullwick
