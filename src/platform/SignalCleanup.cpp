@@ -99,6 +99,10 @@ void installHandlers() {
     sigaddset(&action.sa_mask, SIGTERM);
     action.sa_flags = SA_RESTART;
     for (int signalNumber : {SIGINT, SIGTERM}) {
+        // A signal this process was started with ignored (a background job, nohup)
+        // stays ignored, as it would without the handler.
+        struct sigaction current {};
+        if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         ::sigaction(signalNumber, &action, nullptr);
     }
 }

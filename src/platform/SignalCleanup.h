@@ -12,7 +12,8 @@ namespace lullwick::signalcleanup {
 
 // Installs the handler for SIGINT and SIGTERM. It ends every registered child's
 // process group, removes the registered files and then the registered folders,
-// and lets the signal end the process with its usual status.
+// and lets the signal end the process with its usual status. A signal the process
+// was started with ignored is left ignored.
 void installHandlers();
 
 // A path removed by the handler while this object lives; it does not remove the
