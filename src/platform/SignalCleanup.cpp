@@ -52,11 +52,22 @@ void removePaths(RemovalOnSignal::Kind kind) {
     }
 }
 
+// The signal's default action, taken when the handler returns: the signal is
+// blocked while its handler runs, so the raised one waits until then.
+void endByDefaultAction(int signalNumber) {
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    ::sigaction(signalNumber, &defaultAction, nullptr);
+    ::raise(signalNumber);
+}
+
 void handleTermination(int signalNumber) {
     const int savedErrno = errno;
-    // A second signal while the first is handled changes nothing: the first one
-    // ends the process when its handler returns.
+    // A second signal while the first is being handled (on another thread) ends the
+    // process at once: a user who presses Ctrl-C again is not kept waiting.
     if (g_handling.exchange(true)) {
+        endByDefaultAction(signalNumber);
         errno = savedErrno;
         return;
     }
@@ -78,13 +89,7 @@ void handleTermination(int signalNumber) {
     removePaths(RemovalOnSignal::Kind::file);
     removePaths(RemovalOnSignal::Kind::emptyFolder);
 
-    // The default action, taken when this handler returns: the signal is blocked
-    // while it runs, so the raised one waits until then.
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
-    ::sigaction(signalNumber, &defaultAction, nullptr);
-    ::raise(signalNumber);
+    endByDefaultAction(signalNumber);
     errno = savedErrno;
 }
 
