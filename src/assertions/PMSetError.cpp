@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/ProcessRunner.h"
+
 namespace lullwick {
 
 PMSetError::PMSetError(Case c, std::int32_t status, std::string text)
@@ -15,6 +17,12 @@ PMSetError PMSetError::nonZeroExit(std::int32_t status, std::string standardErro
     return PMSetError(Case::nonZeroExit, status, std::move(standardError));
 }
 
+PMSetError PMSetError::timedOut(std::chrono::milliseconds limit) {
+    PMSetError error(Case::timedOut, 0, {});
+    error.m_timeLimit = limit;
+    return error;
+}
+
 std::string PMSetError::userText() const {
     switch (m_case) {
         case Case::launchFailed: return "Couldn't run pmset: " + m_text;
@@ -24,6 +32,7 @@ std::string PMSetError::userText() const {
             if (!m_text.empty()) text += "\n\n" + m_text;
             return text;
         }
+        case Case::timedOut: return didNotFinishText("pmset", m_timeLimit);
     }
     return {};
 }

@@ -210,8 +210,11 @@ PMSetService::PMSetService(std::shared_ptr<ProcessRunner> runner, Clock clock)
 
 Result<std::string, PMSetError> PMSetService::runPMSet(
     const std::vector<std::string>& arguments) const {
-    ProcessResult result = m_runner->run(executablePath, arguments);
+    RunOptions options;
+    options.timeLimit = pmsetTimeLimit;
+    ProcessResult result = m_runner->run(executablePath, arguments, options);
     if (result.launchError) return PMSetError::launchFailed(std::move(*result.launchError));
+    if (result.timedOutAfter) return PMSetError::timedOut(*result.timedOutAfter);
     if (result.exitStatus == 0) return text::utf8OrEmpty(std::move(result.standardOutput));
     return PMSetError::nonZeroExit(static_cast<std::int32_t>(result.exitStatus),
                                    text::utf8OrEmpty(std::move(result.standardError)));
@@ -228,8 +231,10 @@ Result<AssertionsSnapshot, PMSetError> PMSetService::fetchAssertions() const {
 Result<std::string, PMSetError> PMSetService::fetchSettings() const { return runPMSet({"-g"}); }
 
 std::optional<std::string> PMSetService::resolveProcessName(Pid pid) const {
-    ProcessResult result = m_runner->run(psPath, {"-p", std::to_string(pid), "-o", "comm="});
-    if (result.launchError) return std::nullopt;
+    RunOptions options;
+    options.timeLimit = psTimeLimit;
+    ProcessResult result = m_runner->run(psPath, {"-p", std::to_string(pid), "-o", "comm="}, options);
+    if (result.launchError || result.timedOut()) return std::nullopt;
     // The exit status says nothing useful: a process that is gone just prints nothing.
     const std::string output = text::utf8OrEmpty(std::move(result.standardOutput));
     const std::string_view trimmed = text::trimWhiteSpaceAndLineBreaks(output);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,9 @@ class PMSetService : public AssertionSource {
 public:
     static constexpr const char* executablePath = "/usr/bin/pmset";
     static constexpr const char* psPath = "/bin/ps";
+    // Generous: either answers in well under a second when the system is healthy.
+    static constexpr std::chrono::seconds pmsetTimeLimit{20};
+    static constexpr std::chrono::seconds psTimeLimit{20};
     using Clock = std::function<Timestamp()>;
 
     explicit PMSetService(std::shared_ptr<ProcessRunner> runner = defaultProcessRunner(),

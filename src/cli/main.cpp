@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "assertions/PMSetService.h"
+#include "platform/SignalCleanup.h"
 #include "platform/Text.h"
 #include "platform/Workspace.h"
 #include "reports/Clipboards.h"
@@ -288,6 +289,8 @@ int runRestart(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl-C or a kill during a decode leaves no private folder and no tool behind.
+    lullwick::signalcleanup::installHandlers();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const ParseOutcome outcome = parseArguments(args);
     if (std::holds_alternative<HelpRequest>(outcome)) {

@@ -51,4 +51,8 @@ std::string lowercased(std::string_view s);
 int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b,
                                     const std::string& localeId = {});
 
+// The C library's message for an errno value ("No such file or directory"),
+// thread-safe, from whichever strerror_r the library has (POSIX or GNU).
+std::string systemErrorMessage(int error);
+
 }  // namespace lullwick::text

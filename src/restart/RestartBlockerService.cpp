@@ -9,6 +9,7 @@
 #include <utility>
 
 
+#include "platform/SignalCleanup.h"
 #include "platform/Text.h"
 #include "restart/RunningApps.h"
 
@@ -163,8 +164,10 @@ std::optional<std::string> RestartBlockerService::runLogShow() const {
     const std::vector<std::string> arguments{
         "show", "--last", "10m", "--predicate", "process == \"loginwindow\"",
         "--info", "--style", "compact"};
-    ProcessResult result = m_runner->run(logPath, arguments);
-    if (!result.launched() || result.exitStatus != 0) return std::nullopt;
+    RunOptions options;
+    options.timeLimit = logTimeLimit;
+    ProcessResult result = m_runner->run(logPath, arguments, options);
+    if (!result.launched() || result.timedOut() || result.exitStatus != 0) return std::nullopt;
     if (!text::isValidUtf8(result.standardOutput)) return std::nullopt;
     return std::move(result.standardOutput);
 }
@@ -262,10 +265,17 @@ std::optional<std::string> RestartBlockerService::decodeStallReport(const std::s
     const std::optional<std::string> directory = makePrivateDirectory(m_temporaryDirectory);
     if (!directory) return std::nullopt;
     const std::string outputPath = joinPath(*directory, stallOutputFileName(path));
+    // Until both are gone, a SIGINT or SIGTERM removes them on its way.
+    using signalcleanup::RemovalOnSignal;
+    const RemovalOnSignal folderOnSignal(*directory, RemovalOnSignal::Kind::emptyFolder);
+    const RemovalOnSignal fileOnSignal(outputPath, RemovalOnSignal::Kind::file);
 
+    RunOptions options;
+    options.timeLimit = spindumpTimeLimit;
     const ProcessResult result =
-        m_runner->run(spindumpPath, {"-i", path, "-o", outputPath, "-noBinary"});
-    if (!result.launched()) {
+        m_runner->run(spindumpPath, {"-i", path, "-o", outputPath, "-noBinary"}, options);
+    // A report cut off at the limit may be incomplete: no answer rather than a wrong one.
+    if (!result.launched() || result.timedOut()) {
         removePrivateDirectory(*directory, outputPath);
         return std::nullopt;
     }

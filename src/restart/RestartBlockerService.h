@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,9 @@ public:
     static constexpr const char* defaultReportsDir = "/Library/Logs/DiagnosticReports";
     static constexpr const char* logPath = "/usr/bin/log";
     static constexpr const char* spindumpPath = "/usr/bin/spindump";
+    // Past these the evidence counts as absent; spindump's symbolication can be slow.
+    static constexpr std::chrono::seconds logTimeLimit{60};
+    static constexpr std::chrono::seconds spindumpTimeLimit{180};
 
     struct Options {
         std::shared_ptr<ProcessRunner> runner;  // null: the real runner

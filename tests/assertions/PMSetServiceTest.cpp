@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,7 @@ using testing::exited;
 using testing::notLaunched;
 using testing::ScriptedRunner;
 using testing::someTime;
+using namespace std::chrono_literals;
 
 const std::vector<std::string> kAssertionArguments{"-g", "assertions"};
 const char* const kOneEntry =
@@ -41,6 +44,7 @@ TEST(PMSetErrorTest, UserTexts) {
          "pmset exited with status -2147483648."},
         {PMSetError::launchFailed("No such file or directory"),
          "Couldn't run pmset: No such file or directory"},
+        {PMSetError::timedOut(std::chrono::seconds(20)), "pmset didn't finish within 20 seconds."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -51,6 +55,8 @@ TEST(PMSetErrorTest, UserTexts) {
     EXPECT_EQ(e.status(), 3);
     EXPECT_EQ(e.text(), "err");
     EXPECT_NE(PMSetError::launchFailed("x"), PMSetError::nonZeroExit(0, "x"));
+    EXPECT_EQ(PMSetError::timedOut(std::chrono::seconds(20)).value(), PMSetError::Case::timedOut);
+    EXPECT_NE(PMSetError::timedOut(std::chrono::seconds(20)), PMSetError::timedOut(std::chrono::seconds(21)));
 }
 
 TEST(PMSetServiceTest, MissingExecutableIsALaunchFailureWithTheOSMessage) {
@@ -196,6 +202,34 @@ TEST_F(ServiceFixture, ResolveProcessNameReducesPsOutputToTheBareName) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "clock"), 0);
 }
 
+TEST_F(ServiceFixture, EveryRunHasATimeLimitAndRunningOutOfItIsAFailureOrNoName) {
+    runner->answer(testing::timedOutAfter(20s));
+    const auto assertions = service.fetchAssertions();
+    ASSERT_FALSE(assertions.ok());
+    EXPECT_EQ(assertions.error(), PMSetError::timedOut(20s));
+    EXPECT_EQ(assertions.error().userText(), "pmset didn't finish within 20 seconds.");
+
+    runner->answer(testing::timedOutAfter(20s));
+    const auto settings = service.fetchSettings();
+    ASSERT_FALSE(settings.ok());
+    EXPECT_EQ(settings.error().userText(), "pmset didn't finish within 20 seconds.");
+
+    // Whatever a timed-out ps printed, it names nothing.
+    ProcessResult partial = testing::timedOutAfter(20s);
+    partial.standardOutput = "/usr/bin/caffein";
+    runner->answer(partial);
+    EXPECT_EQ(service.resolveProcessName(1840), std::nullopt);
+
+    ASSERT_EQ(runner->calls.size(), 3u);
+    for (const auto& call : runner->calls) {
+        SCOPED_TRACE(call.executable);
+        EXPECT_EQ(call.timeLimit, std::optional<std::chrono::milliseconds>(20s));
+    }
+    EXPECT_EQ(runner->calls[2].executable, "/bin/ps");
+    // A failed listing is never stamped with a capture time.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "clock"), 0);
+}
+
 TEST_F(ServiceFixture, ResolveProcessNameWritesNegativePidsWithAMinusSign) {
     runner->answer(exited(1, ""));
     EXPECT_EQ(service.resolveProcessName(-5), std::nullopt);
@@ -205,21 +239,35 @@ TEST_F(ServiceFixture, ResolveProcessNameWritesNegativePidsWithAMinusSign) {
 
 // The real runner, with pmset stood in for by a small shell script: what the tool's
 // bytes and exit become once they pass through both the runner and the service.
+// With `shortLimit`, the script runs under that limit instead of the one asked for,
+// so a tool that never finishes can be tried without waiting the real limit out.
 class StandInPmset final : public ProcessRunner {
 public:
-    explicit StandInPmset(std::string script) : m_script(std::move(script)) {}
+    explicit StandInPmset(std::string script, std::optional<std::chrono::milliseconds> shortLimit = {})
+        : m_script(std::move(script)), m_shortLimit(shortLimit) {}
     std::vector<std::vector<std::string>> arguments;
+    std::vector<std::optional<std::chrono::milliseconds>> requestedLimits;
 
     ProcessResult run(const std::string& executable, const std::vector<std::string>& args) override {
-        if (executable != PMSetService::executablePath) return m_real.run(executable, args);
+        return runWithOptions(executable, args, RunOptions{});
+    }
+
+protected:
+    ProcessResult runWithOptions(const std::string& executable, const std::vector<std::string>& args,
+                                 const RunOptions& options) override {
+        if (executable != PMSetService::executablePath) return m_real.run(executable, args, options);
         arguments.push_back(args);
+        requestedLimits.push_back(options.timeLimit);
         std::vector<std::string> shell{"-c", m_script, "pmset"};
         shell.insert(shell.end(), args.begin(), args.end());
-        return m_real.run("/bin/sh", shell);
+        RunOptions shortened = options;
+        if (m_shortLimit) shortened.timeLimit = m_shortLimit;
+        return m_real.run("/bin/sh", shell, shortened);
     }
 
 private:
     std::string m_script;
+    std::optional<std::chrono::milliseconds> m_shortLimit;
     PosixProcessRunner m_real;
 };
 
@@ -259,6 +307,29 @@ TEST(PMSetServiceRealRunnerTest, ToolOutputAndExitThroughTheRealRunner) {
             EXPECT_EQ(result.error().value(), PMSetError::Case::nonZeroExit);
             EXPECT_EQ(result.error().userText(), row.userText);
         }
+    }
+}
+
+TEST(PMSetServiceRealRunnerTest, APmsetThatNeverFinishesFailsWithTheTimeoutText) {
+    struct Row {
+        const char* name;
+        std::string script;
+    };
+    const std::vector<Row> rows{
+        {"never exits", "exec sleep 30"},
+        {"exits, but what it started holds the pipes", "sleep 30 & printf partial; exit 0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto runner = std::make_shared<StandInPmset>(row.script, 300ms);
+        const PMSetService service(runner);
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = service.fetchAssertions();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().value(), PMSetError::Case::timedOut);
+        EXPECT_EQ(result.error().userText(), "pmset didn't finish within 1 second.");
+        EXPECT_EQ(runner->requestedLimits, (std::vector<std::optional<std::chrono::milliseconds>>{20s}));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ public:
     struct Call {
         std::string executable;
         std::vector<std::string> arguments;
+        std::optional<std::chrono::milliseconds> timeLimit = std::nullopt;
     };
 
     void answer(ProcessResult result) { m_answers.push_back(std::move(result)); }
@@ -35,6 +37,14 @@ public:
     // Shared with a clock, so tests can see which came first.
     std::vector<std::string>* events = nullptr;
 
+protected:
+    ProcessResult runWithOptions(const std::string& executable, const std::vector<std::string>& arguments,
+                                 const RunOptions& options) override {
+        ProcessResult result = ProcessRunner::runWithOptions(executable, arguments, options);
+        calls.back().timeLimit = options.timeLimit;
+        return result;
+    }
+
 private:
     std::deque<ProcessResult> m_answers;
 };
@@ -44,6 +54,13 @@ inline ProcessResult exited(int status, std::string out, std::string err = {}) {
     r.exitStatus = status;
     r.standardOutput = std::move(out);
     r.standardError = std::move(err);
+    return r;
+}
+
+inline ProcessResult timedOutAfter(std::chrono::milliseconds limit) {
+    ProcessResult r;
+    r.timedOutAfter = limit;
+    r.exitStatus = -1;
     return r;
 }
 

@@ -5,8 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
+#include <sstream>
+#include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -161,20 +166,15 @@ TEST_F(PosixProcessRunnerTest, NoDescriptorsLeakAcrossManyRuns) {
     EXPECT_EQ(openDescriptorCount(), before);
 }
 
-TEST_F(PosixProcessRunnerTest, ChildGetsNoDescriptorsBeyondWhatItInherits) {
-    // Only 0, 1, 2 and whatever this process itself left inheritable may reach the
-    // child; our own pipe ends are close-on-exec. The shell lists its own table from
-    // a separate ls, so ls's descriptors stay out of the listing.
-    std::set<std::string> expected = {"0", "1", "2"};
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        const std::string name = entry.path().filename().string();
-        const int fd = std::stoi(name);
-        const int flags = ::fcntl(fd, F_GETFD);
-        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) {
-            expected.insert(name);
-        }
-    }
+TEST_F(PosixProcessRunnerTest, ChildGetsOnlyItsThreeStandardStreams) {
+    // A descriptor this process left inheritable, as careless library code may: the
+    // child must not see it. The shell lists its own table from a separate ls, so
+    // ls's descriptors stay out of the listing.
+    const int stray = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(stray, 0);
+    ASSERT_EQ(::fcntl(stray, F_GETFD) & FD_CLOEXEC, 0);
     const ProcessResult result = sh("ls /proc/$$/fd");
+    ::close(stray);
     ASSERT_TRUE(result.launched());
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
     std::set<std::string> seen;
@@ -183,7 +183,23 @@ TEST_F(PosixProcessRunnerTest, ChildGetsNoDescriptorsBeyondWhatItInherits) {
             seen.insert(std::string(line));
         }
     }
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen, (std::set<std::string>{"0", "1", "2"}));
+}
+
+TEST_F(PosixProcessRunnerTest, StandardInputIsStillInherited) {
+    // A pipe on this process's stdin for the one run: the child reads from it.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const int savedStdin = ::dup(STDIN_FILENO);
+    ASSERT_GE(savedStdin, 0);
+    ASSERT_EQ(::dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
+    ::close(fds[0]);
+    ASSERT_EQ(::write(fds[1], "piped", 5), 5);
+    ::close(fds[1]);
+    const ProcessResult result = sh("cat");
+    ::dup2(savedStdin, STDIN_FILENO);
+    ::close(savedStdin);
+    EXPECT_EQ(result.standardOutput, "piped");
 }
 
 TEST_F(PosixProcessRunnerTest, RunsFromSeveralThreadsAtOnce) {
@@ -208,6 +224,185 @@ TEST_F(PosixProcessRunnerTest, RunsFromSeveralThreadsAtOnce) {
         thread.join();
     }
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
+}
+
+// Processes of a group that still run. Zombies count as gone: a grandchild handed to
+// a parent that never reaps (as in some containers) stays one for good.
+std::vector<pid_t> runningMembersOf(pid_t group) {
+    std::vector<pid_t> members;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(it->path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // "pid (comm) state ppid pgrp ...": comm may hold spaces and parentheses.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0;
+        pid_t pgrp = 0;
+        if (!(fields >> state >> parent >> pgrp)) continue;
+        if (pgrp == group && state != 'Z' && state != 'X') members.push_back(std::stoi(name));
+    }
+    return members;
+}
+
+// Killing is asynchronous for processes that are not our children: allow a moment.
+bool groupIsGone(pid_t group) {
+    for (int i = 0; i < 200; ++i) {
+        if (runningMembersOf(group).empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::optional<pid_t> readPid(const fs::path& path) {
+    std::ifstream in(path);
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+TEST_F(PosixProcessRunnerTest, ToolsPastTheirLimitAreEndedWithEverythingTheyStarted) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::string script;  // $1: where it writes its process number first
+    };
+    const std::vector<Case> cases = {
+        {"never exits", "echo $$ > \"$1\"; exec sleep 30"},
+        {"ignores SIGTERM and SIGINT", "trap '' TERM INT; echo $$ > \"$1\"; while :; do sleep 1; done"},
+        {"keeps printing", "echo $$ > \"$1\"; while :; do echo out; echo err >&2; done"},
+        // The tool itself exits at once, but what it started keeps both pipes open.
+        {"grandchild holds the pipes", "echo $$ > \"$1\"; sleep 30 & echo started; exit 0"},
+        {"grandchild holds stderr only", "echo $$ > \"$1\"; sleep 30 >/dev/null & exit 0"},
+    };
+    const std::size_t descriptorsBefore = openDescriptorCount();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path pidFile = m_dir / "pid";
+        fs::remove(pidFile);
+        RunOptions options;
+        options.timeLimit = 300ms;
+        const auto start = std::chrono::steady_clock::now();
+        const ProcessResult result = m_runner.run("/bin/sh", {"-c", c.script, "sh", pidFile.string()}, options);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+
+        EXPECT_TRUE(result.launched());
+        ASSERT_TRUE(result.timedOut());
+        EXPECT_EQ(*result.timedOutAfter, 300ms);
+        EXPECT_EQ(result.exitStatus, -1);
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.standardError, "");
+        // Far below the 30 s the tools would otherwise take.
+        EXPECT_LT(elapsed, 10s);
+        const auto group = readPid(pidFile);
+        ASSERT_TRUE(group.has_value());
+        EXPECT_TRUE(groupIsGone(*group)) << "still running: " << runningMembersOf(*group).size();
+    }
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+}
+
+TEST_F(PosixProcessRunnerTest, RunsWithinTheirLimitAreUntouched) {
+    RunOptions options;
+    options.timeLimit = std::chrono::seconds(20);
+    const ProcessResult result = m_runner.run("/bin/sh", {"-c", "printf out; printf err >&2; exit 3"}, options);
+    ASSERT_TRUE(result.launched());
+    EXPECT_FALSE(result.timedOut());
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_EQ(result.standardOutput, "out");
+    EXPECT_EQ(result.standardError, "err");
+}
+
+TEST_F(PosixProcessRunnerTest, StandardOutputCanBeTakenPieceByPieceAsItArrives) {
+    // The tool waits for a sign that its first piece arrived before it goes on, so
+    // collecting everything until the end would never finish (the limit would).
+    const fs::path seen = m_dir / "seen";
+    std::vector<std::string> pieces;
+    RunOptions options;
+    options.timeLimit = std::chrono::seconds(20);
+    options.onStandardOutput = [&](std::string_view piece) {
+        if (pieces.empty()) std::ofstream(seen) << "x";
+        pieces.emplace_back(piece);
+    };
+    const ProcessResult result = m_runner.run(
+        "/bin/sh",
+        {"-c",
+         "printf first; while [ ! -e \"$1\" ]; do sleep 0.01; done; "
+         "head -c 4194304 /dev/zero | tr '\\000' o; printf warn >&2",
+         "sh", seen.string()},
+        options);
+    ASSERT_TRUE(result.launched());
+    ASSERT_FALSE(result.timedOut());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError, "warn");
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.front(), "first");
+    std::string all;
+    std::size_t largest = 0;
+    for (const auto& piece : pieces) {
+        all += piece;
+        largest = std::max(largest, piece.size());
+    }
+    EXPECT_EQ(all, "first" + std::string(4u << 20, 'o'));
+    // Bounded pieces: the whole output is never held at once.
+    EXPECT_LE(largest, 65536u);
+}
+
+TEST_F(PosixProcessRunnerTest, AFailingReaderEndsTheRun) {
+    const fs::path pidFile = m_dir / "pid";
+    RunOptions options;
+    options.timeLimit = std::chrono::seconds(20);
+    options.onStandardOutput = [](std::string_view) { throw std::runtime_error("reader gave up"); };
+    const std::size_t descriptorsBefore = openDescriptorCount();
+    EXPECT_THROW(m_runner.run("/bin/sh", {"-c", "echo $$ > \"$1\"; printf x; exec sleep 30", "sh", pidFile.string()},
+                              options),
+                 std::runtime_error);
+    const auto group = readPid(pidFile);
+    ASSERT_TRUE(group.has_value());
+    EXPECT_TRUE(groupIsGone(*group));
+    EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+}
+
+// A runner that answers at once, like the scripted ones of the service tests.
+class AnsweringRunner final : public ProcessRunner {
+public:
+    ProcessResult run(const std::string&, const std::vector<std::string>&) override {
+        ProcessResult result;
+        result.standardOutput = "answer";
+        result.standardError = "note";
+        return result;
+    }
+};
+
+TEST(ProcessRunnerOptions, ARunnerWithoutLimitsHandsItsOutputOverInOnePiece) {
+    AnsweringRunner runner;
+    std::vector<std::string> pieces;
+    RunOptions options;
+    options.timeLimit = std::chrono::milliseconds(1);
+    options.onStandardOutput = [&](std::string_view piece) { pieces.emplace_back(piece); };
+    ProcessRunner& base = runner;
+    const ProcessResult result = base.run("/usr/bin/tool", {}, options);
+    EXPECT_EQ(pieces, std::vector<std::string>{"answer"});
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError, "note");
+    EXPECT_EQ(base.run("/usr/bin/tool", {}, RunOptions{}).standardOutput, "answer");
+}
+
+TEST(DidNotFinishText, NamesTheToolAndItsLimitInWholeSeconds) {
+    using std::chrono::milliseconds;
+    const std::vector<std::tuple<std::string, milliseconds, std::string>> cases = {
+        {"pmset", milliseconds(20000), "pmset didn't finish within 20 seconds."},
+        {"spindump", milliseconds(180000), "spindump didn't finish within 180 seconds."},
+        {"log", milliseconds(60500), "log didn't finish within 61 seconds."},
+        {"ps", milliseconds(300), "ps didn't finish within 1 second."},
+    };
+    for (const auto& [tool, limit, expected] : cases) {
+        EXPECT_EQ(didNotFinishText(tool, limit), expected);
+    }
 }
 
 TEST(DefaultProcessRunner, IsARealRunner) {

@@ -171,6 +171,7 @@ TEST(LoginwindowLog, RunsLogShowWithExactlyTheEightArguments) {
                                             "process == \"loginwindow\"", "--info", "--style", "compact"};
     EXPECT_EQ(quiet.runner->calls[0].arguments, expected);
     EXPECT_EQ(quiet.runner->calls[0].arguments[4].size(), 24u);
+    EXPECT_EQ(quiet.runner->calls[0].timeLimit, std::optional<std::chrono::milliseconds>(std::chrono::seconds(60)));
 }
 
 TEST(LoginwindowLog, SelectsInterruptedQuitsThatNameAnApp) {
@@ -200,6 +201,8 @@ TEST(LoginwindowLog, SelectsInterruptedQuitsThatNameAnApp) {
         {"invalid UTF-8", exited(0, quoted + "\n\xff\xfe cancel \"X\"\n"), std::nullopt},
         {"empty output", exited(0, ""), std::nullopt},
         {"tool missing", ProcessResult{"No such file or directory", 0, {}, {}}, std::nullopt},
+        // Whatever a log cut off at its limit holds, it counts as no log.
+        {"timed out", ProcessResult{std::nullopt, -1, quoted + "\n", {}, std::chrono::seconds(60)}, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

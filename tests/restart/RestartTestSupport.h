@@ -3,12 +3,14 @@
 // Scripted child processes and throw-away directories for the restart tests.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -75,6 +77,7 @@ struct RunnerCall {
     // For spindump: the permission bits of the output file's folder when it ran
     // (absent when the folder did not exist).
     std::optional<unsigned> outputFolderMode;
+    std::optional<std::chrono::milliseconds> timeLimit = std::nullopt;
 };
 
 // Answers each executable with a scripted result; an executable without an answer
@@ -85,11 +88,20 @@ class ScriptedRunner final : public ProcessRunner {
 public:
     std::map<std::string, ProcessResult> answers;
     std::optional<std::string> spindumpStandIn;  // path of a /bin/sh script
+    // The stand-in runs under this limit instead of the one asked for, so a tool that
+    // never finishes can be tried without waiting the real limit out.
+    std::optional<std::chrono::milliseconds> standInTimeLimit;
     std::vector<RunnerCall> calls;
 
     ProcessResult run(const std::string& executable,
                       const std::vector<std::string>& arguments) override {
-        RunnerCall call{executable, arguments, std::nullopt};
+        return runWithOptions(executable, arguments, RunOptions{});
+    }
+
+protected:
+    ProcessResult runWithOptions(const std::string& executable, const std::vector<std::string>& arguments,
+                                 const RunOptions& options) override {
+        RunnerCall call{executable, arguments, std::nullopt, options.timeLimit};
         if (executable == RestartBlockerService::spindumpPath && arguments.size() == 5) {
             struct stat info {};
             const std::string folder = std::filesystem::path(arguments[3]).parent_path().string();
@@ -100,7 +112,9 @@ public:
         if (executable == RestartBlockerService::spindumpPath && spindumpStandIn) {
             std::vector<std::string> shellArguments{*spindumpStandIn};
             shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
-            return PosixProcessRunner().run("/bin/sh", shellArguments);
+            RunOptions standIn = options;
+            if (standInTimeLimit) standIn.timeLimit = standInTimeLimit;
+            return PosixProcessRunner().run("/bin/sh", shellArguments, standIn);
         }
         if (auto it = answers.find(executable); it != answers.end()) return it->second;
         ProcessResult missing;
@@ -108,6 +122,33 @@ public:
         return missing;
     }
 };
+
+// True once no process of the group runs any more, waiting a little: killing is
+// asynchronous for processes that are not our children. Zombies count as gone, as a
+// parent that is not ours (some containers' first process) may never reap them.
+inline bool processGroupEnds(pid_t group) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        bool running = false;
+        std::error_code error;
+        for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end && !running;
+             it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = readFile((it->path() / "stat").string());
+            // "pid (comm) state ppid pgrp ...": comm may hold spaces and parentheses.
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream fields(stat.substr(close + 1));
+            char state = 0;
+            long parent = 0;
+            long pgrp = 0;
+            if (fields >> state >> parent >> pgrp) running = pgrp == group && state != 'Z' && state != 'X';
+        }
+        if (!running) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
 
 inline ProcessResult exited(int status, std::string output) {
     ProcessResult result;

@@ -190,6 +190,26 @@ TEST_F(DecodeStallReport, ReadsTheCulpritAndCleansUpWhateverHappens) {
     }
 }
 
+TEST_F(DecodeStallReport, ASpindumpPastItsLimitGivesNoCulpritAndLeavesNothingBehind) {
+    // A complete-looking report is written first: cut off at the limit, it is still
+    // not trusted. The stand-in runs under a short limit in place of the real one.
+    const std::string pidFile = scripts / "pid";
+    runner->standInTimeLimit = std::chrono::milliseconds(300);
+    const RestartBlockerService service = serviceWithStandIn(
+        "echo $$ > '" + pidFile + "'\nprintf 'Process: backupd [88]\\n' > \"$4\"\nsleep 30 &\nexec sleep 30\n");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(service.decodeStallReport(report), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    ASSERT_EQ(runner->calls.size(), 1u);
+    EXPECT_EQ(runner->calls[0].timeLimit, std::optional<std::chrono::milliseconds>(std::chrono::seconds(180)));
+    EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
+    // The tool and what it started are gone (zombies aside, which a parent that is
+    // not ours may leave unreaped).
+    const pid_t group = std::stoi(readFile(pidFile));
+    EXPECT_TRUE(testing::processGroupEnds(group));
+}
+
 TEST_F(DecodeStallReport, NeverWritesThroughALinkAtThePredictableName) {
     const std::string victim = scripts / "victim.txt";
     writeFile(victim, "precious\n");

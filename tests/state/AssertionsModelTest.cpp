@@ -208,6 +208,14 @@ TEST_F(AssertionsModelTest, SnapshotIsStoredBeforeSettingsEndAndErrorClearsOnlyA
                                         "isFetchingChanged:false"}));
 }
 
+// What the runner gives for a pmset ended at its limit.
+ProcessResult ranOutOfTime() {
+    ProcessResult r;
+    r.timedOutAfter = PMSetService::pmsetTimeLimit;
+    r.exitStatus = -1;
+    return r;
+}
+
 // One model through a run of readings; each step's signals and resulting fields.
 TEST_F(AssertionsModelTest, ReadingsKeepOrReplaceTheStateAsTheyShould) {
     struct Step {
@@ -234,6 +242,9 @@ TEST_F(AssertionsModelTest, ReadingsKeepOrReplaceTheStateAsTheyShould) {
           "lastErrorChanged:absent", "resolvedNamesChanged:501=Finder", "isFetchingChanged:false"}, 2},
         {"failure after success keeps the reading", cannotLaunch("No such file or directory"), ok("S2"),
          kListing, "S1\n", "Couldn't run pmset: No such file or directory", "501=Finder",
+         {"isFetchingChanged:true", "lastErrorChanged:set", "isFetchingChanged:false"}, 0},
+        {"a pmset past its time limit is an error that keeps the reading", ranOutOfTime(), ok("S3"), kListing,
+         "S1\n", "pmset didn't finish within 20 seconds.", "501=Finder",
          {"isFetchingChanged:true", "lastErrorChanged:set", "isFetchingChanged:false"}, 0},
         {"next success clears the error", ok(kPlainListing), ok("S1\n"), kPlainListing, "S1\n",
          std::nullopt, "",

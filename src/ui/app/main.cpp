@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 
 #include "desktop/Updater.h"
+#include "platform/SignalCleanup.h"
 #include "ui/ContentController.h"
 #include "ui/Window.h"
 
@@ -17,6 +18,8 @@ Q_IMPORT_QML_PLUGIN(LullwickPlugin)
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
+    // Ctrl-C or a kill during a decode leaves no private folder and no tool behind.
+    lullwick::signalcleanup::installHandlers();
     lullwick::ui::configureApplication(app);
 
     // Created once, started at once, alive until the application ends.
