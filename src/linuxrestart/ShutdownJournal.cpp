@@ -368,7 +368,10 @@ std::string oneLine(std::string_view bytes) {
 
 }  // namespace
 
-PreviousShutdown previousShutdownFrom(const ProcessResult& result, const JournalQuery& query) {
+namespace {
+
+// Sorts one finished run into its outcome; `parser` has been fed its output already.
+PreviousShutdown outcomeOf(const ProcessResult& result, const JournalQuery& query, ShutdownJournal& parser) {
     PreviousShutdown shutdown;
     if (!result.launched()) {
         shutdown.access = JournalAccess::failed;
@@ -407,8 +410,6 @@ PreviousShutdown previousShutdownFrom(const ProcessResult& result, const Journal
         return shutdown;
     }
 
-    ShutdownJournal parser;
-    parser.feed(result.standardOutput);
     shutdown.record = parser.finish();
     if (shutdown.record.entries == 0) {
         shutdown.access = JournalAccess::noPreviousBoot;
@@ -424,8 +425,28 @@ PreviousShutdown previousShutdownFrom(const ProcessResult& result, const Journal
     return shutdown;
 }
 
+}  // namespace
+
+PreviousShutdown previousShutdownFrom(const ProcessResult& result, const JournalQuery& query) {
+    ShutdownJournal parser;
+    parser.feed(result.standardOutput);
+    return outcomeOf(result, query, parser);
+}
+
 PreviousShutdown readPreviousShutdown(ProcessRunner& runner, const JournalQuery& query) {
-    return previousShutdownFrom(runner.run(query.journalctl, journalctlArguments(query)), query);
+    // Streamed into the parser as it arrives: a long journal is read in bounded memory.
+    ShutdownJournal parser;
+    RunOptions options;
+    options.timeLimit = query.timeLimit;
+    options.onStandardOutput = [&parser](std::string_view chunk) { parser.feed(chunk); };
+    const ProcessResult result = runner.run(query.journalctl, journalctlArguments(query), options);
+    if (result.timedOut()) {
+        PreviousShutdown shutdown;
+        shutdown.access = JournalAccess::failed;
+        shutdown.message = didNotFinishText("journalctl", *result.timedOutAfter);
+        return shutdown;
+    }
+    return outcomeOf(result, query, parser);
 }
 
 std::string currentLoginName() {

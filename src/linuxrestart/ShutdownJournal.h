@@ -111,8 +111,10 @@ struct JournalQuery {
     std::string journalDirectory;  // or `--directory=` this folder of journal files
     std::string loginName;    // for the access advice
     // Only the newest entries of the previous boot are read: its shutdown is at the end,
-    // and this keeps the child's output, which the runner holds whole, bounded too.
-    std::size_t maxEntries = 50000;
+    // and this bounds the time a huge journal takes (memory is bounded by the parser).
+    std::size_t maxEntries = 200000;
+    // journalctl that does not finish by then is stopped, and the read fails plainly.
+    std::chrono::milliseconds timeLimit{std::chrono::seconds(60)};
 };
 
 struct PreviousShutdown {
@@ -129,7 +131,7 @@ struct PreviousShutdown {
 // entry limit, and --file= or --directory= when one is given.
 std::vector<std::string> journalctlArguments(const JournalQuery& query);
 
-// Runs journalctl and parses what it printed.
+// Runs journalctl within its time limit, its output streamed into the parser.
 PreviousShutdown readPreviousShutdown(ProcessRunner& runner, const JournalQuery& query);
 
 // Sorts one finished run into its outcome and parses its output.

@@ -24,7 +24,7 @@ const std::string kFields =
     "--output-fields=MESSAGE,MESSAGE_ID,UNIT,USER_UNIT,_SYSTEMD_UNIT,UNIT_RESULT,_UID,_PID,_COMM,SYSLOG_IDENTIFIER";
 
 TEST(JournalRun, RunsJournalctlWithAnArgumentList) {
-    const std::vector<std::string> system{"-b", "-1", "-o", "json", kFields, "--lines=50000"};
+    const std::vector<std::string> system{"-b", "-1", "-o", "json", kFields, "--lines=200000"};
     EXPECT_EQ(journalctlArguments(JournalQuery{}), system);
 
     JournalQuery file;
