@@ -97,7 +97,7 @@ void BM_FullRead(benchmark::State& state) {
 }
 
 struct BusDeleter {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+    void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
 };
 
 bool bareCall(sd_bus* bus, const char* destination, const char* path, const char* interface, const char* member,

@@ -49,8 +49,10 @@ constexpr const char* kLogindProperties[] = {
     "NCurrentSessions",
 };
 
+// Closed without a flush: every call here has had its answer, and flushing a bus that
+// never finished connecting would wait for the connection first, for up to 90 s.
 struct BusDeleter {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+    void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
 };
 using BusHandle = std::unique_ptr<sd_bus, BusDeleter>;
 

@@ -13,7 +13,8 @@ namespace lullwick::linuxbus {
 
 struct ReaderOptions {
     // Every bus call, and reaching each bus, is bounded by this. A source that times out
-    // is given up on at once, so one read takes at most about one timeout per bus.
+    // is given up on at once, so a read waits at most about one timeout for each of the
+    // two buses and each of the three sources.
     std::chrono::milliseconds callTimeout{2000};
     std::filesystem::path procRoot{"/proc"};
     // Empty: $XDG_DATA_HOME/applications then each $XDG_DATA_DIRS/applications

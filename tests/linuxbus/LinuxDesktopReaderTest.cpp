@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -139,6 +142,7 @@ TEST(LinuxDesktopReaderTest, ReadsEveryRowOfAllThreeSourcesExactly) {
     bus.setLogindProperty("LidClosed", false);
     bus.setLogindProperty("OnExternalPower", true);
     bus.setLogindProperty("NCurrentSessions", std::uint64_t{2});
+    bus.setLogindProperty("ScheduledShutdown", std::pair<std::string, std::uint64_t>{"reboot", 1766000000000000});
     bus.setLogindAnswer("CanReboot", "challenge");
     bus.addLogindSession("2", "seat0", 1000, "alice", true);
     bus.addLogindSession("c3", "seat0", 1001, "bob", false);
@@ -165,6 +169,7 @@ TEST(LinuxDesktopReaderTest, ReadsEveryRowOfAllThreeSourcesExactly) {
                   {"HandleLidSwitch", "suspend"},
                   {"LidClosed", "no"},
                   {"OnExternalPower", "yes"},
+                  {"ScheduledShutdown", "reboot 1766000000000000"},
                   {"NCurrentSessions", "2"},
               }));
     EXPECT_EQ(reading.canReboot, "challenge");
@@ -378,22 +383,51 @@ INSTANTIATE_TEST_SUITE_P(
                     SourceId::kdePowerDevil, {"ListInhibitions", "timed out"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LinuxDesktopReaderTest, WithoutASystemBusSaysSoAndStillReadsTheSessionBus) {
+// A socket nobody listens on, or one that takes the connection and never says a word:
+// either way the system bus is not there, and the reading says why without waiting.
+struct NoSystemBusCase {
+    const char* name;
+    bool silentListener;
+    const char* error;
+};
+
+class NoSystemBusTest : public ::testing::TestWithParam<NoSystemBusCase> {};
+
+TEST_P(NoSystemBusTest, SaysSoAndStillReadsTheSessionBus) {
+    const NoSystemBusCase& c = GetParam();
     LinuxBusFixture bus({.logind = false, .gnome = true, .kde = Kde::none});
     bus.addGnomeInhibitor("firefox", "video-playing", 8);
-    const std::string nowhere = "unix:path=" + (bus.directory() / "no-such-socket").string();
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere.c_str(), 1);  // the fixture puts it back
+    const fs::path socketPath = bus.directory() / "silent-socket";
+    int listener = -1;
+    if (c.silentListener) {
+        listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 8), 0);
+    }
+    const std::string target = "unix:path=" + socketPath.string();
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", target.c_str(), 1);  // the fixture puts it back
 
     TempDir dir;
-    const LinuxReading reading = LinuxDesktopReader(isolated(dir)).read();
+    const auto started = std::chrono::steady_clock::now();
+    const LinuxReading reading = LinuxDesktopReader(isolated(dir, std::chrono::milliseconds(300))).read();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    if (listener >= 0) ::close(listener);
+
     ASSERT_TRUE(reading.systemBusError);
-    EXPECT_EQ(*reading.systemBusError, "No such file or directory");
-    EXPECT_EQ(status(reading, SourceId::logind),
-              (SourceStatus{SourceId::logind, State::failed, "No such file or directory"}));
+    EXPECT_EQ(*reading.systemBusError, c.error);
+    EXPECT_EQ(status(reading, SourceId::logind), (SourceStatus{SourceId::logind, State::failed, c.error}));
     EXPECT_EQ(status(reading, SourceId::gnomeSession).state, State::read);
     EXPECT_EQ(reading.gnomeInhibitors.size(), 1u);
     EXPECT_FALSE(reading.sessionBusError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Buses, NoSystemBusTest,
+                         ::testing::Values(NoSystemBusCase{"NoSocket", false, "No such file or directory"},
+                                           NoSystemBusCase{"SilentListener", true, "Connection timed out"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct NoSessionCase {
     const char* name;

@@ -330,7 +330,8 @@ void LinuxBusFixture::setLogindProperty(const std::string& name, const Value& va
                 if constexpr (std::is_same_v<T, std::string>) sd_bus_message_append(m, "v", "s", v.c_str());
                 else if constexpr (std::is_same_v<T, bool>) sd_bus_message_append(m, "v", "b", static_cast<int>(v));
                 else if constexpr (std::is_same_v<T, std::uint32_t>) sd_bus_message_append(m, "v", "u", v);
-                else sd_bus_message_append(m, "v", "t", v);
+                else if constexpr (std::is_same_v<T, std::uint64_t>) sd_bus_message_append(m, "v", "t", v);
+                else sd_bus_message_append(m, "v", "(st)", v.first.c_str(), v.second);
             },
             value);
     };

@@ -45,7 +45,8 @@ public:
         std::string mode = "block";
         std::uint32_t state = 3;  // 1 active, 2 allowed
     };
-    using Value = std::variant<std::string, bool, std::uint32_t, std::uint64_t>;
+    // A property value; the pair is a (st) structure such as ScheduledShutdown.
+    using Value = std::variant<std::string, bool, std::uint32_t, std::uint64_t, std::pair<std::string, std::uint64_t>>;
 
     LinuxBusFixture();
     explicit LinuxBusFixture(Options options);
