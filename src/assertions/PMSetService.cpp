@@ -212,9 +212,9 @@ Result<std::string, PMSetError> PMSetService::runPMSet(
     const std::vector<std::string>& arguments) const {
     ProcessResult result = m_runner->run(executablePath, arguments);
     if (result.launchError) return PMSetError::launchFailed(std::move(*result.launchError));
-    if (result.exitStatus == 0) return text::utf8OrEmpty(std::move(result.standardOutput));
+    if (result.exitStatus == 0) return text::decodeUtf8Lossy(std::move(result.standardOutput));
     return PMSetError::nonZeroExit(static_cast<std::int32_t>(result.exitStatus),
-                                   text::utf8OrEmpty(std::move(result.standardError)));
+                                   text::decodeUtf8Lossy(std::move(result.standardError)));
 }
 
 Result<AssertionsSnapshot, PMSetError> PMSetService::fetchAssertions() const {
@@ -231,7 +231,7 @@ std::optional<std::string> PMSetService::resolveProcessName(Pid pid) const {
     ProcessResult result = m_runner->run(psPath, {"-p", std::to_string(pid), "-o", "comm="});
     if (result.launchError) return std::nullopt;
     // The exit status says nothing useful: a process that is gone just prints nothing.
-    const std::string output = text::utf8OrEmpty(std::move(result.standardOutput));
+    const std::string output = text::decodeUtf8Lossy(std::move(result.standardOutput));
     const std::string_view trimmed = text::trimWhiteSpaceAndLineBreaks(output);
     if (trimmed.empty()) return std::nullopt;
     return lastPathComponent(trimmed);

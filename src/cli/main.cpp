@@ -198,14 +198,14 @@ int printReport(std::string_view report) {
 }
 
 // The assertion listing from a file, or live from pmset. Saved text is read like the
-// tool's own output: bytes that are not UTF-8 count as an empty listing.
+// tool's own output: bytes that are not UTF-8 become U+FFFD, the rest is kept.
 std::variant<AssertionsSnapshot, int> loadSnapshot(const PMSetService& service,
                                                   const std::optional<std::string>& inputPath) {
     if (inputPath) {
         auto read = readListing(*inputPath);
         if (auto* error = std::get_if<ReadError>(&read)) return readFailure(*error);
         auto& contents = std::get<FileContents>(read);
-        return PMSetService::parse(text::utf8OrEmpty(std::move(contents.bytes)), contents.modified);
+        return PMSetService::parse(text::decodeUtf8Lossy(std::move(contents.bytes)), contents.modified);
     }
     auto fetched = service.fetchAssertions();
     if (!fetched) return pmsetFailure(fetched.error());
@@ -240,7 +240,7 @@ int runDetails(const Options& options) {
     if (options.settingsPath) {
         auto read = readListing(*options.settingsPath);
         if (auto* error = std::get_if<ReadError>(&read)) return readFailure(*error);
-        settings = text::utf8OrEmpty(std::move(std::get<FileContents>(read).bytes));
+        settings = text::decodeUtf8Lossy(std::move(std::get<FileContents>(read).bytes));
     } else if (auto fetched = service.fetchSettings()) {
         settings = fetched.value();
     }  // A failed settings listing shows as no output, as in the window.
