@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Lullwick needs to build, test and run.
-# Usage: scripts/deps.sh [build|run]   (run also brings Xvfb for machines without a display)
+# Usage: scripts/deps.sh [build|run|fuzz]   (run also brings Xvfb for machines without a
+# display; fuzz brings clang and its libFuzzer and sanitizer runtimes for scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,9 @@ packages=(
 )
 if [[ "${1:-build}" == run ]]; then
   packages+=(xvfb xauth)
+fi
+if [[ "${1:-build}" == fuzz ]]; then
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <vector>
 
 #ifndef LULLWICK_UPDATE_FEED_URL
@@ -35,7 +36,7 @@ QString sparkleAttribute(const QXmlStreamAttributes& attributes, const QString& 
 struct FeedItem {
     QString elementVersion, elementShortVersion;
     QString attributeVersion, attributeShortVersion;
-    QString enclosureURL, link;
+    QString enclosureURL, link, title;
 
     // The version people see first: it is the one this build carries too.
     QString version() const {
@@ -48,7 +49,26 @@ struct FeedItem {
     QString downloadLink() const { return enclosureURL.isEmpty() ? link : enclosureURL; }
 };
 
-bool looksLikeVersion(const QString& version) { return !version.isEmpty() && version.front().isDigit(); }
+// The longest item title the dialog shows; a feed is outside text and gets one short line.
+constexpr qsizetype kMaxTitleLength = 120;
+
+// One line of plain text: control characters (line breaks included) become spaces,
+// runs of white space one space, and a long title is cut with an ellipsis.
+QString oneLine(const QString& text) {
+    QString line;
+    line.reserve(std::min(text.size(), kMaxTitleLength + 1));
+    for (const QChar c : text) {
+        const bool blank = c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        line += blank ? QChar(u' ') : c;
+    }
+    line = line.simplified();
+    if (line.size() > kMaxTitleLength) {
+        qsizetype cut = kMaxTitleLength;
+        if (line.at(cut - 1).isHighSurrogate()) --cut;
+        line = line.left(cut) + QChar(0x2026);
+    }
+    return line;
+}
 
 void readItem(QXmlStreamReader& xml, std::vector<FeedItem>& items) {
     FeedItem item;
@@ -65,11 +85,13 @@ void readItem(QXmlStreamReader& xml, std::vector<FeedItem>& items) {
             xml.skipCurrentElement();
         } else if (xml.name() == u"link" && xml.namespaceUri().isEmpty()) {
             item.link = xml.readElementText().trimmed();
+        } else if (xml.name() == u"title" && xml.namespaceUri().isEmpty()) {
+            item.title = oneLine(xml.readElementText(QXmlStreamReader::IncludeChildElements));
         } else {
             xml.skipCurrentElement();
         }
     }
-    if (looksLikeVersion(item.version())) items.push_back(item);
+    if (UpdaterController::isPlainVersion(item.version())) items.push_back(item);
 }
 
 UpdateCheckResult failure(const QString& reason, const QString& currentVersion) {
@@ -80,12 +102,12 @@ UpdateCheckResult failure(const QString& reason, const QString& currentVersion) 
     return result;
 }
 
-// A feed comes from outside: its link is shown and may be opened, so only web and
-// file addresses pass.
+// A feed comes from outside: its link is shown and may be opened, so only secure web
+// and file addresses pass. Plain http could be rewritten on the way.
 bool isAcceptableDownloadURL(const QUrl& url) {
     if (!url.isValid()) return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https") return !url.host().isEmpty();
+    if (scheme == u"https") return !url.host().isEmpty();
     if (scheme == u"file") return !url.path().isEmpty();
     return false;
 }
@@ -124,9 +146,11 @@ QString UpdateCheckResult::text() const {
     switch (outcome) {
     case Outcome::upToDate:
         return QStringLiteral("Lullwick %1 is the newest version available.").arg(currentVersion);
-    case Outcome::updateAvailable:
-        return QStringLiteral("Lullwick %1 is available (you have %2).\nDownload it from: %3")
-            .arg(latestVersion, currentVersion, downloadURL.toString(QUrl::FullyEncoded));
+    case Outcome::updateAvailable: {
+        QString text = QStringLiteral("Lullwick %1 is available (you have %2).\n").arg(latestVersion, currentVersion);
+        if (!itemTitle.isEmpty()) text += itemTitle + u'\n';
+        return text + QStringLiteral("Download it from: ") + downloadURL.toString(QUrl::FullyEncoded);
+    }
     case Outcome::failed:
     case Outcome::notConfigured: return message;
     }
@@ -141,6 +165,18 @@ UpdaterController::UpdaterController(QObject* parent)
                         parent) {}
 
 void UpdaterController::startUpdater() { m_started = true; }
+
+bool UpdaterController::isPlainVersion(const QString& version) {
+    if (version.isEmpty() || version.front() == u'.' || version.back() == u'.') return false;
+    QChar previous;
+    for (const QChar c : version) {
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!digit && c != u'.') return false;
+        if (c == u'.' && previous == u'.') return false;
+        previous = c;
+    }
+    return true;
+}
 
 int UpdaterController::compareVersions(const QString& a, const QString& b) {
     const QStringList partsA = a.trimmed().split(u'.');
@@ -211,12 +247,13 @@ UpdateCheckResult UpdaterController::evaluateFeed(const QByteArray& appcast, con
     }
     const QUrl url(link, QUrl::StrictMode);
     if (!isAcceptableDownloadURL(url)) {
-        return failure(QStringLiteral("The update feed’s download link for Lullwick %1 isn’t a web or file address.")
+        return failure(QStringLiteral("The update feed’s download link for Lullwick %1 isn’t a secure web or file address.")
                            .arg(result.latestVersion),
                        currentVersion);
     }
     result.outcome = UpdateCheckResult::Outcome::updateAvailable;
     result.downloadURL = url;
+    result.itemTitle = newest->title;
     return result;
 }
 

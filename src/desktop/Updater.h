@@ -14,7 +14,8 @@ struct UpdateCheckResult {
     enum class Outcome { upToDate, updateAvailable, failed, notConfigured };
     Outcome outcome = Outcome::notConfigured;
     QString latestVersion;   // updateAvailable / upToDate: the feed's newest version
-    QUrl downloadURL;        // updateAvailable: an http, https or file URL
+    QString itemTitle;       // updateAvailable: that item's title, one plain line (may be empty)
+    QUrl downloadURL;        // updateAvailable: an https or file URL
     QString message;         // failed: why; notConfigured: what to say
     QString currentVersion;  // the running build's version
 
@@ -54,6 +55,9 @@ public:
     static UpdateCheckResult evaluateFeed(const QByteArray& appcast, const QString& currentVersion);
     // <0, 0, >0 like strcmp, on dotted numeric versions ("1.10" > "1.9").
     static int compareVersions(const QString& a, const QString& b);
+    // Digits and dots only, starting and ending with a digit ("1.10.2"): the only
+    // versions a feed may offer.
+    static bool isPlainVersion(const QString& version);
 
 signals:
     void isCheckingChanged();

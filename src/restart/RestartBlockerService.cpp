@@ -170,9 +170,12 @@ std::optional<std::string> RestartBlockerService::runLogShow() const {
 std::vector<RestartFinding> RestartBlockerService::loginwindowFindings() const {
     const std::optional<std::string> output = runLogShow();
     if (!output) return {};
+    return loginwindowFindingsFromLog(*output);
+}
 
+std::vector<RestartFinding> RestartBlockerService::loginwindowFindingsFromLog(std::string_view log) {
     std::vector<std::string> selected;
-    for (std::string_view line : text::splitLines(*output)) {
+    for (std::string_view line : text::splitLines(log)) {
         // Lower-casing may change a line's length, so the matching runs on the copy
         // while the detail keeps the line as it was logged.
         const std::string lowered = text::lowercased(line);
