@@ -4,7 +4,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QXmlStreamReader>
+
+#include <string_view>
+#include <utility>
+
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <vector>
@@ -112,6 +118,26 @@ bool isAcceptableDownloadURL(const QUrl& url) {
     return false;
 }
 
+// Feeds are read only over https or from a file: a plain http feed (or a redirect to
+// one) could be rewritten on the way.
+bool isAcceptableFeedURL(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https") return !url.host().isEmpty();
+    return scheme == u"file";
+}
+
+QString sizeText(qint64 bytes) {
+    constexpr qint64 kKiB = 1024;
+    if (bytes % (kKiB * kKiB) == 0) return QStringLiteral("%1 MiB").arg(bytes / (kKiB * kKiB));
+    if (bytes % kKiB == 0) return QStringLiteral("%1 KiB").arg(bytes / kKiB);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString secondsText(int ms) {
+    const int seconds = (ms + 999) / 1000;
+    return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
+}
+
 // Splits a version part into its leading digits and the rest ("3b1" → "3", "b1").
 std::pair<QStringView, QStringView> splitPart(QStringView part) {
     qsizetype digits = 0;
@@ -158,7 +184,10 @@ QString UpdateCheckResult::text() const {
 }
 
 UpdaterController::UpdaterController(QUrl feedURL, QString currentVersion, QObject* parent)
-    : QObject(parent), m_feedURL(std::move(feedURL)), m_currentVersion(std::move(currentVersion)) {}
+    : UpdaterController(std::move(feedURL), std::move(currentVersion), UpdateCheckLimits{}, parent) {}
+
+UpdaterController::UpdaterController(QUrl feedURL, QString currentVersion, UpdateCheckLimits limits, QObject* parent)
+    : QObject(parent), m_feedURL(std::move(feedURL)), m_currentVersion(std::move(currentVersion)), m_limits(limits) {}
 
 UpdaterController::UpdaterController(QObject* parent)
     : UpdaterController(QUrl(QString::fromUtf8(LULLWICK_UPDATE_FEED_URL)), QString::fromUtf8(LULLWICK_VERSION),
@@ -199,7 +228,10 @@ int UpdaterController::compareVersions(const QString& a, const QString& b) {
 }
 
 UpdateCheckResult UpdaterController::evaluateFeed(const QByteArray& appcast, const QString& currentVersion) {
-    QXmlStreamReader xml(appcast);
+    // Bytes that are not UTF-8 become U+FFFD rather than failing the whole feed.
+    const std::string decoded =
+        text::decodeUtf8Lossy(std::string_view(appcast.constData(), static_cast<std::size_t>(appcast.size())));
+    QXmlStreamReader xml(QString::fromUtf8(decoded.data(), static_cast<qsizetype>(decoded.size())));
     std::vector<FeedItem> items;
     bool isRSS = false;
     if (xml.readNextStartElement()) {
@@ -277,23 +309,92 @@ void UpdaterController::checkForUpdates() {
         finishLater(failure(QStringLiteral("The update feed’s address isn’t valid."), m_currentVersion));
         return;
     }
+    if (!isAcceptableFeedURL(m_feedURL)) {
+        finishLater(failure(QStringLiteral("The update feed’s address isn’t a secure web or file address."),
+                            m_currentVersion));
+        return;
+    }
 
     if (m_network == nullptr) m_network = new QNetworkAccessManager(this);
+    if (m_deadline == nullptr) {
+        m_deadline = new QTimer(this);
+        m_deadline->setSingleShot(true);
+        connect(m_deadline, &QTimer::timeout, this, [this] {
+            if (m_reply) {
+                abortCheck(m_reply, QStringLiteral("The update check didn’t finish within %1.")
+                                        .arg(secondsText(m_limits.deadlineMs)));
+            }
+        });
+    }
+    m_body.clear();
+    m_abortReason.reset();
+
     QNetworkRequest request(m_feedURL);
-    request.setTransferTimeout(feedTimeoutMs);
+    request.setTransferTimeout(m_limits.silenceMs);
+    // Each redirect is looked at before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
     QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply->error() == QNetworkReply::OperationCanceledError) {
-            finish(failure(QStringLiteral("The update feed didn’t answer within %1 seconds.").arg(feedTimeoutMs / 1000),
-                           m_currentVersion));
-        } else if (reply->error() != QNetworkReply::NoError) {
-            finish(failure(QStringLiteral("The update feed couldn’t be read: %1").arg(reply->errorString()),
-                           m_currentVersion));
+    // Qt holds at most this much unread; the rest waits in the socket.
+    reply->setReadBufferSize(64 * 1024);
+    m_reply = reply;
+    m_deadline->start(m_limits.deadlineMs);
+
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
+        if (isAcceptableFeedURL(target) && target.scheme().toLower() == u"https") {
+            emit reply->redirectAllowed();
         } else {
-            finish(evaluateFeed(reply->readAll(), m_currentVersion));
+            abortCheck(reply, QStringLiteral("The update feed redirected to an address that isn’t secure."));
         }
     });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_limits.maxFeedBytes) {
+            abortCheck(reply, QStringLiteral("The update feed is larger than %1.").arg(sizeText(m_limits.maxFeedBytes)));
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { readAvailable(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
+}
+
+void UpdaterController::readAvailable(QNetworkReply* reply) {
+    if (reply != m_reply || m_abortReason) return;
+    // One byte past the limit is enough to know the feed is too large.
+    const qint64 room = m_limits.maxFeedBytes + 1 - m_body.size();
+    if (room > 0) m_body += reply->read(room);
+    if (m_body.size() > m_limits.maxFeedBytes) {
+        m_body.clear();
+        abortCheck(reply, QStringLiteral("The update feed is larger than %1.").arg(sizeText(m_limits.maxFeedBytes)));
+    }
+}
+
+void UpdaterController::abortCheck(QNetworkReply* reply, const QString& reason) {
+    if (reply != m_reply || m_abortReason) return;
+    m_abortReason = reason;
+    // Emits finished at once, which ends the check with the reason.
+    reply->abort();
+}
+
+void UpdaterController::replyFinished(QNetworkReply* reply) {
+    if (reply != m_reply) return;
+    reply->deleteLater();
+    m_deadline->stop();
+    std::optional<QString> reason = std::exchange(m_abortReason, std::nullopt);
+    if (!reason && reply->error() == QNetworkReply::OperationCanceledError) {
+        reason = QStringLiteral("The update feed didn’t answer within %1.").arg(secondsText(m_limits.silenceMs));
+    } else if (!reason && reply->error() != QNetworkReply::NoError) {
+        reason = QStringLiteral("The update feed couldn’t be read: %1").arg(reply->errorString());
+    }
+    if (!reason) {
+        const qint64 room = m_limits.maxFeedBytes + 1 - m_body.size();
+        if (room > 0) m_body += reply->read(room);
+        if (m_body.size() > m_limits.maxFeedBytes) {
+            reason = QStringLiteral("The update feed is larger than %1.").arg(sizeText(m_limits.maxFeedBytes));
+        }
+    }
+    m_reply = nullptr;
+    const QByteArray body = std::exchange(m_body, QByteArray());
+    finish(reason ? failure(*reason, m_currentVersion) : evaluateFeed(body, m_currentVersion));
 }
 
 void UpdaterController::finish(UpdateCheckResult result) {
