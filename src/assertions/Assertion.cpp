@@ -184,7 +184,7 @@ std::optional<Pid> Assertion::createdForPID() const {
     return std::nullopt;
 }
 
-std::vector<Assertion> AssertionsSnapshot::blockers(SleepKind kind) const {
+std::vector<const Assertion*> AssertionsSnapshot::blockerEntries(SleepKind kind) const {
     std::set<Pid> systemHolders;
     for (const Assertion& a : assertions) {
         if (a.kind.blocks(kind) && (a.kind.is(AssertionKind::Case::preventSystemSleep) ||
@@ -192,15 +192,29 @@ std::vector<Assertion> AssertionsSnapshot::blockers(SleepKind kind) const {
             systemHolders.insert(a.pid);
         }
     }
-    std::vector<Assertion> result;
+    std::vector<const Assertion*> result;
     for (const Assertion& a : assertions) {
         if (!a.kind.blocks(kind)) continue;
         const bool idleOnly = a.kind.is(AssertionKind::Case::preventUserIdleSystemSleep) ||
                               a.kind.is(AssertionKind::Case::noIdleSleepLegacy);
         if (idleOnly && systemHolders.count(a.pid) != 0) continue;
-        result.push_back(a);
+        result.push_back(&a);
     }
     return result;
+}
+
+std::vector<Assertion> AssertionsSnapshot::blockers(SleepKind kind) const {
+    std::vector<Assertion> result;
+    for (const Assertion* a : blockerEntries(kind)) result.push_back(*a);
+    return result;
+}
+
+bool AssertionsSnapshot::isBlocked(SleepKind kind) const {
+    // Whichever entry blocks first answers; the de-duplication never empties the list.
+    for (const Assertion& a : assertions) {
+        if (a.kind.blocks(kind)) return true;
+    }
+    return false;
 }
 
 std::vector<Assertion> AssertionsSnapshot::nonBlockingAssertions() const {

@@ -222,7 +222,7 @@ Result<AssertionsSnapshot, PMSetError> PMSetService::fetchAssertions() const {
     if (!output) return output.error();
     // Taken only now, after the tool has exited and its output has been read.
     const Timestamp capturedAt = m_clock();
-    return parse(output.value(), capturedAt);
+    return parse(std::move(output).value(), capturedAt);
 }
 
 Result<std::string, PMSetError> PMSetService::fetchSettings() const { return runPMSet({"-g"}); }
@@ -238,9 +238,15 @@ std::optional<std::string> PMSetService::resolveProcessName(Pid pid) const {
 }
 
 AssertionsSnapshot PMSetService::parse(std::string_view text, Timestamp capturedAt) {
+    return parse(std::string(text), capturedAt);
+}
+
+AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp capturedAt) {
     AssertionsSnapshot snapshot;
     snapshot.capturedAt = capturedAt;
-    snapshot.rawOutput = std::string(text);
+    snapshot.rawOutput = std::move(rawOutput);
+    // The entries are read as slices of the snapshot's own copy, which stays put.
+    const std::string_view text = snapshot.rawOutput;
 
     // One cheap scan for entry lines spares the record list its repeated regrowth.
     // It looks for line feeds, which are rare, rather than for the prefix's leading space.

@@ -46,6 +46,7 @@ bool isValidUtf8(std::string_view bytes);
 // hands back the same buffer without a copy.
 std::string decodeUtf8Lossy(std::string_view bytes);
 std::string decodeUtf8Lossy(std::string&& bytes);
+inline std::string decodeUtf8Lossy(const char* bytes) { return decodeUtf8Lossy(std::string_view(bytes)); }
 
 // Unicode full lower-case mapping with no locale (ICU root).
 std::string lowercased(std::string_view s);

@@ -12,36 +12,47 @@ namespace lullwick {
 
 namespace SummaryClipboard {
 
-std::string text(const std::optional<AssertionsSnapshot>& snapshot, const ResolvedNames& resolvedNames,
-                 const LocaleSettings& locale) {
-    if (!snapshot) return "(no snapshot)";
-
-    std::vector<std::string> lines;
-    lines.emplace_back("Lullwick—Summary");
-    lines.push_back("Captured " + formatCompleteDateStandardTime(snapshot->capturedAt, locale));
-    lines.emplace_back();
+void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames, const LocaleSettings& locale,
+           const TextSink& sink) {
+    // Lines are separated by a line feed, with none after the last.
+    sink("Lullwick—Summary\nCaptured ");
+    sink(formatCompleteDateStandardTime(snapshot.capturedAt, locale));
+    sink("\n");
 
     // Always the base order: the screen's ordering preference does not reach the report.
     for (SleepKind kind : allSleepKinds) {
-        lines.emplace_back(rawValue(kind));
-        const std::vector<Assertion> blockers = snapshot->blockers(kind);
-        if (blockers.empty()) lines.emplace_back("  (not blocked)");
-        for (const Assertion& assertion : blockers) {
-            lines.push_back("  • " + summary::rowTitle(assertion, resolvedNames) + "  (held " +
-                            assertion.timeHeld + ")");
-            lines.push_back("    " + summary::processLine(assertion));
-            if (auto createdFor = summary::createdForLine(assertion, resolvedNames)) {
-                lines.push_back("    " + *createdFor);
+        sink("\n");
+        sink(rawValue(kind));
+        const std::vector<const Assertion*> blockers = snapshot.blockerEntries(kind);
+        if (blockers.empty()) sink("\n  (not blocked)");
+        for (const Assertion* assertion : blockers) {
+            sink("\n  • ");
+            sink(summary::rowTitle(*assertion, resolvedNames));
+            sink("  (held ");
+            sink(assertion->timeHeld);
+            sink(")\n    ");
+            sink(summary::processLine(*assertion));
+            if (auto createdFor = summary::createdForLine(*assertion, resolvedNames)) {
+                sink("\n    ");
+                sink(*createdFor);
             }
             // Only the holder's own entry gives the call to action, even when the
             // created-for process supplied the title.
-            if (auto info = ProcessCatalog::info(assertion.processName); info && info->callToAction) {
-                lines.push_back("    " + *info->callToAction);
+            if (auto info = ProcessCatalog::info(assertion->processName); info && info->callToAction) {
+                sink("\n    ");
+                sink(*info->callToAction);
             }
         }
-        lines.emplace_back();
+        sink("\n");
     }
-    return text::join(lines, "\n");
+}
+
+std::string text(const std::optional<AssertionsSnapshot>& snapshot, const ResolvedNames& resolvedNames,
+                 const LocaleSettings& locale) {
+    if (!snapshot) return "(no snapshot)";
+    std::string out;
+    write(*snapshot, resolvedNames, locale, [&out](std::string_view piece) { out += piece; });
+    return out;
 }
 
 }  // namespace SummaryClipboard
@@ -78,21 +89,28 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
 
 namespace DetailsClipboard {
 
-std::string text(const std::optional<AssertionsSnapshot>& snapshot, std::string_view settingsRaw) {
-    std::string result = "=== pmset -g assertions ===\n";
+void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, const TextSink& sink) {
+    sink("=== pmset -g assertions ===\n");
     // An empty listing is copied as it is; only a missing one gets the placeholder.
     if (snapshot) {
-        result += snapshot->rawOutput;
+        sink(snapshot->rawOutput);
+        if (!snapshot->rawOutput.empty() && snapshot->rawOutput.back() != '\n') sink("\n");
     } else {
-        result += "(no output)\n";
+        sink("(no output)\n");
     }
-    if (result.back() != '\n') result += '\n';
-    result += "\n=== pmset -g ===\n";
+    sink("\n=== pmset -g ===\n");
     if (settingsRaw.empty()) {
-        result += "(no output)\n";
+        sink("(no output)\n");
     } else {
-        result += settingsRaw;
+        sink(settingsRaw);
     }
+}
+
+std::string text(const std::optional<AssertionsSnapshot>& snapshot, std::string_view settingsRaw) {
+    std::string result;
+    // Sized once: the listings can be large.
+    result.reserve(64 + (snapshot ? snapshot->rawOutput.size() : 0) + settingsRaw.size());
+    write(snapshot ? &*snapshot : nullptr, settingsRaw, [&result](std::string_view piece) { result += piece; });
     return result;
 }
 
