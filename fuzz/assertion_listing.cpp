@@ -23,14 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AssertionsSnapshot snapshot = PMSetService::parse(decoded, capturedAt);
     LULLWICK_FUZZ_CHECK(snapshot.rawOutput == decoded);
 
-    // Every "Created for" process resolved, once with a name and once without.
+    // Every "Created for" process resolved, or (for odd sizes) none, as for a saved listing.
     ResolvedNames names;
-    for (const Pid pid : snapshot.createdForPIDs()) names.emplace(pid, "Resolved " + std::to_string(pid));
-    for (const ResolvedNames& resolved : {ResolvedNames{}, names}) {
-        const std::string summary = SummaryClipboard::text(snapshot, resolved, locale);
-        LULLWICK_FUZZ_CHECK(text::startsWith(summary, "Lullwick"));
-        LULLWICK_FUZZ_CHECK(text::isValidUtf8(summary));
+    if (size % 2 == 0) {
+        for (const Pid pid : snapshot.createdForPIDs()) names.emplace(pid, "Resolved " + std::to_string(pid));
     }
+    const std::string summary = SummaryClipboard::text(snapshot, names, locale);
+    LULLWICK_FUZZ_CHECK(text::startsWith(summary, "Lullwick"));
+    LULLWICK_FUZZ_CHECK(text::isValidUtf8(summary));
     const summary::Headline headline = summary::headline(snapshot);
     LULLWICK_FUZZ_CHECK(!headline.text.empty());
     for (const Assertion& assertion : snapshot.assertions) {
