@@ -7,13 +7,12 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/Text.h"
-
-#include <algorithm>
-#include <vector>
 
 #ifndef LULLWICK_UPDATE_FEED_URL
 #define LULLWICK_UPDATE_FEED_URL ""
@@ -341,7 +340,8 @@ void UpdaterController::checkForUpdates() {
     m_deadline->start(m_limits.deadlineMs);
 
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
-        if (isAcceptableFeedURL(target) && target.scheme().toLower() == u"https") {
+        // A file is never a place a web server may send us.
+        if (target.scheme().toLower() == u"https" && !target.host().isEmpty()) {
             emit reply->redirectAllowed();
         } else {
             abortCheck(reply, QStringLiteral("The update feed redirected to an address that isn’t secure."));
