@@ -44,7 +44,7 @@ struct UpdateCheckLimits {
 //
 // Appcast: <rss><channel><item>…, each item's version from <sparkle:shortVersionString>
 // or else <sparkle:version>, as elements or as attributes of <enclosure> (elements
-// win); its link from <enclosure url="…"> or else <link>.
+// win); its link from <enclosure url="…"> or else <link>; its title from <title>.
 class UpdaterController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isChecking READ isChecking NOTIFY isCheckingChanged)
@@ -62,8 +62,6 @@ public:
     // Asynchronous; emits checkFinished, then showDialog, once per check. A call
     // while a check runs is ignored.
     Q_INVOKABLE void checkForUpdates();
-
-    const UpdateCheckLimits& limits() const { return m_limits; }
 
     // Pure parts, tested on their own.
     static UpdateCheckResult evaluateFeed(const QByteArray& appcast, const QString& currentVersion);
