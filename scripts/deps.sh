@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Lullwick needs to build, test and run.
-# Usage: scripts/deps.sh [build|run]   (run also brings Xvfb for machines without a display)
+# Usage: scripts/deps.sh [build|run|fuzz]   (run also brings Xvfb for machines without a
+# display; fuzz brings clang and its libFuzzer and sanitizer runtimes for scripts/fuzz.sh)
 # appstream, desktop-file-utils, dpkg-dev (dpkg-shlibdeps for CPack), groff-base and
 # man-db check the desktop files, the Debian package and the manual page.
 set -euo pipefail
 
 packages=(
-  cmake g++ ninja-build
+  cmake g++ ninja-build time python3 openssl
   libicu-dev
   qt6-base-dev qt6-declarative-dev qt6-qpa-plugins libgl-dev
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
@@ -26,6 +27,9 @@ packages=(
 )
 if [[ "${1:-build}" == run ]]; then
   packages+=(xvfb xauth)
+fi
+if [[ "${1:-build}" == fuzz ]]; then
+  packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -189,12 +189,12 @@ bool Assertion::blocks(SleepKind kind) const {
     return this->kind.blocks(kind);
 }
 
-std::vector<Assertion> AssertionsSnapshot::blockers(SleepKind kind) const {
+std::vector<const Assertion*> AssertionsSnapshot::blockerEntries(SleepKind kind) const {
     if (origin == ReadingOrigin::linuxDesktop) {
         // A Linux row blocking two kinds is shown under each of them.
-        std::vector<Assertion> result;
+        std::vector<const Assertion*> result;
         for (const Assertion& a : assertions) {
-            if (a.blocks(kind)) result.push_back(a);
+            if (a.blocks(kind)) result.push_back(&a);
         }
         return result;
     }
@@ -206,15 +206,29 @@ std::vector<Assertion> AssertionsSnapshot::blockers(SleepKind kind) const {
             systemHolders.insert(a.pid);
         }
     }
-    std::vector<Assertion> result;
+    std::vector<const Assertion*> result;
     for (const Assertion& a : assertions) {
         if (!a.kind.blocks(kind)) continue;
         const bool idleOnly = a.kind.is(AssertionKind::Case::preventUserIdleSystemSleep) ||
                               a.kind.is(AssertionKind::Case::noIdleSleepLegacy);
         if (idleOnly && systemHolders.count(a.pid) != 0) continue;
-        result.push_back(a);
+        result.push_back(&a);
     }
     return result;
+}
+
+std::vector<Assertion> AssertionsSnapshot::blockers(SleepKind kind) const {
+    std::vector<Assertion> result;
+    for (const Assertion* a : blockerEntries(kind)) result.push_back(*a);
+    return result;
+}
+
+bool AssertionsSnapshot::isBlocked(SleepKind kind) const {
+    // Whichever entry blocks first answers; the de-duplication never empties the list.
+    for (const Assertion& a : assertions) {
+        if (a.blocks(kind)) return true;
+    }
+    return false;
 }
 
 std::vector<Assertion> AssertionsSnapshot::nonBlockingAssertions() const {

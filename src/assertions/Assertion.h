@@ -149,6 +149,9 @@ struct AssertionsSnapshot {
     // Assertions blocking `kind`, in listing order; a process holding a system-sleep
     // assertion is shown once, by that assertion, not also by its idle one.
     std::vector<Assertion> blockers(SleepKind kind) const;
+    // The same entries without copying them: pointers into `assertions`.
+    std::vector<const Assertion*> blockerEntries(SleepKind kind) const;
+    bool isBlocked(SleepKind kind) const;
     std::vector<Assertion> nonBlockingAssertions() const;
     // Each "Created for PID" of the listing once, ascending: what a refresh looks up.
     std::set<Pid> createdForPIDs() const;

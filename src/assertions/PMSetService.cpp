@@ -215,9 +215,9 @@ Result<std::string, PMSetError> PMSetService::runPMSet(
     ProcessResult result = m_runner->run(executablePath, arguments, options);
     if (result.launchError) return PMSetError::launchFailed(std::move(*result.launchError));
     if (result.timedOutAfter) return PMSetError::timedOut(*result.timedOutAfter);
-    if (result.exitStatus == 0) return text::utf8OrEmpty(std::move(result.standardOutput));
+    if (result.exitStatus == 0) return text::decodeUtf8Lossy(std::move(result.standardOutput));
     return PMSetError::nonZeroExit(static_cast<std::int32_t>(result.exitStatus),
-                                   text::utf8OrEmpty(std::move(result.standardError)));
+                                   text::decodeUtf8Lossy(std::move(result.standardError)));
 }
 
 Result<AssertionsSnapshot, PMSetError> PMSetService::fetchAssertions() const {
@@ -225,7 +225,7 @@ Result<AssertionsSnapshot, PMSetError> PMSetService::fetchAssertions() const {
     if (!output) return output.error();
     // Taken only now, after the tool has exited and its output has been read.
     const Timestamp capturedAt = m_clock();
-    return parse(output.value(), capturedAt);
+    return parse(std::move(output).value(), capturedAt);
 }
 
 Result<std::string, PMSetError> PMSetService::fetchSettings() const { return runPMSet({"-g"}); }
@@ -236,16 +236,22 @@ std::optional<std::string> PMSetService::resolveProcessName(Pid pid) const {
     ProcessResult result = m_runner->run(psPath, {"-p", std::to_string(pid), "-o", "comm="}, options);
     if (result.launchError || result.timedOut()) return std::nullopt;
     // The exit status says nothing useful: a process that is gone just prints nothing.
-    const std::string output = text::utf8OrEmpty(std::move(result.standardOutput));
+    const std::string output = text::decodeUtf8Lossy(std::move(result.standardOutput));
     const std::string_view trimmed = text::trimWhiteSpaceAndLineBreaks(output);
     if (trimmed.empty()) return std::nullopt;
     return lastPathComponent(trimmed);
 }
 
 AssertionsSnapshot PMSetService::parse(std::string_view text, Timestamp capturedAt) {
+    return parse(std::string(text), capturedAt);
+}
+
+AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp capturedAt) {
     AssertionsSnapshot snapshot;
     snapshot.capturedAt = capturedAt;
-    snapshot.rawOutput = std::string(text);
+    snapshot.rawOutput = std::move(rawOutput);
+    // The entries are read as slices of the snapshot's own copy, which stays put.
+    const std::string_view text = snapshot.rawOutput;
 
     // One cheap scan for entry lines spares the record list its repeated regrowth.
     // It looks for line feeds, which are rare, rather than for the prefix's leading space.

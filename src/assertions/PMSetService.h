@@ -44,6 +44,11 @@ public:
 
     // Pure: never fails, never reads a clock.
     static AssertionsSnapshot parse(std::string_view text, Timestamp capturedAt);
+    // The same, keeping `text` itself as the raw output rather than a copy of it.
+    static AssertionsSnapshot parse(std::string&& text, Timestamp capturedAt);
+    static AssertionsSnapshot parse(const char* text, Timestamp capturedAt) {
+        return parse(std::string_view(text), capturedAt);
+    }
 
 private:
     std::shared_ptr<ProcessRunner> m_runner;

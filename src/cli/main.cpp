@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,8 +141,11 @@ struct ReadError {
     int error = 0;
 };
 
-std::variant<FileContents, ReadError> readAllFrom(int fd, const std::string& path) {
+// `sizeHint`: the file's size when known, so the text is allocated once at its size
+// instead of growing (and briefly doubling) as it is read.
+std::variant<FileContents, ReadError> readAllFrom(int fd, const std::string& path, std::size_t sizeHint = 0) {
     std::string bytes;
+    if (sizeHint > 0) bytes.reserve(sizeHint);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -179,7 +183,8 @@ std::variant<FileContents, ReadError> readListing(const std::string& path) {
         ::close(fd);
         return ReadError{path, error};
     }
-    auto result = readAllFrom(fd, path);
+    const std::size_t size = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    auto result = readAllFrom(fd, path, size);
     ::close(fd);
     if (auto* contents = std::get_if<FileContents>(&result)) {
         const timespec modified = modificationTime(info);
@@ -210,16 +215,43 @@ int printReport(std::string_view report) {
     return kExitOK;
 }
 
+// A report written as it is made, never held whole: the same bytes as printReport gives
+// for the text, a final line feed added only when the text lacks one.
+int printReportFrom(const std::function<void(const TextSink&)>& produce) {
+    char last = '\0';
+    produce([&last](std::string_view piece) {
+        if (piece.empty()) return;
+        writeAll(stdout, piece);
+        last = piece.back();
+    });
+    if (last != '\n') writeAll(stdout, "\n");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        writeLine(stderr, std::string("lullwick-report: cannot write the report: ") + std::strerror(errno));
+        return kExitFailure;
+    }
+    return kExitOK;
+}
+
 // The assertion listing from a file, or the live reading (pmset on macOS, the desktop's
 // services on Linux). Saved text is read like the tool's own output: bytes that are not
-// UTF-8 count as an empty listing.
+// UTF-8 become U+FFFD, the rest is kept.
+// `entries`: false when only the raw text is wanted (the Details), which spares
+// reading millions of entries out of a big saved listing for nothing.
 std::variant<AssertionsSnapshot, int> loadSnapshot(const AssertionSource& source,
-                                                  const std::optional<std::string>& inputPath) {
+                                                  const std::optional<std::string>& inputPath,
+                                                  bool entries = true) {
     if (inputPath) {
         auto read = readListing(*inputPath);
         if (auto* error = std::get_if<ReadError>(&read)) return readFailure(*error);
         auto& contents = std::get<FileContents>(read);
-        return PMSetService::parse(text::utf8OrEmpty(std::move(contents.bytes)), contents.modified);
+        std::string listing = text::decodeUtf8Lossy(std::move(contents.bytes));
+        if (!entries) {
+            AssertionsSnapshot snapshot;
+            snapshot.capturedAt = contents.modified;
+            snapshot.rawOutput = std::move(listing);
+            return snapshot;
+        }
+        return PMSetService::parse(std::move(listing), contents.modified);
     }
     auto fetched = source.readAssertions();
     if (!fetched) return readingFailure(fetched.error());
@@ -246,28 +278,32 @@ int runSummary(const Options& options) {
     const AssertionSource& service = *source;
     auto loaded = loadSnapshot(service, options.inputPath);
     if (auto* status = std::get_if<int>(&loaded)) return *status;
-    const auto& snapshot = std::get<AssertionsSnapshot>(loaded);
+    auto& snapshot = std::get<AssertionsSnapshot>(loaded);
+    // The Summary reads only the entries; the raw text goes before the report is made.
+    std::string().swap(snapshot.rawOutput);
     // A saved listing may come from another machine: its PIDs name nothing here.
     const ResolvedNames names = options.inputPath ? ResolvedNames{} : resolveCreatedForNames(service, snapshot);
-    return printReport(SummaryClipboard::text(snapshot, names));
+    return printReportFrom([&](const TextSink& sink) { SummaryClipboard::write(snapshot, names, {}, sink); });
 }
 
 int runDetails(const Options& options) {
     const auto source = sourceFor(options);
     const AssertionSource& service = *source;
-    auto loaded = loadSnapshot(service, options.inputPath);
+    // The Details print the raw listings only.
+    auto loaded = loadSnapshot(service, options.inputPath, false);
     if (auto* status = std::get_if<int>(&loaded)) return *status;
 
     std::string settings;
     if (options.settingsPath) {
         auto read = readListing(*options.settingsPath);
         if (auto* error = std::get_if<ReadError>(&read)) return readFailure(*error);
-        settings = text::utf8OrEmpty(std::move(std::get<FileContents>(read).bytes));
+        settings = text::decodeUtf8Lossy(std::move(std::get<FileContents>(read).bytes));
     } else {
         settings = service.readSettings();
     }  // A failed settings listing shows as no output, as in the window.
 
-    return printReport(DetailsClipboard::text(std::get<AssertionsSnapshot>(loaded), settings));
+    const auto& snapshot = std::get<AssertionsSnapshot>(loaded);
+    return printReportFrom([&](const TextSink& sink) { DetailsClipboard::write(&snapshot, settings, sink); });
 }
 
 int runRestart(const Options& options) {

@@ -4,9 +4,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/Text.h"
 
 #ifndef LULLWICK_UPDATE_FEED_URL
 #define LULLWICK_UPDATE_FEED_URL ""
@@ -35,7 +41,7 @@ QString sparkleAttribute(const QXmlStreamAttributes& attributes, const QString& 
 struct FeedItem {
     QString elementVersion, elementShortVersion;
     QString attributeVersion, attributeShortVersion;
-    QString enclosureURL, link;
+    QString enclosureURL, link, title;
 
     // The version people see first: it is the one this build carries too.
     QString version() const {
@@ -48,7 +54,26 @@ struct FeedItem {
     QString downloadLink() const { return enclosureURL.isEmpty() ? link : enclosureURL; }
 };
 
-bool looksLikeVersion(const QString& version) { return !version.isEmpty() && version.front().isDigit(); }
+// The longest item title the dialog shows; a feed is outside text and gets one short line.
+constexpr qsizetype kMaxTitleLength = 120;
+
+// One line of plain text: control characters (line breaks included) become spaces,
+// runs of white space one space, and a long title is cut with an ellipsis.
+QString oneLine(const QString& text) {
+    QString line;
+    line.reserve(std::min(text.size(), kMaxTitleLength + 1));
+    for (const QChar c : text) {
+        const bool blank = c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+        line += blank ? QChar(u' ') : c;
+    }
+    line = line.simplified();
+    if (line.size() > kMaxTitleLength) {
+        qsizetype cut = kMaxTitleLength;
+        if (line.at(cut - 1).isHighSurrogate()) --cut;
+        line = line.left(cut) + QChar(0x2026);
+    }
+    return line;
+}
 
 void readItem(QXmlStreamReader& xml, std::vector<FeedItem>& items) {
     FeedItem item;
@@ -65,11 +90,13 @@ void readItem(QXmlStreamReader& xml, std::vector<FeedItem>& items) {
             xml.skipCurrentElement();
         } else if (xml.name() == u"link" && xml.namespaceUri().isEmpty()) {
             item.link = xml.readElementText().trimmed();
+        } else if (xml.name() == u"title" && xml.namespaceUri().isEmpty()) {
+            item.title = oneLine(xml.readElementText(QXmlStreamReader::IncludeChildElements));
         } else {
             xml.skipCurrentElement();
         }
     }
-    if (looksLikeVersion(item.version())) items.push_back(item);
+    if (UpdaterController::isPlainVersion(item.version())) items.push_back(item);
 }
 
 UpdateCheckResult failure(const QString& reason, const QString& currentVersion) {
@@ -80,14 +107,34 @@ UpdateCheckResult failure(const QString& reason, const QString& currentVersion) 
     return result;
 }
 
-// A feed comes from outside: its link is shown and may be opened, so only web and
-// file addresses pass.
+// A feed comes from outside: its link is shown and may be opened, so only secure web
+// and file addresses pass. Plain http could be rewritten on the way.
 bool isAcceptableDownloadURL(const QUrl& url) {
     if (!url.isValid()) return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https") return !url.host().isEmpty();
+    if (scheme == u"https") return !url.host().isEmpty();
     if (scheme == u"file") return !url.path().isEmpty();
     return false;
+}
+
+// Feeds are read only over https or from a file: a plain http feed (or a redirect to
+// one) could be rewritten on the way.
+bool isAcceptableFeedURL(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https") return !url.host().isEmpty();
+    return scheme == u"file";
+}
+
+QString sizeText(qint64 bytes) {
+    constexpr qint64 kKiB = 1024;
+    if (bytes % (kKiB * kKiB) == 0) return QStringLiteral("%1 MiB").arg(bytes / (kKiB * kKiB));
+    if (bytes % kKiB == 0) return QStringLiteral("%1 KiB").arg(bytes / kKiB);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString secondsText(int ms) {
+    const int seconds = (ms + 999) / 1000;
+    return seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
 }
 
 // Splits a version part into its leading digits and the rest ("3b1" → "3", "b1").
@@ -124,9 +171,11 @@ QString UpdateCheckResult::text() const {
     switch (outcome) {
     case Outcome::upToDate:
         return QStringLiteral("Lullwick %1 is the newest version available.").arg(currentVersion);
-    case Outcome::updateAvailable:
-        return QStringLiteral("Lullwick %1 is available (you have %2).\nDownload it from: %3")
-            .arg(latestVersion, currentVersion, downloadURL.toString(QUrl::FullyEncoded));
+    case Outcome::updateAvailable: {
+        QString text = QStringLiteral("Lullwick %1 is available (you have %2).\n").arg(latestVersion, currentVersion);
+        if (!itemTitle.isEmpty()) text += itemTitle + u'\n';
+        return text + QStringLiteral("Download it from: ") + downloadURL.toString(QUrl::FullyEncoded);
+    }
     case Outcome::failed:
     case Outcome::notConfigured: return message;
     }
@@ -134,13 +183,28 @@ QString UpdateCheckResult::text() const {
 }
 
 UpdaterController::UpdaterController(QUrl feedURL, QString currentVersion, QObject* parent)
-    : QObject(parent), m_feedURL(std::move(feedURL)), m_currentVersion(std::move(currentVersion)) {}
+    : UpdaterController(std::move(feedURL), std::move(currentVersion), UpdateCheckLimits{}, parent) {}
+
+UpdaterController::UpdaterController(QUrl feedURL, QString currentVersion, UpdateCheckLimits limits, QObject* parent)
+    : QObject(parent), m_feedURL(std::move(feedURL)), m_currentVersion(std::move(currentVersion)), m_limits(limits) {}
 
 UpdaterController::UpdaterController(QObject* parent)
     : UpdaterController(QUrl(QString::fromUtf8(LULLWICK_UPDATE_FEED_URL)), QString::fromUtf8(LULLWICK_VERSION),
                         parent) {}
 
 void UpdaterController::startUpdater() { m_started = true; }
+
+bool UpdaterController::isPlainVersion(const QString& version) {
+    if (version.isEmpty() || version.front() == u'.' || version.back() == u'.') return false;
+    QChar previous;
+    for (const QChar c : version) {
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!digit && c != u'.') return false;
+        if (c == u'.' && previous == u'.') return false;
+        previous = c;
+    }
+    return true;
+}
 
 int UpdaterController::compareVersions(const QString& a, const QString& b) {
     const QStringList partsA = a.trimmed().split(u'.');
@@ -163,7 +227,10 @@ int UpdaterController::compareVersions(const QString& a, const QString& b) {
 }
 
 UpdateCheckResult UpdaterController::evaluateFeed(const QByteArray& appcast, const QString& currentVersion) {
-    QXmlStreamReader xml(appcast);
+    // Bytes that are not UTF-8 become U+FFFD rather than failing the whole feed.
+    const std::string decoded =
+        text::decodeUtf8Lossy(std::string_view(appcast.constData(), static_cast<std::size_t>(appcast.size())));
+    QXmlStreamReader xml(QString::fromUtf8(decoded.data(), static_cast<qsizetype>(decoded.size())));
     std::vector<FeedItem> items;
     bool isRSS = false;
     if (xml.readNextStartElement()) {
@@ -211,12 +278,13 @@ UpdateCheckResult UpdaterController::evaluateFeed(const QByteArray& appcast, con
     }
     const QUrl url(link, QUrl::StrictMode);
     if (!isAcceptableDownloadURL(url)) {
-        return failure(QStringLiteral("The update feed’s download link for Lullwick %1 isn’t a web or file address.")
+        return failure(QStringLiteral("The update feed’s download link for Lullwick %1 isn’t a secure web or file address.")
                            .arg(result.latestVersion),
                        currentVersion);
     }
     result.outcome = UpdateCheckResult::Outcome::updateAvailable;
     result.downloadURL = url;
+    result.itemTitle = newest->title;
     return result;
 }
 
@@ -240,23 +308,93 @@ void UpdaterController::checkForUpdates() {
         finishLater(failure(QStringLiteral("The update feed’s address isn’t valid."), m_currentVersion));
         return;
     }
+    if (!isAcceptableFeedURL(m_feedURL)) {
+        finishLater(failure(QStringLiteral("The update feed’s address isn’t a secure web or file address."),
+                            m_currentVersion));
+        return;
+    }
 
     if (m_network == nullptr) m_network = new QNetworkAccessManager(this);
+    if (m_deadline == nullptr) {
+        m_deadline = new QTimer(this);
+        m_deadline->setSingleShot(true);
+        connect(m_deadline, &QTimer::timeout, this, [this] {
+            if (m_reply) {
+                abortCheck(m_reply, QStringLiteral("The update check didn’t finish within %1.")
+                                        .arg(secondsText(m_limits.deadlineMs)));
+            }
+        });
+    }
+    m_body.clear();
+    m_abortReason.reset();
+
     QNetworkRequest request(m_feedURL);
-    request.setTransferTimeout(feedTimeoutMs);
+    request.setTransferTimeout(m_limits.silenceMs);
+    // Each redirect is looked at before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
     QNetworkReply* reply = m_network->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply->error() == QNetworkReply::OperationCanceledError) {
-            finish(failure(QStringLiteral("The update feed didn’t answer within %1 seconds.").arg(feedTimeoutMs / 1000),
-                           m_currentVersion));
-        } else if (reply->error() != QNetworkReply::NoError) {
-            finish(failure(QStringLiteral("The update feed couldn’t be read: %1").arg(reply->errorString()),
-                           m_currentVersion));
+    // Qt holds at most this much unread; the rest waits in the socket.
+    reply->setReadBufferSize(64 * 1024);
+    m_reply = reply;
+    m_deadline->start(m_limits.deadlineMs);
+
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
+        // A file is never a place a web server may send us.
+        if (target.scheme().toLower() == u"https" && !target.host().isEmpty()) {
+            emit reply->redirectAllowed();
         } else {
-            finish(evaluateFeed(reply->readAll(), m_currentVersion));
+            abortCheck(reply, QStringLiteral("The update feed redirected to an address that isn’t secure."));
         }
     });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_limits.maxFeedBytes) {
+            abortCheck(reply, QStringLiteral("The update feed is larger than %1.").arg(sizeText(m_limits.maxFeedBytes)));
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { readAvailable(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
+}
+
+void UpdaterController::readAvailable(QNetworkReply* reply) {
+    if (reply != m_reply || m_abortReason) return;
+    // One byte past the limit is enough to know the feed is too large.
+    const qint64 room = m_limits.maxFeedBytes + 1 - m_body.size();
+    if (room > 0) m_body += reply->read(room);
+    if (m_body.size() > m_limits.maxFeedBytes) {
+        m_body.clear();
+        abortCheck(reply, QStringLiteral("The update feed is larger than %1.").arg(sizeText(m_limits.maxFeedBytes)));
+    }
+}
+
+void UpdaterController::abortCheck(QNetworkReply* reply, const QString& reason) {
+    if (reply != m_reply || m_abortReason) return;
+    m_abortReason = reason;
+    // Emits finished at once, which ends the check with the reason.
+    reply->abort();
+}
+
+void UpdaterController::replyFinished(QNetworkReply* reply) {
+    if (reply != m_reply) return;
+    reply->deleteLater();
+    m_deadline->stop();
+    std::optional<QString> reason = std::exchange(m_abortReason, std::nullopt);
+    if (!reason && reply->error() == QNetworkReply::OperationCanceledError) {
+        reason = QStringLiteral("The update feed didn’t answer within %1.").arg(secondsText(m_limits.silenceMs));
+    } else if (!reason && reply->error() != QNetworkReply::NoError) {
+        reason = QStringLiteral("The update feed couldn’t be read: %1").arg(reply->errorString());
+    }
+    if (!reason) {
+        const qint64 room = m_limits.maxFeedBytes + 1 - m_body.size();
+        if (room > 0) m_body += reply->read(room);
+        if (m_body.size() > m_limits.maxFeedBytes) {
+            reason = QStringLiteral("The update feed is larger than %1.").arg(sizeText(m_limits.maxFeedBytes));
+        }
+    }
+    m_reply = nullptr;
+    const QByteArray body = std::exchange(m_body, QByteArray());
+    finish(reason ? failure(*reason, m_currentVersion) : evaluateFeed(body, m_currentVersion));
 }
 
 void UpdaterController::finish(UpdateCheckResult result) {

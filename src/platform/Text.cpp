@@ -227,11 +227,96 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string utf8OrEmpty(std::string bytes) {
-    if (!isValidUtf8(bytes)) {
-        return {};
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the well-formed sequence at `i`, or 0 when it is ill-formed; then
+// `subpart` is the length of its maximal subpart (at least 1), replaced as one unit.
+std::size_t wellFormedLength(std::string_view s, std::size_t i, std::size_t& subpart) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    subpart = 1;
+    if (b0 < 0x80) return 1;
+    std::size_t length = 0;
+    // The range of the second byte narrows for the leads that could start an
+    // overlong form, a surrogate or a code point above U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0) low = 0xA0;
+        if (b0 == 0xED) high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0) low = 0x90;
+        if (b0 == 0xF4) high = 0x8F;
+    } else {
+        return 0;
     }
-    return bytes;
+    for (std::size_t k = 1; k < length; ++k) {
+        if (i + k >= s.size()) return 0;
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if (b < low || b > high) return 0;
+        low = 0x80;
+        high = 0xBF;
+        subpart = k + 1;
+    }
+    return length;
+}
+
+// Where the first ill-formed sequence starts, or the size when there is none.
+std::size_t firstIllFormed(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // Runs of ASCII are by far the most common; skip them eight bytes at a time.
+        while (i + 8 <= s.size()) {
+            std::uint64_t word = 0;
+            for (std::size_t k = 0; k < 8; ++k) word |= std::uint64_t(static_cast<unsigned char>(s[i + k])) << (8 * k);
+            if ((word & 0x8080808080808080ULL) != 0) break;
+            i += 8;
+        }
+        if (i >= s.size()) break;
+        std::size_t subpart = 0;
+        const std::size_t length = wellFormedLength(s, i, subpart);
+        if (length == 0) return i;
+        i += length;
+    }
+    return s.size();
+}
+
+std::string repairFrom(std::string_view s, std::size_t bad) {
+    std::string out;
+    out.reserve(s.size() + 16);
+    out.append(s.substr(0, bad));
+    std::size_t i = bad;
+    while (i < s.size()) {
+        std::size_t subpart = 0;
+        const std::size_t length = wellFormedLength(s, i, subpart);
+        if (length == 0) {
+            out.append(kReplacement);
+            i += subpart;
+        } else {
+            out.append(s.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string decodeUtf8Lossy(std::string_view bytes) {
+    const std::size_t bad = firstIllFormed(bytes);
+    if (bad == bytes.size()) return std::string(bytes);
+    return repairFrom(bytes, bad);
+}
+
+std::string decodeUtf8Lossy(std::string&& bytes) {
+    const std::size_t bad = firstIllFormed(bytes);
+    if (bad == bytes.size()) return std::move(bytes);
+    return repairFrom(bytes, bad);
 }
 
 std::string lowercased(std::string_view s) {

@@ -40,8 +40,13 @@ bool contains(std::string_view s, std::string_view needle);
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
 bool isValidUtf8(std::string_view bytes);
-// The bytes themselves when they are valid UTF-8, otherwise empty text.
-std::string utf8OrEmpty(std::string bytes);
+// Bytes from outside (tool output, saved listings, files) as text: each ill-formed
+// sequence becomes one U+FFFD per maximal subpart (the Unicode and WHATWG practice), so
+// every valid part survives. Valid input comes back unchanged; the rvalue form then
+// hands back the same buffer without a copy.
+std::string decodeUtf8Lossy(std::string_view bytes);
+std::string decodeUtf8Lossy(std::string&& bytes);
+inline std::string decodeUtf8Lossy(const char* bytes) { return decodeUtf8Lossy(std::string_view(bytes)); }
 
 // Unicode full lower-case mapping with no locale (ICU root).
 std::string lowercased(std::string_view s);

@@ -24,6 +24,7 @@ void appendHolderRow(std::vector<std::string>& lines, const Assertion& assertion
     if (holder.callToAction) lines.push_back("    " + *holder.callToAction);
 }
 
+// A Linux reading also names its verdict, the helpers it set apart and its sources.
 std::string linuxText(const AssertionsSnapshot& snapshot, const LocaleSettings& locale) {
     std::vector<std::string> lines;
     lines.emplace_back("Lullwick—Summary");
@@ -33,9 +34,9 @@ std::string linuxText(const AssertionsSnapshot& snapshot, const LocaleSettings& 
 
     for (SleepKind kind : allSleepKinds) {
         lines.emplace_back(rawValue(kind));
-        const std::vector<Assertion> blockers = snapshot.blockers(kind);
+        const std::vector<const Assertion*> blockers = snapshot.blockerEntries(kind);
         if (blockers.empty()) lines.emplace_back("  (not blocked)");
-        for (const Assertion& assertion : blockers) appendHolderRow(lines, assertion);
+        for (const Assertion* assertion : blockers) appendHolderRow(lines, *assertion);
         lines.emplace_back();
     }
     const std::vector<Assertion> others = snapshot.nonBlockingAssertions();
@@ -52,37 +53,51 @@ std::string linuxText(const AssertionsSnapshot& snapshot, const LocaleSettings& 
 
 }  // namespace
 
-std::string text(const std::optional<AssertionsSnapshot>& snapshot, const ResolvedNames& resolvedNames,
-                 const LocaleSettings& locale) {
-    if (!snapshot) return "(no snapshot)";
-    if (snapshot->origin == ReadingOrigin::linuxDesktop) return linuxText(*snapshot, locale);
-
-    std::vector<std::string> lines;
-    lines.emplace_back("Lullwick—Summary");
-    lines.push_back("Captured " + formatCompleteDateStandardTime(snapshot->capturedAt, locale));
-    lines.emplace_back();
+void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames, const LocaleSettings& locale,
+           const TextSink& sink) {
+    if (snapshot.origin == ReadingOrigin::linuxDesktop) {
+        sink(linuxText(snapshot, locale));
+        return;
+    }
+    // Lines are separated by a line feed, with none after the last.
+    sink("Lullwick—Summary\nCaptured ");
+    sink(formatCompleteDateStandardTime(snapshot.capturedAt, locale));
+    sink("\n");
 
     // Always the base order: the screen's ordering preference does not reach the report.
     for (SleepKind kind : allSleepKinds) {
-        lines.emplace_back(rawValue(kind));
-        const std::vector<Assertion> blockers = snapshot->blockers(kind);
-        if (blockers.empty()) lines.emplace_back("  (not blocked)");
-        for (const Assertion& assertion : blockers) {
-            lines.push_back("  • " + summary::rowTitle(assertion, resolvedNames) + "  (held " +
-                            assertion.timeHeld + ")");
-            lines.push_back("    " + summary::processLine(assertion));
-            if (auto createdFor = summary::createdForLine(assertion, resolvedNames)) {
-                lines.push_back("    " + *createdFor);
+        sink("\n");
+        sink(rawValue(kind));
+        const std::vector<const Assertion*> blockers = snapshot.blockerEntries(kind);
+        if (blockers.empty()) sink("\n  (not blocked)");
+        for (const Assertion* assertion : blockers) {
+            sink("\n  • ");
+            sink(summary::rowTitle(*assertion, resolvedNames));
+            sink("  (held ");
+            sink(assertion->timeHeld);
+            sink(")\n    ");
+            sink(summary::processLine(*assertion));
+            if (auto createdFor = summary::createdForLine(*assertion, resolvedNames)) {
+                sink("\n    ");
+                sink(*createdFor);
             }
             // Only the holder's own entry gives the call to action, even when the
             // created-for process supplied the title.
-            if (auto info = ProcessCatalog::info(assertion.processName); info && info->callToAction) {
-                lines.push_back("    " + *info->callToAction);
+            if (auto info = ProcessCatalog::info(assertion->processName); info && info->callToAction) {
+                sink("\n    ");
+                sink(*info->callToAction);
             }
         }
-        lines.emplace_back();
+        sink("\n");
     }
-    return text::join(lines, "\n");
+}
+
+std::string text(const std::optional<AssertionsSnapshot>& snapshot, const ResolvedNames& resolvedNames,
+                 const LocaleSettings& locale) {
+    if (!snapshot) return "(no snapshot)";
+    std::string out;
+    write(*snapshot, resolvedNames, locale, [&out](std::string_view piece) { out += piece; });
+    return out;
 }
 
 }  // namespace SummaryClipboard
@@ -119,32 +134,42 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
 
 namespace DetailsClipboard {
 
-std::string text(const std::optional<AssertionsSnapshot>& snapshot, std::string_view settingsRaw) {
+void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, const TextSink& sink) {
     if (snapshot && snapshot->origin == ReadingOrigin::linuxDesktop) {
         // Every block the Details tab shows, in its order; the settings are among them.
-        std::string result;
+        bool first = true;
         for (const RawSection& section : snapshot->rawSections) {
-            if (!result.empty()) result += '\n';
-            result += "=== " + section.heading + " ===\n";
-            result += section.text.empty() ? std::string("(no output)\n") : section.text;
-            if (result.back() != '\n') result += '\n';
+            if (!first) sink("\n");
+            first = false;
+            sink("=== ");
+            sink(section.heading);
+            sink(" ===\n");
+            sink(section.text.empty() ? std::string_view("(no output)\n") : std::string_view(section.text));
+            if (!section.text.empty() && section.text.back() != '\n') sink("\n");
         }
-        return result;
+        return;
     }
-    std::string result = "=== pmset -g assertions ===\n";
+    sink("=== pmset -g assertions ===\n");
     // An empty listing is copied as it is; only a missing one gets the placeholder.
     if (snapshot) {
-        result += snapshot->rawOutput;
+        sink(snapshot->rawOutput);
+        if (!snapshot->rawOutput.empty() && snapshot->rawOutput.back() != '\n') sink("\n");
     } else {
-        result += "(no output)\n";
+        sink("(no output)\n");
     }
-    if (result.back() != '\n') result += '\n';
-    result += "\n=== pmset -g ===\n";
+    sink("\n=== pmset -g ===\n");
     if (settingsRaw.empty()) {
-        result += "(no output)\n";
+        sink("(no output)\n");
     } else {
-        result += settingsRaw;
+        sink(settingsRaw);
     }
+}
+
+std::string text(const std::optional<AssertionsSnapshot>& snapshot, std::string_view settingsRaw) {
+    std::string result;
+    // Sized once: the listings can be large.
+    result.reserve(64 + (snapshot ? snapshot->rawOutput.size() : 0) + settingsRaw.size());
+    write(snapshot ? &*snapshot : nullptr, settingsRaw, [&result](std::string_view piece) { result += piece; });
     return result;
 }
 

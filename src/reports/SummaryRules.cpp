@@ -12,7 +12,7 @@ namespace lullwick::summary {
 namespace {
 
 bool isBlocked(const AssertionsSnapshot& snapshot, SleepKind kind) {
-    return !snapshot.blockers(kind).empty();
+    return snapshot.isBlocked(kind);
 }
 
 constexpr std::string_view kLocalizedMarker = "Localized=";

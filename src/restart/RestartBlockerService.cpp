@@ -168,16 +168,18 @@ std::optional<std::string> RestartBlockerService::runLogShow() const {
     options.timeLimit = logTimeLimit;
     ProcessResult result = m_runner->run(logPath, arguments, options);
     if (!result.launched() || result.timedOut() || result.exitStatus != 0) return std::nullopt;
-    if (!text::isValidUtf8(result.standardOutput)) return std::nullopt;
-    return std::move(result.standardOutput);
+    return text::decodeUtf8Lossy(std::move(result.standardOutput));
 }
 
 std::vector<RestartFinding> RestartBlockerService::loginwindowFindings() const {
     const std::optional<std::string> output = runLogShow();
     if (!output) return {};
+    return loginwindowFindingsFromLog(*output);
+}
 
+std::vector<RestartFinding> RestartBlockerService::loginwindowFindingsFromLog(std::string_view log) {
     std::vector<std::string> selected;
-    for (std::string_view line : text::splitLines(*output)) {
+    for (std::string_view line : text::splitLines(log)) {
         // Lower-casing may change a line's length, so the matching runs on the copy
         // while the detail keeps the line as it was logged.
         const std::string lowered = text::lowercased(line);
@@ -218,7 +220,9 @@ std::optional<std::string> RestartBlockerService::mostRecentStallReport() const 
 
 RestartFinding RestartBlockerService::stallFinding(const std::string& path) const {
     const std::size_t slash = path.rfind('/');
-    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The name is shown, so it is decoded; the path itself stays as found for spindump.
+    const std::string fileName =
+        text::decodeUtf8Lossy(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
     const std::string when = dateFromStallFilename(fileName).value_or("recently");
 
     std::string title(kStallTitleHead);
@@ -283,8 +287,8 @@ std::optional<std::string> RestartBlockerService::decodeStallReport(const std::s
     // The exit status says nothing useful: spindump may fail after writing the report.
     std::optional<std::string> decoded = readWholeFile(outputPath);
     removePrivateDirectory(*directory, outputPath);
-    if (!decoded || !text::isValidUtf8(*decoded)) return std::nullopt;
-    return extractCulprit(*decoded);
+    if (!decoded) return std::nullopt;
+    return extractCulprit(text::decodeUtf8Lossy(std::move(*decoded)));
 }
 
 std::optional<std::string> RestartBlockerService::extractCulprit(std::string_view decodedReport) {

@@ -52,6 +52,8 @@ public:
     RestartFinding stallFinding(const std::string& path) const;
     std::vector<RestartFinding> runningAppFindings(const std::vector<RunningAppInfo>& apps) const;
 
+    // The loginwindow finding for the text of `log show`, if any line qualifies.
+    static std::vector<RestartFinding> loginwindowFindingsFromLog(std::string_view log);
     static std::optional<std::string> dateFromStallFilename(std::string_view fileName);
     static std::optional<std::string> extractCulprit(std::string_view decodedReport);
     // "lullwick-stall-" + number + ".txt" for this report path.

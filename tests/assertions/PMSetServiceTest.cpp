@@ -104,16 +104,33 @@ TEST_F(ServiceFixture, FetchAssertionsRunsPmsetAndParsesWithTheTimeAfterTheRun) 
     EXPECT_TRUE(s.assertions[0].kind.is(AssertionKind::Case::preventSystemSleep));
 }
 
-TEST_F(ServiceFixture, EmptyOrInvalidOutputWithStatusZeroIsAnEmptySnapshot) {
-    for (const std::string& out : {std::string(), std::string("Listed by owning process:\n\xff\xfe"),
-                                  std::string(kOneEntry) + "\xc3"}) {
-        runner->answer(exited(0, out, "warning on stderr\n"));
+TEST_F(ServiceFixture, EmptyOutputWithStatusZeroIsAnEmptySnapshot) {
+    runner->answer(exited(0, "", "warning on stderr\n"));
+    const auto result = service.fetchAssertions();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.value().rawOutput, "");
+    EXPECT_TRUE(result.value().assertions.empty());
+    EXPECT_TRUE(result.value().systemWideCounts.empty());
+    EXPECT_EQ(result.value().capturedAt, clockValue);
+}
+
+// Bytes that are not UTF-8 become U+FFFD; the entries around them are all kept.
+TEST_F(ServiceFixture, InvalidBytesAreReplacedAndTheEntriesKept) {
+    struct Case {
+        std::string out;
+        std::string rawOutput;
+        std::size_t entries;
+    };
+    const std::vector<Case> cases = {
+        {"Listed by owning process:\n\xff\xfe", "Listed by owning process:\n\xef\xbf\xbd\xef\xbf\xbd", 0},
+        {std::string(kOneEntry) + "\xc3", std::string(kOneEntry) + "\xef\xbf\xbd", 1},
+    };
+    for (const Case& c : cases) {
+        runner->answer(exited(0, c.out, "warning on stderr\n"));
         const auto result = service.fetchAssertions();
         ASSERT_TRUE(result.ok());
-        EXPECT_EQ(result.value().rawOutput, "");
-        EXPECT_TRUE(result.value().assertions.empty());
-        EXPECT_TRUE(result.value().systemWideCounts.empty());
-        EXPECT_EQ(result.value().capturedAt, clockValue);
+        EXPECT_EQ(result.value().rawOutput, c.rawOutput);
+        EXPECT_EQ(result.value().assertions.size(), c.entries);
     }
 }
 
@@ -137,8 +154,8 @@ TEST_F(ServiceFixture, NonZeroExitIsAFailureAndItsOutputIsNotParsed) {
     runner->answer(exited(70, "", "bad \xff bytes"));
     const auto invalid = service.fetchAssertions();
     ASSERT_FALSE(invalid.ok());
-    EXPECT_EQ(invalid.error(), PMSetError::nonZeroExit(70, ""));
-    EXPECT_EQ(invalid.error().userText(), "pmset exited with status 70.");
+    EXPECT_EQ(invalid.error(), PMSetError::nonZeroExit(70, "bad \xef\xbf\xbd bytes"));
+    EXPECT_EQ(invalid.error().userText(), "pmset exited with status 70.\n\nbad \xef\xbf\xbd bytes");
 }
 
 TEST_F(ServiceFixture, LaunchFailureCarriesTheRunnersMessage) {
@@ -163,7 +180,7 @@ TEST_F(ServiceFixture, FetchSettingsReturnsTheTextUnchanged) {
     EXPECT_TRUE(events == std::vector<std::string>{"run"});
 
     runner->answer(exited(0, "bad \xff"));
-    EXPECT_EQ(service.fetchSettings().value(), "");
+    EXPECT_EQ(service.fetchSettings().value(), "bad \xef\xbf\xbd");
     runner->answer(exited(3, settings));
     EXPECT_EQ(service.fetchSettings().error(), PMSetError::nonZeroExit(3, ""));
 }
@@ -186,7 +203,7 @@ TEST_F(ServiceFixture, ResolveProcessNameReducesPsOutputToTheBareName) {
          exited(0, " \t\xe2\x80\xa8 QuickTime Player \r\n\n"), "QuickTime Player"},
         {"white space only", exited(0, " \t\r\n"), std::nullopt},
         {"nothing", exited(1, ""), std::nullopt},
-        {"invalid UTF-8", exited(0, "caf\xc3\n"), std::nullopt},
+        {"invalid UTF-8 is replaced", exited(0, "/bin/caf\xc3\n"), "caf\xef\xbf\xbd"},
         {"exit status is not examined", exited(1, "zsh\n", "ps: warning\n"), "zsh"},
         {"launch failure", notLaunched("No such file or directory"), std::nullopt},
     };
@@ -281,7 +298,7 @@ TEST(PMSetServiceRealRunnerTest, ToolOutputAndExitThroughTheRealRunner) {
     const std::string big(1 << 20, 'o');
     const std::vector<Row> rows{
         {"output kept exactly, trailing line feed included", "printf ' a \\n\\n'", " a \n\n", ""},
-        {"invalid UTF-8 with status 0 is empty text", "printf 'ok \\377\\n'", "", ""},
+        {"invalid UTF-8 with status 0 is replaced", "printf 'ok \\377\\n'", "ok \xef\xbf\xbd\n", ""},
         {"standard error with status 0 is ignored", "printf 'text\\n'; printf 'warn\\n' >&2",
          "text\n", ""},
         {"a megabyte on each pipe, interleaved",

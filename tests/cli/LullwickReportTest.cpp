@@ -124,15 +124,31 @@ TEST_F(LullwickReport, SummaryFromStandardInputIsCapturedNow) {
     EXPECT_EQ(result.standardOutput.substr(bodyStart), kWorkedExampleBody);
 }
 
-TEST_F(LullwickReport, InvalidUtf8ListingReadsAsEmpty) {
-    auto path = write("bad.txt", "Listed by owning process:\n   pid 1(x): [0x1] 00:00:01 PreventSystemSleep \xff\n");
-    const auto result = report({"summary", "--input", path});
-    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
-    const auto lines = text::splitLines(result.standardOutput);
-    ASSERT_EQ(lines.size(), 12u) << result.standardOutput;
-    EXPECT_EQ(lines[4], "  (not blocked)");
-    EXPECT_EQ(lines[7], "  (not blocked)");
-    EXPECT_EQ(lines[10], "  (not blocked)");
+std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+        s.replace(at, from.size(), to);
+    }
+    return s;
+}
+
+// One byte that is not UTF-8 in a process name: every blocker is still reported, the
+// name carrying U+FFFD, in the Summary and in the Details alike.
+TEST_F(LullwickReport, InvalidUtf8ListingKeepsItsBlockers) {
+    std::ifstream in(kData / "worked-example.txt", std::ios::binary);
+    const std::string listing{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(text::contains(listing, "(Player)"));
+    const auto path = write("bad.txt", replaceAll(listing, "(Player)", "(Pl\xff" "ayer)"));
+
+    const auto summary = report({"summary", "--input", path});
+    EXPECT_EQ(summary.exitStatus, 0) << summary.standardError;
+    const auto bodyStart = summary.standardOutput.find('\n', summary.standardOutput.find('\n') + 1) + 1;
+    EXPECT_EQ(summary.standardOutput.substr(bodyStart),
+              replaceAll(kWorkedExampleBody, "Player (pid", "Pl\xef\xbf\xbd" "ayer (pid"));
+
+    const auto details = report({"details", "--input", path, "--settings", path});
+    EXPECT_EQ(details.exitStatus, 0) << details.standardError;
+    const std::string decoded = replaceAll(listing, "(Player)", "(Pl\xef\xbf\xbd" "ayer)");
+    EXPECT_EQ(details.standardOutput, "=== pmset -g assertions ===\n" + decoded + "\n=== pmset -g ===\n" + decoded);
 }
 
 TEST_F(LullwickReport, DetailsFromSavedListings) {

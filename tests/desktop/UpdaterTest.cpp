@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,7 +82,7 @@ TEST(UpdaterEvaluateFeed, ReadsFeedFiles) {
         {"no-items.xml", "0.1.0", Outcome::failed, "", "", "The update feed lists no versions."},
         {"not-rss.xml", "0.1.0", Outcome::failed, "", "", "The update feed isn’t an RSS appcast."},
         {"javascript-link.xml", "0.1.0", Outcome::failed, "", "",
-         "The update feed’s download link for Lullwick 0.5.0 isn’t a web or file address."},
+         "The update feed’s download link for Lullwick 0.5.0 isn’t a secure web or file address."},
         // An older entry's link is never offered, so its scheme does not matter.
         {"javascript-link.xml", "0.6.0", Outcome::upToDate, "0.5.0", "", ""},
     };
@@ -101,7 +107,9 @@ TEST(UpdaterEvaluateFeed, RejectsDownloadLinksThatAreNotWebOrFileAddresses) {
         "<sparkle:version>9.0</sparkle:version><enclosure url=\"%1\"/></item></channel></rss>";
     const std::vector<std::pair<const char*, Outcome>> cases = {
         {"https://example.org/a.tar.gz", Outcome::updateAvailable},
-        {"http://example.org/a.tar.gz", Outcome::updateAvailable},
+        {"http://example.org/a.tar.gz", Outcome::failed},  // plain http could be rewritten on the way
+        {"HTTP://example.org/a.tar.gz", Outcome::failed},
+        {"HTTPS://example.org/a.tar.gz", Outcome::updateAvailable},
         {"file:///srv/releases/a.tar.gz", Outcome::updateAvailable},
         {"javascript:alert(1)", Outcome::failed},
         {"data:text/html,hello", Outcome::failed},
@@ -115,11 +123,78 @@ TEST(UpdaterEvaluateFeed, RejectsDownloadLinksThatAreNotWebOrFileAddresses) {
     }
 }
 
+// Only versions of digits and dots are offered; an item with any other version is passed
+// over, so a feed with nothing else lists no versions.
+TEST(UpdaterEvaluateFeed, OffersOnlyPlainVersions) {
+    const QString feedTemplate = QStringLiteral(
+        "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+        "<item><sparkle:version>%1</sparkle:version><enclosure url=\"https://example.org/a\"/></item>"
+        "<item><sparkle:version>0.5</sparkle:version><enclosure url=\"https://example.org/b\"/></item>"
+        "</channel></rss>");
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"2.0", "2.0"},
+        {"10.20.30", "10.20.30"},
+        {"2", "2"},
+        {"2.0b1", "0.5"},
+        {"2.0 beta", "0.5"},
+        {"9.0-rc1", "0.5"},
+        {"2.0&lt;b&gt;new&lt;/b&gt;", "0.5"},
+        {"<![CDATA[3<img src=x>]]>", "0.5"},
+        {"\uFF12.\uFF10", "0.5"},  // full-width digits are digits, but not ASCII ones
+        {"\u0662.0", "0.5"},        // ARABIC-INDIC DIGIT TWO
+        {".2", "0.5"},
+        {"2.", "0.5"},
+        {"2..0", "0.5"},
+        {"+2", "0.5"},
+        {"2,0", "0.5"},
+    };
+    for (const auto& [version, offered] : cases) {
+        SCOPED_TRACE(version);
+        const QByteArray feed = feedTemplate.arg(QString::fromUtf8(version)).toUtf8();
+        const UpdateCheckResult result = UpdaterController::evaluateFeed(feed, QStringLiteral("0.1"));
+        EXPECT_EQ(result.outcome, Outcome::updateAvailable) << result.message.toStdString();
+        EXPECT_EQ(result.latestVersion, QString::fromUtf8(offered));
+        EXPECT_TRUE(UpdaterController::isPlainVersion(result.latestVersion));
+    }
+    const QByteArray onlyBad =
+        "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+        "<item><sparkle:version>3.0 final</sparkle:version><enclosure url=\"https://example.org/a\"/></item>"
+        "</channel></rss>";
+    EXPECT_EQ(UpdaterController::evaluateFeed(onlyBad, QStringLiteral("0.1")).message,
+              QStringLiteral("The update feed lists no versions."));
+}
+
+// A title is outside text: one short plain line; a byte that is not UTF-8 is replaced
+// rather than failing the feed.
+TEST(UpdaterEvaluateFeed, TitleIsOnePlainLine) {
+    const QByteArray feedTemplate =
+        "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item>"
+        "<title>%1</title><sparkle:version>2.0</sparkle:version><enclosure url=\"https://example.org/a\"/>"
+        "</item></channel></rss>";
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"Lullwick 2.0", QStringLiteral("Lullwick 2.0")},
+        {"  Two\n  lines\t\r\n", QStringLiteral("Two lines")},
+        {"&lt;b&gt;bold&lt;/b&gt; <i>it</i>", QStringLiteral("<b>bold</b> it")},
+        {"caf\xff", QStringLiteral("caf\uFFFD")},
+        {QByteArray(300, 'x'), QString(120, u'x') + QChar(0x2026)},
+        {"", QString()},
+    };
+    for (const auto& [title, expected] : cases) {
+        SCOPED_TRACE(title.toStdString());
+        QByteArray feed = feedTemplate;
+        feed.replace("%1", title);
+        const UpdateCheckResult result = UpdaterController::evaluateFeed(feed, QStringLiteral("1.0"));
+        ASSERT_EQ(result.outcome, Outcome::updateAvailable) << result.message.toStdString();
+        EXPECT_EQ(result.itemTitle, expected);
+    }
+}
+
 TEST(UpdaterDialog, TextsNameBothVersionsAndTheLink) {
     const UpdateCheckResult available =
         UpdaterController::evaluateFeed(readFeed("newer.xml"), QStringLiteral("0.1.0"));
     EXPECT_EQ(available.title(), QStringLiteral("A new version of Lullwick is available"));
     EXPECT_EQ(available.text(), QStringLiteral("Lullwick 0.2.0 is available (you have 0.1.0).\n"
+                                               "Lullwick 0.2.0\n"
                                                "Download it from: https://example.org/downloads/Lullwick-0.2.0.tar.gz"));
 
     const UpdateCheckResult current = UpdaterController::evaluateFeed(readFeed("older.xml"), QStringLiteral("0.1.0"));
@@ -196,6 +271,116 @@ TEST(UpdaterCheck, FailsOnAMissingOrBrokenFeed) {
 
     UpdaterController malformed(QUrl::fromLocalFile(dataPath("malformed.xml")), QStringLiteral("0.1.0"));
     EXPECT_EQ(runCheck(malformed).result.outcome, Outcome::failed);
+}
+
+// A feed server on 127.0.0.1 speaking https with a certificate made for the test, which
+// this process alone is told to trust. It stops by itself after a minute, and by its pid
+// when the test is over.
+class FeedServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_server.setProgram(QStringLiteral("/usr/bin/python3"));
+        m_server.setArguments({dataPath("feed_server.py"), m_dir.path(), QStringLiteral("60")});
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start();
+        ASSERT_TRUE(m_server.waitForStarted(10000));
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {
+        }
+        m_port = m_server.readLine().trimmed().toInt();
+        ASSERT_GT(m_port, 0) << "the feed server gave no port";
+
+        m_savedTls = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration tls = m_savedTls;
+        const QList<QSslCertificate> certificate = QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("cert.pem")));
+        ASSERT_EQ(certificate.size(), 1);
+        tls.addCaCertificates(certificate);
+        QSslConfiguration::setDefaultConfiguration(tls);
+    }
+    void TearDown() override {
+        QSslConfiguration::setDefaultConfiguration(m_savedTls);
+        if (m_server.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(m_server.processId()), SIGTERM);
+            m_server.waitForFinished(5000);
+        }
+    }
+
+    QUrl url(const char* path, const char* scheme = "https") const {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(QString::fromUtf8(scheme)).arg(m_port).arg(QString::fromUtf8(path)));
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_port = 0;
+    QSslConfiguration m_savedTls;
+};
+
+TEST_F(FeedServer, ReadsAnHttpsFeedAndFollowsHttpsRedirects) {
+    for (const char* path : {"/feed", "/redirect-https"}) {
+        SCOPED_TRACE(path);
+        UpdaterController controller(url(path), QStringLiteral("0.1.0"));
+        const CheckRun run = runCheck(controller);
+        EXPECT_EQ(run.result.outcome, Outcome::updateAvailable) << run.result.message.toStdString();
+        EXPECT_EQ(run.result.latestVersion, QStringLiteral("0.2.0"));
+    }
+}
+
+TEST_F(FeedServer, RefusesWhatWouldBreakTheLimits) {
+    struct Case {
+        const char* name;
+        QUrl feed;
+        UpdateCheckLimits limits;
+        QString message;
+    };
+    UpdateCheckLimits small;
+    small.maxFeedBytes = 256 * 1024;
+    UpdateCheckLimits shortDeadline;
+    shortDeadline.deadlineMs = 2000;
+    const std::vector<Case> cases = {
+        // Reading stops at the limit: the feed never ends, yet the check does.
+        {"endless feed", url("/endless"), small, QStringLiteral("The update feed is larger than 256 KiB.")},
+        {"declared length over the limit", url("/declared-large"), UpdateCheckLimits{},
+         QStringLiteral("The update feed is larger than 4 MiB.")},
+        // A byte every 100 ms is never silent for long; the deadline ends it all the same.
+        {"trickling feed", url("/trickle"), shortDeadline,
+         QStringLiteral("The update check didn’t finish within 2 seconds.")},
+        {"redirect to plain http", url("/redirect-http"), UpdateCheckLimits{},
+         QStringLiteral("The update feed redirected to an address that isn’t secure.")},
+        {"plain http feed", url("/feed", "http"), UpdateCheckLimits{},
+         QStringLiteral("The update feed’s address isn’t a secure web or file address.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdaterController controller(c.feed, QStringLiteral("0.1.0"), c.limits);
+        QElapsedTimer clock;
+        clock.start();
+        const CheckRun run = runCheck(controller);
+        EXPECT_EQ(run.result.outcome, Outcome::failed);
+        EXPECT_EQ(run.result.message, c.message);
+        EXPECT_EQ(run.dialogText, c.message);
+        EXPECT_LT(clock.elapsed(), 15000);
+    }
+}
+
+TEST(UpdaterCheck, RefusesAFeedFileOverTheLimit) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("big.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray feed = readFeed("newer.xml");
+    file.write(feed);
+    file.write(QByteArray(1024, ' '));
+    file.close();
+
+    UpdateCheckLimits limits;
+    limits.maxFeedBytes = feed.size() + 1023;
+    UpdaterController tooBig(QUrl::fromLocalFile(path), QStringLiteral("0.1.0"), limits);
+    EXPECT_EQ(runCheck(tooBig).result.message, QStringLiteral("The update feed is larger than %1 bytes.").arg(limits.maxFeedBytes));
+
+    limits.maxFeedBytes = feed.size() + 1024;  // exactly at the limit is fine
+    UpdaterController atLimit(QUrl::fromLocalFile(path), QStringLiteral("0.1.0"), limits);
+    EXPECT_EQ(runCheck(atLimit).result.outcome, Outcome::updateAvailable);
 }
 
 }  // namespace

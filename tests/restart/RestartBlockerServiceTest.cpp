@@ -198,7 +198,8 @@ TEST(LoginwindowLog, SelectsInterruptedQuitsThatNameAnApp) {
          exited(0, "1 cancel \"A\"\n2 cancel \"B\"\n3 cancel \"C\"\n4 cancel \"D\"\n5 cancel \"E\"\n6 cancel \"F\"\n"),
          "3 cancel \"C\"\n4 cancel \"D\"\n5 cancel \"E\"\n6 cancel \"F\""},
         {"non-zero exit despite qualifying lines", exited(1, quoted + "\n"), std::nullopt},
-        {"invalid UTF-8", exited(0, quoted + "\n\xff\xfe cancel \"X\"\n"), std::nullopt},
+        {"invalid UTF-8 replaced, the lines kept", exited(0, quoted + "\n\xff\xfe cancel \"X\"\n"),
+         quoted + "\n\xef\xbf\xbd\xef\xbf\xbd cancel \"X\""},
         {"empty output", exited(0, ""), std::nullopt},
         {"tool missing", ProcessResult{"No such file or directory", 0, {}, {}}, std::nullopt},
         // Whatever a log cut off at its limit holds, it counts as no log.

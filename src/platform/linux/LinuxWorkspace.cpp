@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/DesktopEntry.h"
+#include "platform/Text.h"
 
 namespace lullwick {
 
@@ -258,7 +259,8 @@ std::vector<LinuxWorkspace::DesktopApplication> LinuxWorkspace::installedApplica
             app.id = id.substr(0, id.size() - kDesktopSuffix.size());
             for (const std::string& key : nameKeys) {
                 if (const auto name = group.find(key); name != group.end()) {
-                    app.name = desktopentry::unescape(name->second);
+                    // Shown to the user, so decoded; programs stay bytes to match /proc.
+                    app.name = text::decodeUtf8Lossy(desktopentry::unescape(name->second));
                     break;
                 }
             }
