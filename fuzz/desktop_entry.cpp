@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "platform/DesktopEntry.h"
-#include "platform/LinuxWorkspace.h"
+#include "platform/linux/LinuxWorkspace.h"
 #include "platform/Text.h"
 
 using namespace lullwick;
