@@ -307,6 +307,13 @@ int runDetails(const Options& options) {
 }
 
 int runRestart(const Options& options) {
+    // Where the system keeps records of its own (Linux), they are what is read.
+    if (const auto source = defaultRestartSource()) {
+        const auto apps = runningRegularApplications(*defaultWorkspace());
+        RestartAnalysis analysis = source->analyze(apps);
+        if (options.decode) analysis = source->readPreviousShutdown(analysis);
+        return printReport(RestartClipboard::text(analysis));
+    }
     const PMSetService pmset;
     std::optional<AssertionsSnapshot> snapshot;
     // Without a listing the analysis simply has less evidence.

@@ -122,8 +122,13 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
             lines.push_back("  " + std::string(piece));
         }
         if (finding.advice) lines.push_back("  → " + *finding.advice);
-        if (finding.source == restartpresentation::kStallSource && analysis->decodedStallProcess) {
-            lines.push_back("  Hung process: " + *analysis->decodedStallProcess);
+        if (restartpresentation::isStallCard(*analysis, finding) && analysis->decodedStallProcess) {
+            // On Linux the line is the previous shutdown's status, whole.
+            if (analysis->origin == ReadingOrigin::linuxDesktop) {
+                lines.push_back("  " + *analysis->decodedStallProcess);
+            } else {
+                lines.push_back("  Hung process: " + *analysis->decodedStallProcess);
+            }
         }
         lines.emplace_back();
     }

@@ -1,5 +1,7 @@
 #include "reports/RestartPresentation.h"
 
+#include "linuxrestart/LinuxRestartWords.h"
+
 namespace lullwick::restartpresentation {
 
 Verdict verdict(const RestartAnalysis& analysis) {
@@ -11,9 +13,18 @@ Verdict verdict(const RestartAnalysis& analysis) {
         return {VerdictLevel::worthChecking,
                 "Nothing is conclusively blocking restart, but here are the things worth checking."};
     }
+    // What could not be read may hide a blocker: no all-clear then.
+    if (analysis.someEvidenceUnseen) {
+        return {VerdictLevel::worthChecking, std::string(linuxrestart::words::kVerdictIncomplete)};
+    }
     return {VerdictLevel::nothingFound,
             "No obvious restart blocker found. If restart still hangs, it's most likely an app with an "
             "unsaved document."};
+}
+
+bool isStallCard(const RestartAnalysis& analysis, const RestartFinding& finding) {
+    if (analysis.origin == ReadingOrigin::linuxDesktop) return finding.source == linuxrestart::words::kShutdownSource;
+    return finding.source == kStallSource;
 }
 
 std::string_view severityWord(RestartSeverity severity) {

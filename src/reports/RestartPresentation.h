@@ -20,6 +20,9 @@ Verdict verdict(const RestartAnalysis& analysis);
 std::string_view severityWord(RestartSeverity severity);
 
 inline constexpr std::string_view kStallSource = "Shutdown stall report";
+// The card that carries the stall report's action: the stall report on macOS, the
+// previous shutdown's record on Linux.
+bool isStallCard(const RestartAnalysis& analysis, const RestartFinding& finding);
 inline constexpr std::string_view kDecodeFailedMessage =
     "Couldn’t decode automatically. Click “Reveal report” and open it in Console, or run "
     "spindump on it from Terminal with sudo.";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "assertions/Assertion.h"
 #include "platform/Types.h"
 #include "platform/Uuid.h"
 
@@ -32,10 +33,15 @@ struct RestartFinding {
 };
 
 struct RestartAnalysis {
+    // Which words explain it: the macOS evidence, or what Linux records.
+    ReadingOrigin origin = ReadingOrigin::macOSListing;
     Timestamp ranAt;
     std::vector<RestartFinding> findings;  // ranked, highest severity first
     std::optional<std::string> stallReportPath;
     std::optional<std::string> decodedStallProcess;
+    // Linux: some evidence could not be read (no bus, no permission), so finding nothing
+    // is no all-clear.
+    bool someEvidenceUnseen = false;
 
     std::vector<RestartFinding> likelyFindings() const;
     std::vector<RestartFinding> possibleFindings() const;

@@ -6,4 +6,6 @@ namespace lullwick {
 
 std::shared_ptr<AssertionSource> defaultAssertionSource() { return std::make_shared<PMSetService>(); }
 
+std::shared_ptr<RestartSource> defaultRestartSource() { return nullptr; }
+
 }  // namespace lullwick

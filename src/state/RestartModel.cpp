@@ -8,13 +8,23 @@
 
 #include "reports/RestartPresentation.h"
 #include "restart/RunningApps.h"
+#include "sources/DefaultSource.h"
 #include "state/QtTime.h"
 
 namespace lullwick {
 
 RestartModel::RestartModel(QObject* parent)
     : RestartModel(std::make_shared<PMSetService>(), std::make_shared<RestartBlockerService>(),
-                   defaultWorkspace(), parent) {}
+                   defaultWorkspace(), parent) {
+    // Where the system keeps records of its own (Linux), they are what Analyze reads.
+    m_source = defaultRestartSource();
+}
+
+RestartModel::RestartModel(std::shared_ptr<RestartSource> source, std::shared_ptr<Workspace> workspace,
+                           QObject* parent)
+    : RestartModel(nullptr, nullptr, std::move(workspace), parent) {
+    m_source = std::move(source);
+}
 
 RestartModel::RestartModel(std::shared_ptr<PMSetService> pmset,
                            std::shared_ptr<RestartBlockerService> service,
@@ -61,6 +71,17 @@ QCoro::Task<> RestartModel::analyze() {
 
     setIsAnalyzing(true);
 
+    if (m_source) {
+        auto source = m_source;
+        auto apps = runningApps();
+        auto run = m_serviceExecutor->run([source, apps] { return source->analyze(apps); });
+        auto analysis = co_await run;
+        if (!guard) co_return;
+        setAnalysis(std::move(analysis));
+        setIsAnalyzing(false);
+        co_return;
+    }
+
     // Futures are named before they are awaited: g++ 12 mishandles temporaries and
     // moved captures inside a co_await expression.
     auto fetch = m_pmsetExecutor->run([pmset] { return pmset->fetchAssertions(); });
@@ -82,6 +103,20 @@ QCoro::Task<> RestartModel::analyze() {
 }
 
 QCoro::Task<> RestartModel::decodeStall() {
+    if (m_source) {
+        // Linux: the previous shutdown's record, for the analysis it was asked from.
+        if (!m_analysis) co_return;
+        QPointer<RestartModel> guard(this);
+        auto source = m_source;
+        const RestartAnalysis startedFrom = *m_analysis;
+        setIsDecoding(true);
+        auto read = m_serviceExecutor->run([source, startedFrom] { return source->readPreviousShutdown(startedFrom); });
+        auto updated = co_await read;
+        if (!guard) co_return;
+        if (m_analysis && m_analysis->ranAt == startedFrom.ranAt) setAnalysis(std::move(updated));
+        setIsDecoding(false);
+        co_return;
+    }
     if (!m_analysis || !m_analysis->stallReportPath) co_return;
 
     QPointer<RestartModel> guard(this);

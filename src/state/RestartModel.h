@@ -13,6 +13,7 @@
 #include "assertions/PMSetService.h"
 #include "platform/Workspace.h"
 #include "restart/RestartBlockerService.h"
+#include "restart/RestartSource.h"
 #include "restart/RestartTypes.h"
 #include "state/SerialExecutor.h"
 
@@ -31,6 +32,9 @@ public:
     // For tests and previews: scripted services and workspace.
     RestartModel(std::shared_ptr<PMSetService> pmset, std::shared_ptr<RestartBlockerService> service,
                  std::shared_ptr<Workspace> workspace, QObject* parent = nullptr);
+    // Linux: the analysis and the previous-shutdown read come from `source`.
+    RestartModel(std::shared_ptr<RestartSource> source, std::shared_ptr<Workspace> workspace,
+                 QObject* parent = nullptr);
     ~RestartModel() override;
 
     const std::optional<RestartAnalysis>& analysis() const { return m_analysis; }
@@ -38,6 +42,8 @@ public:
     QDateTime ranAt() const;
     bool isAnalyzing() const { return m_isAnalyzing; }
     bool isDecoding() const { return m_isDecoding; }
+    // The words of the Restart tab: Linux's when its own records are read.
+    ReadingOrigin origin() const { return m_source ? ReadingOrigin::linuxDesktop : ReadingOrigin::macOSListing; }
 
     QCoro::Task<> analyze();
     QCoro::Task<> decodeStall();
@@ -63,6 +69,7 @@ private:
     bool m_isDecoding = false;
     std::shared_ptr<PMSetService> m_pmset;
     std::shared_ptr<RestartBlockerService> m_service;
+    std::shared_ptr<RestartSource> m_source;
     std::shared_ptr<Workspace> m_workspace;
     std::unique_ptr<SerialExecutor> m_pmsetExecutor;
     std::unique_ptr<SerialExecutor> m_serviceExecutor;

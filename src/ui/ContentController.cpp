@@ -153,7 +153,7 @@ QVariantMap ContentController::summary() const {
 
 QVariantMap ContentController::restart() const {
     const RestartScreen screen = restartScreen(m_restartModel->analysis(), m_restartModel->isAnalyzing(),
-                                               m_restartModel->isDecoding(), m_locale);
+                                               m_restartModel->isDecoding(), m_locale, m_restartModel->origin());
     QVariantList cards;
     for (const FindingCard& card : screen.cards) {
         cards.append(QVariantMap{{"title", q(card.title)},
@@ -206,6 +206,7 @@ bool ContentController::analyzeShortcutEnabled() const {
 QVariantMap ContentController::texts() const {
     using namespace texts;
     const ScreenWords& words = screenWords(m_model->origin());
+    const ScreenWords& restartWords = screenWords(m_restartModel->origin());
     return {
         {"title", q(kTitle)},
         {"copy", q(kCopy)},
@@ -222,11 +223,11 @@ QVariantMap ContentController::texts() const {
         {"activityMonitorTip", q(words.monitorTip)},
         {"summaryCaveatTitle", q(words.caveatTitle)},
         {"summaryCaveatText", q(words.caveatText)},
-        {"restartIntro", q(kRestartIntro)},
+        {"restartIntro", q(restartWords.restartIntro)},
         {"restartHint", q(kRestartHint)},
         {"revealReport", q(kRevealReport)},
-        {"caveatTitle", q(kCaveatTitle)},
-        {"caveatText", q(kCaveatText)},
+        {"caveatTitle", q(restartWords.restartCaveatTitle)},
+        {"caveatText", q(restartWords.restartCaveatText)},
         {"noOutput", q(kNoOutput)},
         {"checkForUpdates", q(kCheckForUpdates)},
         {"aboutLullwick", q(kAboutLullwick)},

@@ -4,6 +4,7 @@
 
 #include "assertions/ProcessCatalog.h"
 #include "linuxdesktop/LinuxWords.h"
+#include "linuxrestart/LinuxRestartWords.h"
 #include "platform/Text.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
@@ -19,14 +20,18 @@ const ScreenWords& screenWords(ReadingOrigin origin) {
         texts::kOthersTitle,        texts::kOthersExplanation,    texts::kOpenActivityMonitor,
         texts::kOpenActivityMonitorRowHelp, texts::kWhereToLookNextText, texts::kActivityMonitorTip,
         {},                         {},                           texts::kAssertionsHeading,
-        texts::kSettingsHeading,
+        texts::kSettingsHeading,    texts::kRestartIntro,         texts::kAnalyzing,
+        texts::kCaveatTitle,        texts::kCaveatText,           texts::kDecodeLatest,
+        texts::kDecodeAgain,        texts::kDecodedPrefix,
     };
     static const ScreenWords linux{
         linuxwords::kReading,          linuxwords::kClickRefresh,       linuxwords::kSummaryIntro,
         linuxwords::kOthersTitle,      linuxwords::kOthersExplanation,  linuxwords::kOpenSystemMonitor,
         linuxwords::kOpenSystemMonitorRowHelp, linuxwords::kWhereToLookNextText, linuxwords::kSystemMonitorTip,
         linuxwords::kBlindSpotsTitle,  linuxwords::kBlindSpotsText,     linuxwords::kLogindHeading,
-        linuxwords::kSettingsHeading,
+        linuxwords::kSettingsHeading,  linuxrestart::words::kIntro,     linuxrestart::words::kAnalyzing,
+        linuxrestart::words::kCaveatTitle, linuxrestart::words::kCaveat, linuxrestart::words::kReadLastShutdown,
+        linuxrestart::words::kReadAgain, {},
     };
     return origin == ReadingOrigin::linuxDesktop ? linux : mac;
 }
@@ -240,13 +245,14 @@ SeverityLook severityLook(RestartSeverity severity) {
 }
 
 RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool isAnalyzing,
-                            bool isDecoding, const LocaleSettings& locale) {
+                            bool isDecoding, const LocaleSettings& locale, ReadingOrigin origin) {
+    const ScreenWords& words = screenWords(analysis ? analysis->origin : origin);
     RestartScreen screen;
     screen.analyzeLabel = std::string(analysis ? texts::kAnalyzeAgain : texts::kAnalyze);
     screen.analyzeEnabled = !isAnalyzing;
     screen.spinnerShown = isAnalyzing;
     if (isAnalyzing) {
-        screen.statusText = std::string(texts::kAnalyzing);
+        screen.statusText = std::string(words.analyzing);
     } else if (analysis) {
         screen.statusText = std::string(texts::kCheckedPrefix) + formatStandardTime(analysis->ranAt, locale);
     }
@@ -274,18 +280,18 @@ RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool
         card.detail = finding.detail;
         card.advice = finding.advice;
         card.source = finding.source;
-        card.isStall = finding.source == restartpresentation::kStallSource;
+        card.isStall = restartpresentation::isStallCard(*analysis, finding);
         screen.cards.push_back(std::move(card));
     }
 
     if (analysis->decodedStallProcess) {
-        screen.stall.decodedLine = std::string(texts::kDecodedPrefix) + *analysis->decodedStallProcess;
+        screen.stall.decodedLine = std::string(words.decodedPrefix) + *analysis->decodedStallProcess;
     }
     screen.stall.decodeSpinner = isDecoding;
     screen.stall.decodeEnabled = !isDecoding;
     if (!isDecoding) {
         screen.stall.decodeLabel =
-            std::string(analysis->decodedStallProcess ? texts::kDecodeAgain : texts::kDecodeLatest);
+            std::string(analysis->decodedStallProcess ? words.decodeAgain : words.decodeLatest);
     }
     screen.stall.revealPath = analysis->stallReportPath;
     return screen;

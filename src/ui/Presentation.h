@@ -45,6 +45,14 @@ struct ScreenWords {
     std::string_view caveatText;
     std::string_view assertionsHeading;
     std::string_view settingsHeading;
+    // The Restart tab.
+    std::string_view restartIntro;
+    std::string_view analyzing;
+    std::string_view restartCaveatTitle;
+    std::string_view restartCaveatText;
+    std::string_view decodeLatest;  // the stall card's action
+    std::string_view decodeAgain;
+    std::string_view decodedPrefix;  // before the decoded line; Linux's line speaks for itself
 };
 const ScreenWords& screenWords(ReadingOrigin origin);
 
@@ -152,7 +160,8 @@ struct RestartScreen {
 };
 
 RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool isAnalyzing,
-                            bool isDecoding, const LocaleSettings& locale = {});
+                            bool isDecoding, const LocaleSettings& locale = {},
+                            ReadingOrigin origin = ReadingOrigin::macOSListing);
 
 // Analyze's shortcut works only while the Restart tab shows and its button is enabled.
 bool analyzeShortcutEnabled(bool restartTabShown, bool isAnalyzing);
