@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "assertions/ProcessCatalog.h"
 #include "linuxdesktop/LinuxWords.h"
 #include "platform/Text.h"
 #include "reports/RestartPresentation.h"
@@ -101,8 +100,8 @@ BlockerRow holderRow(const Assertion& assertion) {
     row.processName = assertion.processName;
     row.processLineRest = holder.processLineRest;
     row.createdForLine = holder.note;
-    if (holder.explanation && *holder.explanation != holder.title) row.explanation = holder.explanation;
-    row.callToAction = holder.callToAction;
+    row.explanation = summary::rowExplanation(assertion, {});
+    row.callToAction = summary::rowCallToAction(assertion, {});
     if (holder.pid) row.pidToCopy = std::to_string(*holder.pid);
     return row;
 }
@@ -121,27 +120,8 @@ BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names) {
     row.processName = assertion.processName;
     row.processLineRest = line.substr(std::min(assertion.processName.size(), line.size()));
     row.createdForLine = summary::createdForLine(assertion, names);
-
-    // The created-for process's entry speaks first; the holder's is the fallback.
-    std::optional<ProcessInfo> createdForEntry;
-    if (const std::optional<std::string> name = summary::createdForName(assertion, names)) {
-        createdForEntry = ProcessCatalog::info(*name);
-    }
-    const std::optional<ProcessInfo> holderEntry = ProcessCatalog::info(assertion.processName);
-
-    std::optional<std::string> explanation;
-    if (createdForEntry) {
-        explanation = createdForEntry->explanation;
-    } else if (holderEntry) {
-        explanation = holderEntry->explanation;
-    }
-    if (explanation && *explanation != summary::reasonText(assertion)) row.explanation = explanation;
-
-    if (createdForEntry && createdForEntry->callToAction) {
-        row.callToAction = createdForEntry->callToAction;
-    } else if (holderEntry && holderEntry->callToAction) {
-        row.callToAction = holderEntry->callToAction;
-    }
+    row.explanation = summary::rowExplanation(assertion, names);
+    row.callToAction = summary::rowCallToAction(assertion, names);
 
     row.pidToCopy = std::to_string(assertion.createdForPID().value_or(assertion.pid));
     return row;
