@@ -14,7 +14,11 @@ namespace {
 
 using Kind = SavedFileError::Kind;
 
-SavedFileError failure(Kind kind, const std::string& path, int error) { return SavedFileError{kind, path, error}; }
+SavedFileError failure(Kind kind, const std::string& path, int error) { return SavedFileError{kind, path, error, 0}; }
+
+SavedFileError tooLarge(const std::string& path, std::uintmax_t limit) {
+    return SavedFileError{Kind::tooLarge, path, EFBIG, limit};
+}
 
 Result<std::string, SavedFileError> readAllFrom(int fd, const std::string& path,
                                                 std::optional<std::uintmax_t> maxBytes) {
@@ -24,7 +28,7 @@ Result<std::string, SavedFileError> readAllFrom(int fd, const std::string& path,
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             bytes.append(buffer, static_cast<std::size_t>(n));
-            if (maxBytes && bytes.size() > *maxBytes) return failure(Kind::tooLarge, path, EFBIG);
+            if (maxBytes && bytes.size() > *maxBytes) return tooLarge(path, *maxBytes);
         } else if (n == 0) {
             break;
         } else if (errno == EISDIR) {
@@ -68,7 +72,7 @@ Result<SavedFile, SavedFileError> readSavedFile(const std::string& path, std::op
     }
     if (maxBytes && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > *maxBytes) {
         ::close(fd);
-        return failure(Kind::tooLarge, path, EFBIG);
+        return tooLarge(path, *maxBytes);
     }
     auto read = readAllFrom(fd, path, maxBytes);
     ::close(fd);

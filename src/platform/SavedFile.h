@@ -25,6 +25,7 @@ struct SavedFileError {
     Kind kind = Kind::system;
     std::string path;
     int error = 0;
+    std::uintmax_t limit = 0;  // for `tooLarge`: the limit it went over
 
     // The system's own words: "No such file or directory", "Is a directory",
     // "File too large".

@@ -1,7 +1,8 @@
 import QtQuick
 import Qt.labs.platform as Platform
 
-// The native application menu on macOS: "Check for Updates…" right after About.
+// The native application menu on macOS: "Check for Updates…" right after About, then
+// "Open Saved Listing…" (Command-O).
 Platform.MenuBar {
     id: menuBar
     required property var window
@@ -17,6 +18,12 @@ Platform.MenuBar {
             text: menuBar.window.controller.texts.checkForUpdates
             role: Platform.MenuItem.ApplicationSpecificRole
             onTriggered: menuBar.window.checkForUpdates()
+        }
+        Platform.MenuSeparator {}
+        Platform.MenuItem {
+            text: menuBar.window.controller.texts.openSavedListing
+            shortcut: StandardKey.Open
+            onTriggered: menuBar.window.openSavedListing()
         }
     }
 }

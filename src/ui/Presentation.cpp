@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "assertions/SavedListing.h"
 #include "linuxdesktop/LinuxWords.h"
 #include "platform/Text.h"
 #include "reports/RestartPresentation.h"
@@ -31,10 +32,14 @@ const ScreenWords& screenWords(ReadingOrigin origin) {
 }
 
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
-                        const LocaleSettings& locale, ReadingOrigin origin) {
+                        const LocaleSettings& locale, ReadingOrigin origin,
+                        const std::optional<std::string>& savedListingName) {
     const ScreenWords& words = screenWords(origin);
     HeaderState state;
-    if (capturedAt) {
+    if (capturedAt && savedListingName) {
+        state.statusText = std::string(texts::kShowingPrefix) + *savedListingName +
+                           std::string(texts::kShowingCapturedInfix) + formatStandardTime(*capturedAt, locale);
+    } else if (capturedAt) {
         // The previous reading's time stays up while a new one runs.
         state.statusText = std::string(texts::kLastCheckedPrefix) + formatStandardTime(*capturedAt, locale);
     } else if (isFetching) {
@@ -46,6 +51,28 @@ HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetch
     state.copyEnabled = capturedAt.has_value();
     state.refreshEnabled = !isFetching;
     return state;
+}
+
+std::string sizeText(std::uintmax_t bytes) {
+    constexpr std::uintmax_t kKiB = 1024;
+    constexpr std::uintmax_t kMiB = 1024 * kKiB;
+    if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string openFailureMessage(const SavedFileError& error) {
+    std::string message = std::string(texts::kOpenFailedPrefix) + savedlisting::fileName(error.path) +
+                          std::string(texts::kOpenFailedInfix);
+    switch (error.kind) {
+        case SavedFileError::Kind::folder:
+            return message + std::string(texts::kOpenFailedFolder);
+        case SavedFileError::Kind::tooLarge:
+            return message + std::string(texts::kOpenFailedTooLargePrefix) + sizeText(error.limit) + ".";
+        case SavedFileError::Kind::system:
+            break;
+    }
+    return message + error.systemMessage() + ".";
 }
 
 // ---- Summary -------------------------------------------------------------------------
