@@ -12,9 +12,11 @@ packages=(
   qt6-base-dev qt6-declarative-dev qt6-qpa-plugins libgl-dev
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
-  qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-platform
+  qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
+  qml6-module-qt-labs-platform
   qml6-module-qttest
   qcoro-qt6-dev
+  nlohmann-json3-dev python3-jsonschema
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev systemd-journal-remote
   breeze-icon-theme libqt6svg6 fonts-dejavu-core

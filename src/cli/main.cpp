@@ -1,12 +1,8 @@
 // lullwick-report: prints the text that Copy puts on the clipboard, for Terminal and
-// SSH users. The window application itself takes no arguments.
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// SSH users, or the same reading as JSON for scripts. The window application itself
+// takes no arguments.
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -17,10 +13,13 @@
 #include <vector>
 
 #include "assertions/PMSetService.h"
+#include "assertions/SavedListing.h"
+#include "platform/SavedFile.h"
 #include "platform/SignalCleanup.h"
 #include "platform/Text.h"
 #include "platform/Workspace.h"
 #include "reports/Clipboards.h"
+#include "reports/JsonReports.h"
 #include "reports/RestartPresentation.h"
 #include "restart/RestartBlockerService.h"
 #include "restart/RunningApps.h"
@@ -37,7 +36,7 @@ constexpr int kExitUsage = 2;
 constexpr std::string_view kUsage =
     "Usage: lullwick-report COMMAND [OPTIONS]\n"
     "\n"
-    "Prints the text Lullwick's Copy button gives for one tab.\n"
+    "Prints the text Lullwick's Copy button gives for one tab, or the same as JSON.\n"
     "\n"
     "Commands:\n"
     "  summary [--input FILE]                    what is keeping the computer awake\n"
@@ -45,20 +44,23 @@ constexpr std::string_view kUsage =
     "  restart [--decode]                        what may be holding up a restart\n"
     "\n"
     "Options:\n"
-    "  --input FILE     read a saved 'pmset -g assertions' listing instead of running pmset\n"
-    "  --settings FILE  read a saved 'pmset -g' listing instead of running pmset\n"
-    "  --decode         also decode the latest shutdown stall report\n"
-    "  -h, --help       show this help\n"
+    "  --input FILE          read a saved 'pmset -g assertions' listing instead of running pmset\n"
+    "  --settings FILE       read a saved 'pmset -g' listing instead of running pmset\n"
+    "  --decode              also decode the latest shutdown stall report\n"
+    "  --format text|json    the plain text of Copy (the default), or one JSON document\n"
+    "  -h, --help            show this help\n"
     "\n"
     "FILE may be - for standard input. Exit status: 0 done, 1 failed, 2 usage error.\n";
 
 enum class Command { summary, details, restart };
+enum class Format { text, json };
 
 struct Options {
     Command command = Command::summary;
     std::optional<std::string> inputPath;
     std::optional<std::string> settingsPath;
     bool decode = false;
+    std::optional<Format> format;
 };
 
 struct UsageError {
@@ -89,6 +91,20 @@ ParseOutcome parseArguments(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (isHelpFlag(arg)) return HelpRequest{};
+
+        if (arg == "--format") {
+            if (options.format) return UsageError{"--format given twice"};
+            if (i + 1 >= args.size()) return UsageError{"--format needs text or json"};
+            const std::string& value = args[++i];
+            if (value == "text") {
+                options.format = Format::text;
+            } else if (value == "json") {
+                options.format = Format::json;
+            } else {
+                return UsageError{"unknown format '" + value + "' (text or json)"};
+            }
+            continue;
+        }
 
         std::optional<std::string>* pathOption = nullptr;
         if (arg == "--input" && readsListings) {
@@ -131,73 +147,8 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
-struct FileContents {
-    std::string bytes;
-    Timestamp modified;
-};
-
-struct ReadError {
-    std::string path;
-    int error = 0;
-};
-
-// `sizeHint`: the file's size when known, so the text is allocated once at its size
-// instead of growing (and briefly doubling) as it is read.
-std::variant<FileContents, ReadError> readAllFrom(int fd, const std::string& path, std::size_t sizeHint = 0) {
-    std::string bytes;
-    if (sizeHint > 0) bytes.reserve(sizeHint);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            return ReadError{path, errno};
-        }
-    }
-    return FileContents{std::move(bytes), std::chrono::system_clock::now()};
-}
-
-// The modification time of a stat record: POSIX names it st_mtim, macOS st_mtimespec.
-template <typename Stat>
-timespec modificationTime(const Stat& info) {
-    if constexpr (requires { info.st_mtim; }) {
-        return info.st_mtim;
-    } else {
-        return info.st_mtimespec;
-    }
-}
-
-// A saved listing: the bytes, and the file's modification time as its capture time
-// (now for standard input).
-std::variant<FileContents, ReadError> readListing(const std::string& path) {
-    if (path == "-") return readAllFrom(STDIN_FILENO, path);
-
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ReadError{path, errno};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return ReadError{path, error};
-    }
-    const std::size_t size = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    auto result = readAllFrom(fd, path, size);
-    ::close(fd);
-    if (auto* contents = std::get_if<FileContents>(&result)) {
-        const timespec modified = modificationTime(info);
-        const auto sinceEpoch =
-            std::chrono::seconds(modified.tv_sec) + std::chrono::nanoseconds(modified.tv_nsec);
-        contents->modified =
-            Timestamp(std::chrono::duration_cast<Timestamp::duration>(sinceEpoch));
-    }
-    return result;
-}
-
-int readFailure(const ReadError& error) {
-    writeLine(stderr, "lullwick-report: cannot read " + error.path + ": " + std::strerror(error.error));
+int readFailure(const SavedFileError& error) {
+    writeLine(stderr, "lullwick-report: cannot read " + error.path + ": " + error.systemMessage());
     return kExitFailure;
 }
 
@@ -241,17 +192,10 @@ std::variant<AssertionsSnapshot, int> loadSnapshot(const AssertionSource& source
                                                   const std::optional<std::string>& inputPath,
                                                   bool entries = true) {
     if (inputPath) {
-        auto read = readListing(*inputPath);
-        if (auto* error = std::get_if<ReadError>(&read)) return readFailure(*error);
-        auto& contents = std::get<FileContents>(read);
-        std::string listing = text::decodeUtf8Lossy(std::move(contents.bytes));
-        if (!entries) {
-            AssertionsSnapshot snapshot;
-            snapshot.capturedAt = contents.modified;
-            snapshot.rawOutput = std::move(listing);
-            return snapshot;
-        }
-        return PMSetService::parse(std::move(listing), contents.modified);
+        auto read = readSavedFile(*inputPath);
+        if (!read) return readFailure(read.error());
+        if (!entries) return savedlisting::rawSnapshotOf(std::move(read).value());
+        return savedlisting::snapshotOf(std::move(read).value());
     }
     auto fetched = source.readAssertions();
     if (!fetched) return readingFailure(fetched.error());
@@ -266,6 +210,15 @@ ResolvedNames resolveCreatedForNames(const AssertionSource& source, const Assert
     }
     return names;
 }
+
+// What the JSON names as the reading's source: the saved file, or the live reading.
+std::string sourceName(const Options& options, const AssertionsSnapshot& snapshot) {
+    if (!options.inputPath) return std::string(jsonreports::liveSourceName(snapshot.origin));
+    if (*options.inputPath == "-") return "standard input";
+    return savedlisting::fileName(*options.inputPath);
+}
+
+bool wantsJson(const Options& options) { return options.format == Format::json; }
 
 // A saved listing is always read as pmset's; only the live reading needs a source.
 std::shared_ptr<AssertionSource> sourceFor(const Options& options) {
@@ -283,26 +236,30 @@ int runSummary(const Options& options) {
     std::string().swap(snapshot.rawOutput);
     // A saved listing may come from another machine: its PIDs name nothing here.
     const ResolvedNames names = options.inputPath ? ResolvedNames{} : resolveCreatedForNames(service, snapshot);
+    if (wantsJson(options)) return printReport(jsonreports::summary(snapshot, names, sourceName(options, snapshot)));
     return printReportFrom([&](const TextSink& sink) { SummaryClipboard::write(snapshot, names, {}, sink); });
 }
 
 int runDetails(const Options& options) {
     const auto source = sourceFor(options);
     const AssertionSource& service = *source;
-    // The Details print the raw listings only.
-    auto loaded = loadSnapshot(service, options.inputPath, false);
+    // The text Details print the raw listings only; the JSON lists the entries too.
+    auto loaded = loadSnapshot(service, options.inputPath, wantsJson(options));
     if (auto* status = std::get_if<int>(&loaded)) return *status;
 
     std::string settings;
     if (options.settingsPath) {
-        auto read = readListing(*options.settingsPath);
-        if (auto* error = std::get_if<ReadError>(&read)) return readFailure(*error);
-        settings = text::decodeUtf8Lossy(std::move(std::get<FileContents>(read).bytes));
+        auto read = readSavedFile(*options.settingsPath);
+        if (!read) return readFailure(read.error());
+        settings = text::decodeUtf8Lossy(std::move(read).value().bytes);
     } else {
         settings = service.readSettings();
     }  // A failed settings listing shows as no output, as in the window.
 
     const auto& snapshot = std::get<AssertionsSnapshot>(loaded);
+    if (wantsJson(options)) {
+        return printReport(jsonreports::details(snapshot, settings, sourceName(options, snapshot)));
+    }
     return printReportFrom([&](const TextSink& sink) { DetailsClipboard::write(&snapshot, settings, sink); });
 }
 
@@ -326,6 +283,7 @@ int runRestart(const Options& options) {
         analysis.decodedStallProcess = service.decodeStallReport(*analysis.stallReportPath)
                                            .value_or(std::string(restartpresentation::kDecodeFailedMessage));
     }
+    if (wantsJson(options)) return printReport(jsonreports::restart(analysis));
     return printReport(RestartClipboard::text(analysis));
 }
 

@@ -4,6 +4,7 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -46,6 +47,17 @@ std::string formatStandardTime(Timestamp t, const LocaleSettings& settings) {
     std::unique_ptr<icu::DateFormat> formatter(
         icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, localeFor(settings)));
     return format(std::move(formatter), t, settings);
+}
+
+std::string formatIso8601(Timestamp t, const LocaleSettings& settings) {
+    UErrorCode status = U_ZERO_ERROR;
+    // "xxx" writes the offset as +hh:mm, also for UTC, where "XXX" would write "Z".
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(
+        icu::UnicodeString("yyyy-MM-dd'T'HH:mm:ssxxx"), icu::Locale("en_US_POSIX"), status);
+    if (U_FAILURE(status)) return {};
+    // Seconds, not milliseconds: the fraction would only be rounding noise to a reader.
+    const Timestamp whole = std::chrono::floor<std::chrono::seconds>(t);
+    return format(std::move(formatter), whole, LocaleSettings{"en_US_POSIX", settings.timeZoneId});
 }
 
 }  // namespace lullwick

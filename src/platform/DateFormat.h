@@ -18,5 +18,9 @@ struct LocaleSettings {
 std::string formatCompleteDateStandardTime(Timestamp t, const LocaleSettings& settings = {});
 // The time of day with seconds and no date: "10:02:46 AM" in US English.
 std::string formatStandardTime(Timestamp t, const LocaleSettings& settings = {});
+// ISO 8601 to the second with the zone's offset, for what scripts read:
+// "2026-12-17T11:02:46+01:00". Only the zone of `settings` counts; the digits are
+// always ASCII whatever the user's locale.
+std::string formatIso8601(Timestamp t, const LocaleSettings& settings = {});
 
 }  // namespace lullwick

@@ -48,16 +48,33 @@ std::array<SleepKind, 3> orderedKinds(const AssertionsSnapshot& snapshot, bool s
     return result;
 }
 
-std::string prettyDuration(std::string_view timeHeld) {
+namespace {
+
+// Hours, minutes and seconds of "HH:MM:SS"; pieces that are not numbers are skipped.
+std::optional<std::array<std::int64_t, 3>> heldParts(std::string_view timeHeld) {
     std::vector<std::int64_t> values;
     for (std::string_view piece : text::split(timeHeld, ":")) {
         if (piece.empty()) continue;
         if (auto value = text::parseInt64(piece)) values.push_back(*value);
     }
-    if (values.size() != 3) return std::string(timeHeld);
-    const std::int64_t hours = values[0];
-    const std::int64_t minutes = values[1];
-    const std::int64_t seconds = values[2];
+    if (values.size() != 3) return std::nullopt;
+    return std::array<std::int64_t, 3>{values[0], values[1], values[2]};
+}
+
+}  // namespace
+
+std::optional<std::int64_t> heldSeconds(std::string_view timeHeld) {
+    const auto parts = heldParts(timeHeld);
+    if (!parts) return std::nullopt;
+    return (*parts)[0] * 3600 + (*parts)[1] * 60 + (*parts)[2];
+}
+
+std::string prettyDuration(std::string_view timeHeld) {
+    const auto parts = heldParts(timeHeld);
+    if (!parts) return std::string(timeHeld);
+    const std::int64_t hours = (*parts)[0];
+    const std::int64_t minutes = (*parts)[1];
+    const std::int64_t seconds = (*parts)[2];
     if (hours > 0) return std::to_string(hours) + "h " + std::to_string(minutes) + "m";
     if (minutes > 0) return std::to_string(minutes) + "m " + std::to_string(seconds) + "s";
     return std::to_string(seconds) + "s";
@@ -132,6 +149,49 @@ std::optional<std::string> createdForLine(const Assertion& assertion, const Reso
         return "Created for " + *name + " (pid " + std::to_string(*pid) + ")";
     }
     return "Created for pid " + std::to_string(*pid);
+}
+
+namespace {
+
+struct CatalogueEntries {
+    std::optional<ProcessInfo> createdFor;
+    std::optional<ProcessInfo> holder;
+};
+
+CatalogueEntries catalogueEntries(const Assertion& assertion, const ResolvedNames& names) {
+    CatalogueEntries entries;
+    if (const std::optional<std::string> name = createdForName(assertion, names)) {
+        entries.createdFor = ProcessCatalog::info(*name);
+    }
+    entries.holder = ProcessCatalog::info(assertion.processName);
+    return entries;
+}
+
+}  // namespace
+
+std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names) {
+    if (assertion.holder) {
+        const HolderFacts& holder = *assertion.holder;
+        if (holder.explanation && *holder.explanation != holder.title) return holder.explanation;
+        return std::nullopt;
+    }
+    const CatalogueEntries entries = catalogueEntries(assertion, names);
+    std::optional<std::string> explanation;
+    if (entries.createdFor) {
+        explanation = entries.createdFor->explanation;
+    } else if (entries.holder) {
+        explanation = entries.holder->explanation;
+    }
+    if (explanation && *explanation != reasonText(assertion)) return explanation;
+    return std::nullopt;
+}
+
+std::optional<std::string> rowCallToAction(const Assertion& assertion, const ResolvedNames& names) {
+    if (assertion.holder) return assertion.holder->callToAction;
+    const CatalogueEntries entries = catalogueEntries(assertion, names);
+    if (entries.createdFor && entries.createdFor->callToAction) return entries.createdFor->callToAction;
+    if (entries.holder && entries.holder->callToAction) return entries.holder->callToAction;
+    return std::nullopt;
 }
 
 }  // namespace lullwick::summary

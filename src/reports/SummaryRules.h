@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ struct Headline {
 Headline headline(const AssertionsSnapshot& snapshot);
 std::array<SleepKind, 3> orderedKinds(const AssertionsSnapshot& snapshot, bool showNonBlockedFirst);
 std::string prettyDuration(std::string_view timeHeld);
+// The held time in seconds, read the way prettyDuration reads it; absent when it does
+// not have the three parts (Linux rows keep no held time at all).
+std::optional<std::int64_t> heldSeconds(std::string_view timeHeld);
 
 struct HeldDurationLabel {
     std::string text;      // "Held 5m 32s"
@@ -33,5 +37,10 @@ std::optional<std::string> createdForName(const Assertion& assertion, const Reso
 std::string rowTitle(const Assertion& assertion, const ResolvedNames& names);
 std::string processLine(const Assertion& assertion);
 std::optional<std::string> createdForLine(const Assertion& assertion, const ResolvedNames& names);
+// What the Summary screen says under a row's title, and its call to action: the
+// created-for process's catalogue entry first, the holder's as the fallback (a Linux row
+// has its texts already). An explanation that only repeats the reason is left out.
+std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names);
+std::optional<std::string> rowCallToAction(const Assertion& assertion, const ResolvedNames& names);
 
 }  // namespace lullwick::summary

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "assertions/SavedListing.h"
 #include "sources/DefaultSource.h"
 #include "state/QtTime.h"
 
@@ -16,6 +17,7 @@ AssertionsModel::AssertionsModel(QObject* parent) : AssertionsModel(defaultAsser
 
 AssertionsModel::AssertionsModel(std::shared_ptr<AssertionSource> source, QObject* parent)
     : QObject(parent),
+      m_savedListingLimit(savedlisting::kWindowLimitBytes),
       m_service(source ? std::move(source) : defaultAssertionSource()),
       m_executor(std::make_unique<SerialExecutor>()) {}
 
@@ -96,6 +98,8 @@ QCoro::Task<> AssertionsModel::refresh() {
     }
 
     AssertionsSnapshot snapshot = std::move(assertions).value();
+    // The live reading takes the place of a saved listing that was shown.
+    m_savedListingName.reset();
     setSnapshot(snapshot);
 
     auto settings = co_await settingsFuture;
@@ -142,6 +146,38 @@ QCoro::Task<> AssertionsModel::resolveCreatedForPIDs(AssertionsSnapshot snapshot
         children.push_back(applyLookup(guard, pid, std::move(lookup), &AssertionsModel::setResolvedName));
     }
     for (auto& child : children) co_await child;
+}
+
+QCoro::Task<> AssertionsModel::openSavedListing(std::string path, DescribeOpenFailure describe) {
+    // One reading at a time: a refresh's late answers must not land on the saved listing.
+    if (m_isFetching) co_return;
+    QPointer<AssertionsModel> guard(this);
+    setIsFetching(true);
+
+    const std::uintmax_t limit = m_savedListingLimit;
+    auto openFuture = m_executor->run([path, limit] { return savedlisting::open(path, limit); });
+    auto opened = co_await openFuture;
+    if (!guard) co_return;
+
+    if (!opened.ok()) {
+        setLastError(describe(opened.error()));
+        setIsFetching(false);
+        emit savedListingOpened(false);
+        co_return;
+    }
+    savedlisting::SavedListing listing = std::move(opened).value();
+    m_savedListingName = std::move(listing.fileName);
+    // A saved listing may come from another machine: its PIDs name nothing here.
+    clearResolvedNames();
+    setSnapshot(std::move(listing.snapshot));
+    setSettingsRaw(std::move(listing.settings));
+    setLastError(std::nullopt);
+    setIsFetching(false);
+    emit savedListingOpened(true);
+}
+
+void AssertionsModel::startOpenSavedListing(std::string path, DescribeOpenFailure describe) {
+    openSavedListing(std::move(path), std::move(describe));
 }
 
 void AssertionsModel::startRefresh() {

@@ -6,12 +6,15 @@
 
 #include <QCoroTask>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "assertions/Assertion.h"
 #include "assertions/AssertionSource.h"
+#include "platform/SavedFile.h"
 #include "platform/Types.h"
 #include "state/SerialExecutor.h"
 
@@ -45,6 +48,10 @@ public:
     void setShowNonBlockedFirst(bool value);
     // The words of what is shown: the reading's own origin, else the live source's.
     ReadingOrigin origin() const { return m_snapshot ? m_snapshot->origin : m_service->origin(); }
+    // The file whose listing is shown; absent while the live reading is.
+    const std::optional<std::string>& savedListingName() const { return m_savedListingName; }
+    // The largest saved listing opened; tests lower it to use small files.
+    void setSavedListingLimit(std::uintmax_t bytes) { m_savedListingLimit = bytes; }
 
     bool hasSnapshot() const { return m_snapshot.has_value(); }
     QDateTime capturedAt() const;
@@ -59,6 +66,14 @@ public:
     // Fire-and-forget entry for the interface.
     Q_INVOKABLE void startRefresh();
 
+    // The one-sentence error text for a saved listing that could not be opened.
+    using DescribeOpenFailure = std::function<std::string(const SavedFileError&)>;
+    // A saved `pmset -g assertions` listing (and the settings file beside it) in place of
+    // the live reading, until the next refresh. Read on the executor; a failure leaves
+    // what is shown and puts the error up. Does nothing while a reading runs.
+    QCoro::Task<> openSavedListing(std::string path, DescribeOpenFailure describe);
+    void startOpenSavedListing(std::string path, DescribeOpenFailure describe);
+
 signals:
     void snapshotChanged();
     void settingsRawChanged();
@@ -66,6 +81,8 @@ signals:
     void isFetchingChanged();
     void resolvedNamesChanged();
     void showNonBlockedFirstChanged();
+    // After each attempt to open a saved listing, whether it is now shown.
+    void savedListingOpened(bool opened);
 
 private:
     void setSnapshot(AssertionsSnapshot snapshot);
@@ -81,6 +98,8 @@ private:
     bool m_isFetching = false;
     ResolvedNames m_resolvedNames;
     bool m_showNonBlockedFirst = true;
+    std::optional<std::string> m_savedListingName;
+    std::uintmax_t m_savedListingLimit;
     std::shared_ptr<AssertionSource> m_service;
     std::unique_ptr<SerialExecutor> m_executor;
 };

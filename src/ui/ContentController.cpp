@@ -1,6 +1,7 @@
 #include "ui/ContentController.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include "platform/Text.h"
 #include "reports/Clipboards.h"
@@ -98,6 +99,10 @@ void ContentController::connectModels() {
         emit showNonBlockedFirstChanged();
         emit summaryChanged();
     });
+    // The error box is on the Summary, and a saved listing changes nothing on Restart.
+    connect(m_model, &AssertionsModel::savedListingOpened, this, [this](bool opened) {
+        if (!opened || m_selectedTab == Tab::restart) setSelectedTab(static_cast<int>(Tab::summary));
+    });
     connect(m_restartModel, &RestartModel::analysisChanged, this, &ContentController::restartChanged);
     connect(m_restartModel, &RestartModel::isDecodingChanged, this, &ContentController::restartChanged);
     connect(m_restartModel, &RestartModel::isAnalyzingChanged, this, [this] {
@@ -116,7 +121,8 @@ void ContentController::setSelectedTab(int index) {
 QVariantMap ContentController::header() const {
     std::optional<Timestamp> capturedAt;
     if (m_model->snapshot()) capturedAt = m_model->snapshot()->capturedAt;
-    const HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale, m_model->origin());
+    const HeaderState state =
+        headerState(capturedAt, m_model->isFetching(), m_locale, m_model->origin(), m_model->savedListingName());
     return {{"statusText", q(state.statusText)},
             {"spinnerShown", state.spinnerShown},
             {"copyEnabled", state.copyEnabled},
@@ -230,8 +236,13 @@ QVariantMap ContentController::texts() const {
         {"caveatText", q(restartWords.restartCaveatText)},
         {"noOutput", q(kNoOutput)},
         {"checkForUpdates", q(kCheckForUpdates)},
+        {"fileMenu", q(kFileMenu)},
         {"aboutLullwick", q(kAboutLullwick)},
         {"quitLullwick", q(kQuitLullwick)},
+        {"openSavedListing", q(kOpenSavedListing)},
+        {"openSavedListingTitle", q(kOpenSavedListingTitle)},
+        {"listingFilesFilter", q(kListingFilesFilter)},
+        {"allFilesFilter", q(kAllFilesFilter)},
         {"aboutText", q(kTitle) + QStringLiteral("\nVersion ") + QCoreApplication::applicationVersion()},
     };
 }
@@ -310,6 +321,14 @@ void ContentController::revealReport() {
     const std::optional<RestartAnalysis>& analysis = m_restartModel->analysis();
     if (!analysis || !analysis->stallReportPath) return;
     m_desktop->revealFile(q(*analysis->stallReportPath));
+}
+
+bool ContentController::canOpen(const QUrl& url) const { return url.isLocalFile(); }
+
+void ContentController::openSavedListing(const QUrl& url) {
+    // Refresh's rule: nothing new starts while a reading runs.
+    if (m_model->isFetching() || !canOpen(url)) return;
+    m_model->startOpenSavedListing(QFile::encodeName(url.toLocalFile()).toStdString(), &openFailureMessage);
 }
 
 }  // namespace lullwick::ui

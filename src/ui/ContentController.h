@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -79,6 +80,10 @@ public:
     Q_INVOKABLE void analyze();
     Q_INVOKABLE void decodeStall();
     Q_INVOKABLE void revealReport();
+    // A saved `pmset -g assertions` listing, chosen in the file dialog or dropped on the
+    // window, shown until the next Refresh. Only files on this computer can be opened.
+    Q_INVOKABLE bool canOpen(const QUrl& url) const;
+    Q_INVOKABLE void openSavedListing(const QUrl& url);
 
 signals:
     void selectedTabChanged();

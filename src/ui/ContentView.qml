@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Lullwick
 
@@ -11,6 +12,12 @@ Item {
 
     implicitWidth: 760
     implicitHeight: 600
+
+    // "Open Saved Listing…": the menu's command and Ctrl+O (Command-O on macOS).
+    function openSavedListing() {
+        if (content.header.refreshEnabled)
+            openListingDialog.open()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -141,10 +148,41 @@ Item {
         onActivated: content.controller.refresh()
     }
     Shortcut {
+        objectName: "openListingShortcut"
+        sequence: "Ctrl+O"
+        enabled: content.header.refreshEnabled
+        onActivated: content.openSavedListing()
+    }
+    Shortcut {
         objectName: "analyzeShortcut"
         sequence: "Ctrl+Shift+A"
         enabled: content.controller.analyzeShortcutEnabled
         onActivated: content.controller.analyze()
+    }
+
+    FileDialog {
+        id: openListingDialog
+        objectName: "openListingDialog"
+        title: content.controller.texts.openSavedListingTitle
+        fileMode: FileDialog.OpenFile
+        nameFilters: [content.controller.texts.listingFilesFilter, content.controller.texts.allFilesFilter]
+        onAccepted: content.controller.openSavedListing(selectedFile)
+    }
+
+    // A saved listing dropped anywhere on the window opens like one chosen in the dialog.
+    DropArea {
+        objectName: "listingDropArea"
+        anchors.fill: parent
+        enabled: content.header.refreshEnabled
+        onEntered: (drag) => {
+            drag.accepted = drag.hasUrls && content.controller.canOpen(drag.urls[0])
+        }
+        onDropped: (drop) => {
+            if (!drop.hasUrls || !content.controller.canOpen(drop.urls[0]))
+                return
+            drop.acceptProposedAction()
+            content.controller.openSavedListing(drop.urls[0])
+        }
     }
 
     Component.onCompleted: controller.start()

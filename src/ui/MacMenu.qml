@@ -4,6 +4,7 @@ import Qt.labs.platform as Platform
 // The native application menu on macOS. The roles put the items where macOS expects
 // them in the application menu: About first, "Check for Updates…" right after it, and
 // Quit (Command-Q) at the end.
+// "Open Saved Listing…" (Command-O) has a File menu of its own.
 Platform.MenuBar {
     id: menuBar
     required property var appWindow
@@ -31,6 +32,16 @@ Platform.MenuBar {
             role: Platform.MenuItem.QuitRole
             shortcut: StandardKey.Quit
             onTriggered: Qt.quit()
+        }
+    }
+    Platform.Menu {
+        objectName: "fileMenu"
+        title: menuBar.appWindow.controller.texts.fileMenu
+        Platform.MenuItem {
+            objectName: "openSavedListingItem"
+            text: menuBar.appWindow.controller.texts.openSavedListing
+            shortcut: StandardKey.Open
+            onTriggered: menuBar.appWindow.openSavedListing()
         }
     }
 }

@@ -50,6 +50,9 @@ ApplicationWindow {
     function showAbout() {
         aboutDialog.open()
     }
+    function openSavedListing() {
+        content.openSavedListing()
+    }
     function checkForUpdates() {
         if (window.updater)
             window.updater.checkForUpdates()
@@ -72,6 +75,12 @@ ApplicationWindow {
                 onTriggered: window.checkForUpdates()
             }
             MenuSeparator {}
+            // Its shortcut, Ctrl+O, belongs to the window content, which works without a menu.
+            Action {
+                text: window.controller.texts.openSavedListing
+                onTriggered: window.openSavedListing()
+            }
+            MenuSeparator {}
             Action {
                 text: window.controller.texts.quitLullwick
                 onTriggered: Qt.quit()
@@ -80,6 +89,7 @@ ApplicationWindow {
     }
 
     ContentView {
+        id: content
         anchors.fill: parent
         controller: window.controller
     }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "assertions/ProcessCatalog.h"
+#include "assertions/SavedListing.h"
 #include "linuxdesktop/LinuxWords.h"
 #include "linuxrestart/LinuxRestartWords.h"
 #include "platform/Text.h"
@@ -37,10 +37,14 @@ const ScreenWords& screenWords(ReadingOrigin origin) {
 }
 
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
-                        const LocaleSettings& locale, ReadingOrigin origin) {
+                        const LocaleSettings& locale, ReadingOrigin origin,
+                        const std::optional<std::string>& savedListingName) {
     const ScreenWords& words = screenWords(origin);
     HeaderState state;
-    if (capturedAt) {
+    if (capturedAt && savedListingName) {
+        state.statusText = std::string(texts::kShowingPrefix) + *savedListingName +
+                           std::string(texts::kShowingCapturedInfix) + formatStandardTime(*capturedAt, locale);
+    } else if (capturedAt) {
         // The previous reading's time stays up while a new one runs.
         state.statusText = std::string(texts::kLastCheckedPrefix) + formatStandardTime(*capturedAt, locale);
     } else if (isFetching) {
@@ -52,6 +56,28 @@ HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetch
     state.copyEnabled = capturedAt.has_value();
     state.refreshEnabled = !isFetching;
     return state;
+}
+
+std::string sizeText(std::uintmax_t bytes) {
+    constexpr std::uintmax_t kKiB = 1024;
+    constexpr std::uintmax_t kMiB = 1024 * kKiB;
+    if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string openFailureMessage(const SavedFileError& error) {
+    std::string message = std::string(texts::kOpenFailedPrefix) + savedlisting::fileName(error.path) +
+                          std::string(texts::kOpenFailedInfix);
+    switch (error.kind) {
+        case SavedFileError::Kind::folder:
+            return message + std::string(texts::kOpenFailedFolder);
+        case SavedFileError::Kind::tooLarge:
+            return message + std::string(texts::kOpenFailedTooLargePrefix) + sizeText(error.limit) + ".";
+        case SavedFileError::Kind::system:
+            break;
+    }
+    return message + error.systemMessage() + ".";
 }
 
 // ---- Summary -------------------------------------------------------------------------
@@ -106,8 +132,8 @@ BlockerRow holderRow(const Assertion& assertion) {
     row.processName = assertion.processName;
     row.processLineRest = holder.processLineRest;
     row.createdForLine = holder.note;
-    if (holder.explanation && *holder.explanation != holder.title) row.explanation = holder.explanation;
-    row.callToAction = holder.callToAction;
+    row.explanation = summary::rowExplanation(assertion, {});
+    row.callToAction = summary::rowCallToAction(assertion, {});
     if (holder.pid) row.pidToCopy = std::to_string(*holder.pid);
     return row;
 }
@@ -126,27 +152,8 @@ BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names) {
     row.processName = assertion.processName;
     row.processLineRest = line.substr(std::min(assertion.processName.size(), line.size()));
     row.createdForLine = summary::createdForLine(assertion, names);
-
-    // The created-for process's entry speaks first; the holder's is the fallback.
-    std::optional<ProcessInfo> createdForEntry;
-    if (const std::optional<std::string> name = summary::createdForName(assertion, names)) {
-        createdForEntry = ProcessCatalog::info(*name);
-    }
-    const std::optional<ProcessInfo> holderEntry = ProcessCatalog::info(assertion.processName);
-
-    std::optional<std::string> explanation;
-    if (createdForEntry) {
-        explanation = createdForEntry->explanation;
-    } else if (holderEntry) {
-        explanation = holderEntry->explanation;
-    }
-    if (explanation && *explanation != summary::reasonText(assertion)) row.explanation = explanation;
-
-    if (createdForEntry && createdForEntry->callToAction) {
-        row.callToAction = createdForEntry->callToAction;
-    } else if (holderEntry && holderEntry->callToAction) {
-        row.callToAction = holderEntry->callToAction;
-    }
+    row.explanation = summary::rowExplanation(assertion, names);
+    row.callToAction = summary::rowCallToAction(assertion, names);
 
     row.pidToCopy = std::to_string(assertion.createdForPID().value_or(assertion.pid));
     return row;

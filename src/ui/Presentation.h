@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "assertions/Assertion.h"
 #include "platform/DateFormat.h"
+#include "platform/SavedFile.h"
 #include "platform/Types.h"
 #include "restart/RestartTypes.h"
 
@@ -25,8 +27,16 @@ struct HeaderState {
     bool refreshEnabled = false;
 };
 
+// `savedListingName`: the file shown in place of the live reading, if any.
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
-                        const LocaleSettings& locale = {}, ReadingOrigin origin = ReadingOrigin::macOSListing);
+                        const LocaleSettings& locale = {}, ReadingOrigin origin = ReadingOrigin::macOSListing,
+                        const std::optional<std::string>& savedListingName = std::nullopt);
+
+// The error box's sentence for a saved listing that could not be opened:
+// "Couldn’t open “big.txt”: it’s larger than 64 MiB."
+std::string openFailureMessage(const SavedFileError& error);
+// "64 MiB", "16 KiB", "100 bytes": the size limit as the error names it.
+std::string sizeText(std::uintmax_t bytes);
 
 // ---- Words ---------------------------------------------------------------------------
 

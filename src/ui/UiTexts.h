@@ -76,7 +76,21 @@ inline constexpr std::string_view kAssertionsHeading = "pmset -g assertions";
 inline constexpr std::string_view kSettingsHeading = "pmset -g";
 inline constexpr std::string_view kNoOutput = "(no output)";
 
+// A saved listing shown in place of the live reading
+inline constexpr std::string_view kShowingPrefix = "Showing ";
+inline constexpr std::string_view kShowingCapturedInfix = ", captured ";
+inline constexpr std::string_view kOpenSavedListing = "Open Saved Listing…";
+inline constexpr std::string_view kOpenSavedListingTitle = "Open Saved Listing";
+inline constexpr std::string_view kListingFilesFilter = "Text files (*.txt)";
+inline constexpr std::string_view kAllFilesFilter = "All files (*)";
+// "Couldn’t open “name.txt”: " and then what went wrong.
+inline constexpr std::string_view kOpenFailedPrefix = "Couldn’t open “";
+inline constexpr std::string_view kOpenFailedInfix = "”: ";
+inline constexpr std::string_view kOpenFailedFolder = "it’s a folder, not a saved listing.";
+inline constexpr std::string_view kOpenFailedTooLargePrefix = "it’s larger than ";  // then "64 MiB."
+
 // Menu
+inline constexpr std::string_view kFileMenu = "File";
 inline constexpr std::string_view kCheckForUpdates = "Check for Updates…";
 inline constexpr std::string_view kAboutLullwick = "About Lullwick";
 inline constexpr std::string_view kQuitLullwick = "Quit Lullwick";

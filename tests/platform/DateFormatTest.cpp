@@ -56,5 +56,28 @@ TEST(DateFormat, DefaultsGiveTextAndSecondsAreNotRounded) {
     EXPECT_EQ(formatStandardTime(t, {"en_US", "America/New_York"}), "10:02:46\u202FAM");
 }
 
+TEST(DateFormat, Iso8601WithTheZonesOffset) {
+    struct Case {
+        std::string zone;
+        Timestamp t;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"UTC", utc(2026y / December / 17, 10h, 2min, 46s), "2026-12-17T10:02:46+00:00"},
+        {"Europe/Berlin", utc(2026y / December / 17, 10h, 2min, 46s), "2026-12-17T11:02:46+01:00"},
+        // Summer time, and a local date a day behind UTC's.
+        {"America/New_York", utc(2026y / July / 5, 2h, 0min, 5s), "2026-07-04T22:00:05-04:00"},
+        {"Asia/Kolkata", utc(2026y / December / 31, 23h, 0min, 0s), "2027-01-01T04:30:00+05:30"},
+        // The fraction is dropped, never rounded up into the next second.
+        {"UTC", utc(2026y / December / 17, 10h, 2min, 46s) + 999ms, "2026-12-17T10:02:46+00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        // The locale does not reach the digits or the separators.
+        EXPECT_EQ(formatIso8601(c.t, {"ar_EG", c.zone}), c.expected);
+        EXPECT_EQ(formatIso8601(c.t, {"", c.zone}), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace lullwick

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,6 +54,39 @@ TEST(HeaderState, FollowsSnapshotThenFetching) {
         EXPECT_EQ(state.copyEnabled, c.copy);
         EXPECT_EQ(state.refreshEnabled, c.refresh);
     }
+}
+
+TEST(HeaderState, NamesTheSavedListingShown) {
+    // The file's own capture time, also while a reading that will replace it runs.
+    for (bool fetching : {false, true}) {
+        SCOPED_TRACE(fetching ? "fetching" : "idle");
+        const HeaderState state = headerState(kTime, fetching, kLocale, ReadingOrigin::macOSListing,
+                                              std::string("saved-listing.txt"));
+        EXPECT_EQ(state.statusText, "Showing saved-listing.txt, captured 1:18:46\u202FPM");
+        EXPECT_TRUE(state.copyEnabled);
+        EXPECT_EQ(state.refreshEnabled, !fetching);
+    }
+}
+
+TEST(OpenFailure, OneSentenceNamingTheFile) {
+    using Kind = SavedFileError::Kind;
+    struct Case {
+        SavedFileError error;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{Kind::folder, "/home/alice/Downloads", EISDIR, 0}, "Couldn’t open “Downloads”: it’s a folder, not a saved listing."},
+        {{Kind::tooLarge, "/tmp/big.txt", EFBIG, 64ull * 1024 * 1024}, "Couldn’t open “big.txt”: it’s larger than 64 MiB."},
+        {{Kind::tooLarge, "big.txt", EFBIG, 16 * 1024}, "Couldn’t open “big.txt”: it’s larger than 16 KiB."},
+        {{Kind::tooLarge, "big.txt", EFBIG, 1000}, "Couldn’t open “big.txt”: it’s larger than 1000 bytes."},
+        {{Kind::system, "/root/listing.txt", EACCES, 0}, "Couldn’t open “listing.txt”: Permission denied."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(openFailureMessage(c.error), c.message);
+    }
+    EXPECT_EQ(sizeText(1), "1 byte");
+    EXPECT_EQ(sizeText(1536), "1536 bytes");
 }
 
 TEST(BlockerCount, SingularOnlyForOne) {

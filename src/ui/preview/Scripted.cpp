@@ -3,8 +3,18 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <QFile>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -218,6 +228,51 @@ Scenario::~Scenario() {
     m_assertionsRunner->release();
     m_restartRunner->release();
     delete m_controller;
+}
+
+Timestamp Scenario::savedTime() { return Timestamp{std::chrono::seconds{1797501766}}; }
+
+QUrl Scenario::saveFile(const QString& name, const QString& contents) {
+    const QString path = m_dir.filePath(QStringLiteral("saved/") + name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << contents.toStdString();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(savedTime().time_since_epoch()).count();
+    const struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    return QUrl::fromLocalFile(path);
+}
+
+QString Scenario::fixtureText(const QString& name) const {
+    return QString::fromStdString(readFixture(name.toStdString()));
+}
+
+QUrl Scenario::folderUrl() const {
+    const QString path = m_dir.filePath(QStringLiteral("saved/folder.txt"));
+    QDir().mkpath(path);
+    return QUrl::fromLocalFile(path);
+}
+
+QVariantMap Scenario::unreadableFile() {
+    if (::geteuid() != 0) {
+        const QUrl url = saveFile(QStringLiteral("locked.txt"), QStringLiteral("locked\n"));
+        QFile::setPermissions(url.toLocalFile(), QFileDevice::Permissions());
+        return {{"url", url}, {"reason", QString::fromUtf8(std::strerror(EACCES))}};
+    }
+    // Root reads any file whatever its mode, but no one can open a socket as a file.
+    const QString path = m_dir.filePath(QStringLiteral("saved/socket.txt"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    struct sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    std::strncpy(address.sun_path, encoded.constData(), sizeof address.sun_path - 1);
+    ::bind(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address);
+    ::close(fd);
+    return {{"url", QUrl::fromLocalFile(path)}, {"reason", QString::fromUtf8(std::strerror(ENXIO))}};
+}
+
+void Scenario::setSavedListingLimit(qint64 bytes) {
+    m_controller->model()->setSavedListingLimit(static_cast<std::uintmax_t>(bytes));
 }
 
 int Scenario::assertionReadings() const { return m_assertionsRunner->calls(kAssertionsCommand); }

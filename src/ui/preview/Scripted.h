@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QVariantMap>
 
 #include <condition_variable>
 #include <functional>
@@ -133,8 +135,19 @@ public:
     // The report a tab's Copy must produce, computed independently of the controller.
     Q_INVOKABLE QString expectedReport(int tab) const;
 
+    // Files to open as saved listings, in the scenario's own folder, each last written at
+    // savedTime(). The text of a preview fixture, to fill them with.
+    Q_INVOKABLE QUrl saveFile(const QString& name, const QString& contents);
+    Q_INVOKABLE QString fixtureText(const QString& name) const;
+    Q_INVOKABLE QUrl folderUrl() const;
+    // A file this process cannot read: {"url": …, "reason": the system's words}.
+    Q_INVOKABLE QVariantMap unreadableFile();
+    Q_INVOKABLE void setSavedListingLimit(qint64 bytes);
+
     // The instant every scripted reading is taken at.
     static Timestamp fixtureTime();
+    // 2026-12-17 10:02:46 UTC: when the saved files were last written.
+    static Timestamp savedTime();
 
 private:
     QTemporaryDir m_dir;

@@ -1,7 +1,11 @@
 // Qt Quick tests of the screens. The setup gives the tests a factory of scenarios:
 // window contents whose models run over scripted tools.
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
 #include <QtQml/qqml.h>
@@ -24,6 +28,30 @@ public:
         options.restart = restart.toStdString();
         // Kept until the end of the run, after every view that used it is gone.
         return new lullwick::preview::Scenario(options, this);
+    }
+    // Drags files onto the middle of `onto` and drops them there, through the window's
+    // own event delivery, as a file manager's drop arrives. False when the window
+    // refused the drag or the drop.
+    Q_INVOKABLE bool dropUrls(QQuickItem* onto, const QVariantList& urls) {
+        if (!onto || !onto->window()) return false;
+        QList<QUrl> list;
+        for (const QVariant& url : urls) list.append(url.toUrl());
+        QMimeData mime;
+        mime.setUrls(list);
+        QQuickWindow* window = onto->window();
+        const QPoint at = onto->mapToScene(QPointF(onto->width() / 2, onto->height() / 2)).toPoint();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        if (!enter.isAccepted()) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(window, &leave);
+            return false;
+        }
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        return drop.isAccepted();
     }
     void disposeAll() { qDeleteAll(findChildren<lullwick::preview::Scenario*>(Qt::FindDirectChildrenOnly)); }
 };

@@ -72,6 +72,30 @@ int main(int argc, char* argv[]) {
         controller->setSelectedTab(tab);
         lullwick::preview::settle(200);
     }
+    // The menu's "Open Saved Listing…" opens the file dialog, and Cancel closes it.
+    bool menuHasOpen = false;
+    for (QObject* object : window->findChildren<QObject*>()) {
+        if (object->property("text").toString() == QStringLiteral("Open Saved Listing…")) menuHasOpen = true;
+    }
+    if (!menuHasOpen) {
+        std::fprintf(stderr, "FAIL: no Open Saved Listing… in the menu\n");
+        ok = false;
+    }
+    controller->setSelectedTab(0);
+    QMetaObject::invokeMethod(window, "openSavedListing");
+    QObject* dialog = window->findChild<QObject*>(QStringLiteral("openListingDialog"));
+    if (!dialog || !waitUntil([&] { return dialog->property("visible").toBool(); }, 10000)) {
+        std::fprintf(stderr, "FAIL: the file dialog did not open\n");
+        ok = false;
+    } else {
+        lullwick::preview::settle(200);
+        QMetaObject::invokeMethod(dialog, "reject");
+        if (!waitUntil([&] { return !dialog->property("visible").toBool(); }, 10000)) {
+            std::fprintf(stderr, "FAIL: the file dialog did not close\n");
+            ok = false;
+        }
+    }
+
     // Shrink to the smallest size the window allows and back, to catch layout trouble.
     window->resize(640, 480);
     lullwick::preview::settle(200);

@@ -1,0 +1,241 @@
+#include "reports/JsonReports.h"
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+#include "reports/RestartPresentation.h"
+#include "reports/SummaryRules.h"
+
+namespace lullwick::jsonreports {
+
+namespace {
+
+// Keys keep the order they are written in, so the document reads like the report.
+using Json = nlohmann::ordered_json;
+
+template <typename T>
+Json orNull(const std::optional<T>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json orNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+std::string_view originName(ReadingOrigin origin) {
+    return origin == ReadingOrigin::linuxDesktop ? "linuxDesktop" : "macOSListing";
+}
+
+std::string_view kindKey(SleepKind kind) {
+    switch (kind) {
+        case SleepKind::idleSystem:
+            return "idleSystem";
+        case SleepKind::system:
+            return "system";
+        case SleepKind::display:
+            return "display";
+    }
+    return "idleSystem";
+}
+
+std::string_view severityName(RestartSeverity severity) {
+    switch (severity) {
+        case RestartSeverity::likely:
+            return "likely";
+        case RestartSeverity::possible:
+            return "possible";
+        case RestartSeverity::info:
+            return "info";
+    }
+    return "info";
+}
+
+Json header(std::string_view report, const AssertionsSnapshot& snapshot, std::string_view source,
+            const LocaleSettings& zone) {
+    return Json{{"schema", kSchemaVersion},
+                {"report", report},
+                {"origin", originName(snapshot.origin)},
+                {"capturedAt", formatIso8601(snapshot.capturedAt, zone)},
+                {"source", source}};
+}
+
+// A pid the row really has: Linux desktop rows name an application and no process.
+Json pidOf(const Assertion& assertion) {
+    if (assertion.holder) return orNull(assertion.holder->pid);
+    return Json(assertion.pid);
+}
+
+Json assertionTypeOf(const Assertion& assertion) {
+    return assertion.holder ? assertion.holder->what : assertion.kind.typeString();
+}
+
+Json heldForOf(const Assertion& assertion) { return assertion.holder ? Json(nullptr) : orNull(assertion.timeHeld); }
+
+Json heldSecondsOf(const Assertion& assertion) {
+    return assertion.holder ? Json(nullptr) : orNull(summary::heldSeconds(assertion.timeHeld));
+}
+
+// One row of the Summary, with the texts the screen shows for it.
+Json summaryRow(const Assertion& assertion, const ResolvedNames& names) {
+    return Json{
+        {"pid", pidOf(assertion)},
+        {"processName", assertion.processName},
+        {"assertionType", assertionTypeOf(assertion)},
+        {"name", orNull(assertion.namedReason)},
+        {"heldFor", heldForOf(assertion)},
+        {"heldSeconds", heldSecondsOf(assertion)},
+        {"createdForPID", orNull(assertion.createdForPID())},
+        {"createdForName", orNull(summary::createdForName(assertion, names))},
+        {"headline", summary::rowTitle(assertion, names)},
+        {"explanation", orNull(summary::rowExplanation(assertion, names))},
+        {"action", orNull(summary::rowCallToAction(assertion, names))},
+        {"mode", assertion.holder ? orNull(assertion.holder->mode) : Json(nullptr)},
+        {"note", assertion.holder ? orNull(assertion.holder->note) : Json(nullptr)},
+    };
+}
+
+Json summaryRows(const std::vector<Assertion>& assertions, const ResolvedNames& names) {
+    Json rows = Json::array();
+    for (const Assertion& assertion : assertions) rows.push_back(summaryRow(assertion, names));
+    return rows;
+}
+
+Json blockedKinds(const Assertion& assertion) {
+    Json kinds = Json::array();
+    for (SleepKind kind : allSleepKinds) {
+        if (assertion.blocks(kind)) kinds.push_back(kindKey(kind));
+    }
+    return kinds;
+}
+
+// A parsed pmset entry, every field as listed.
+Json macEntry(const Assertion& assertion) {
+    return Json{
+        {"pid", assertion.pid},
+        {"processName", assertion.processName},
+        {"assertionID", assertion.assertionID},
+        {"assertionType", assertion.kind.typeString()},
+        {"name", orNull(assertion.namedReason)},
+        {"heldFor", orNull(assertion.timeHeld)},
+        {"heldSeconds", orNull(summary::heldSeconds(assertion.timeHeld))},
+        {"createdForPID", orNull(assertion.createdForPID())},
+        {"extras", orNull(assertion.extras)},
+        {"blocks", blockedKinds(assertion)},
+    };
+}
+
+// A Linux row as filed: which service listed it and what it was filed under.
+Json linuxRow(const Assertion& assertion) {
+    const HolderFacts& holder = *assertion.holder;
+    return Json{
+        {"source", holder.source},
+        {"pid", orNull(holder.pid)},
+        {"processName", assertion.processName},
+        {"assertionType", holder.what},
+        {"name", orNull(assertion.namedReason)},
+        {"mode", orNull(holder.mode)},
+        {"blocks", blockedKinds(assertion)},
+        {"expectedHelper", holder.expectedHelper},
+        {"headline", holder.title},
+        {"note", orNull(holder.note)},
+    };
+}
+
+std::string written(const Json& document) {
+    // Text that is not UTF-8 (a process name from /proc can be anything) is written
+    // with replacement characters rather than failing the whole report.
+    return document.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string_view liveSourceName(ReadingOrigin origin) {
+    return origin == ReadingOrigin::linuxDesktop ? "Linux live" : "macOS listing";
+}
+
+std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames, std::string_view source,
+                    const LocaleSettings& zone) {
+    Json document = header("summary", snapshot, source, zone);
+    document["headline"] = summary::headline(snapshot).text;
+
+    // Always the base order, as in the text report.
+    Json kinds = Json::array();
+    for (SleepKind kind : allSleepKinds) {
+        const std::vector<Assertion> blockers = snapshot.blockers(kind);
+        kinds.push_back(Json{{"kind", kindKey(kind)},
+                             {"title", rawValue(kind)},
+                             {"blocked", !blockers.empty()},
+                             {"blockers", summaryRows(blockers, resolvedNames)}});
+    }
+    document["kinds"] = std::move(kinds);
+
+    if (snapshot.origin != ReadingOrigin::linuxDesktop) {
+        document["otherAssertions"] = summaryRows(snapshot.nonBlockingAssertions(), resolvedNames);
+        return written(document);
+    }
+
+    // On Linux the rows that block nothing are the expected helpers (delay locks) and
+    // the other locks (keys the desktop handles, shutdown locks).
+    std::vector<Assertion> helpers;
+    std::vector<Assertion> others;
+    for (const Assertion& assertion : snapshot.nonBlockingAssertions()) {
+        (assertion.holder && assertion.holder->expectedHelper ? helpers : others).push_back(assertion);
+    }
+    document["otherAssertions"] = summaryRows(others, resolvedNames);
+    document["expectedHelpers"] = summaryRows(helpers, resolvedNames);
+    document["sources"] = snapshot.sourceLines;
+    return written(document);
+}
+
+std::string details(const AssertionsSnapshot& snapshot, std::string_view settingsRaw, std::string_view source,
+                    const LocaleSettings& zone) {
+    Json document = header("details", snapshot, source, zone);
+    if (snapshot.origin == ReadingOrigin::linuxDesktop) {
+        Json sections = Json::array();
+        for (const RawSection& section : snapshot.rawSections) {
+            sections.push_back(Json{{"heading", section.heading}, {"text", orNull(section.text)}});
+        }
+        Json rows = Json::array();
+        for (const Assertion& assertion : snapshot.assertions) {
+            if (assertion.holder) rows.push_back(linuxRow(assertion));
+        }
+        document["sections"] = std::move(sections);
+        document["rows"] = std::move(rows);
+        return written(document);
+    }
+
+    Json systemWide = Json::array();
+    for (const SystemWideCount& count : snapshot.systemWideCounts) {
+        systemWide.push_back(Json{{"name", count.name}, {"count", count.count}});
+    }
+    Json entries = Json::array();
+    for (const Assertion& assertion : snapshot.assertions) entries.push_back(macEntry(assertion));
+    document["assertionsText"] = snapshot.rawOutput;
+    document["settingsText"] = orNull(std::string(settingsRaw));
+    document["systemWide"] = std::move(systemWide);
+    document["entries"] = std::move(entries);
+    return written(document);
+}
+
+std::string restart(const RestartAnalysis& analysis, const LocaleSettings& zone) {
+    Json findings = Json::array();
+    for (const RestartFinding& finding : analysis.findings) {
+        // The decoded process belongs to the stall report's finding, as in the text report.
+        const bool isStall = finding.source == restartpresentation::kStallSource;
+        findings.push_back(Json{
+            {"severity", severityName(finding.severity)},
+            {"title", finding.title},
+            {"source", finding.source},
+            {"detail", finding.detail},
+            {"advice", orNull(finding.advice)},
+            {"decodedStallProcess", isStall ? orNull(analysis.decodedStallProcess) : Json(nullptr)},
+        });
+    }
+    const Json document{{"schema", kSchemaVersion},
+                        {"report", "restart"},
+                        {"ranAt", formatIso8601(analysis.ranAt, zone)},
+                        {"verdict", restartpresentation::verdict(analysis).text},
+                        {"findings", std::move(findings)}};
+    return written(document);
+}
+
+}  // namespace lullwick::jsonreports

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "assertions/Assertion.h"
+#include "platform/DateFormat.h"
+#include "platform/Types.h"
+#include "restart/RestartTypes.h"
+
+// The three reports as one JSON document each, for scripts: the same readings and the
+// same texts as the plain-text reports and the window, with the raw values beside them.
+// docs/json.md describes every field; docs/lullwick-report.schema.json checks them.
+namespace lullwick::jsonreports {
+
+// Raised whenever a field changes meaning or goes away; new fields leave it as it is.
+inline constexpr int kSchemaVersion = 1;
+
+// What `source` says for a live reading: "macOS listing" or "Linux live".
+std::string_view liveSourceName(ReadingOrigin origin);
+
+// `source` names where the reading came from: liveSourceName(), or a saved file's name.
+// Times are written in the zone of `zone` (empty: the user's own).
+std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames,
+                    std::string_view source, const LocaleSettings& zone = {});
+std::string details(const AssertionsSnapshot& snapshot, std::string_view settingsRaw, std::string_view source,
+                    const LocaleSettings& zone = {});
+std::string restart(const RestartAnalysis& analysis, const LocaleSettings& zone = {});
+
+}  // namespace lullwick::jsonreports
