@@ -36,6 +36,8 @@ set(LULLWICK_DEBIAN_RUNTIME_DEPENDS
   qml6-module-qtquick-layouts
   qml6-module-qtquick-templates
   qml6-module-qtquick-window
+  qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel
   libqt6svg6
   breeze-icon-theme)
 list(JOIN LULLWICK_DEBIAN_RUNTIME_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

@@ -40,13 +40,14 @@ constexpr std::string_view kUsage =
     "\n"
     "Commands:\n"
     "  summary [--input FILE]                    what is keeping the computer awake\n"
-    "  details [--input FILE] [--settings FILE]  the raw pmset listings\n"
+    "  details [--input FILE] [--settings FILE]  the raw listings the summary is read from\n"
     "  restart [--decode]                        what may be holding up a restart\n"
     "\n"
     "Options:\n"
-    "  --input FILE          read a saved 'pmset -g assertions' listing instead of running pmset\n"
-    "  --settings FILE       read a saved 'pmset -g' listing instead of running pmset\n"
-    "  --decode              also decode the latest shutdown stall report\n"
+    "  --input FILE          read a saved macOS 'pmset -g assertions' listing instead of the live reading\n"
+    "  --settings FILE       read a saved 'pmset -g' listing beside it\n"
+    "  --decode              also decode the latest shutdown stall report (macOS), or read\n"
+    "                        the previous shutdown from the journal (Linux)\n"
     "  --format text|json    the plain text of Copy (the default), or one JSON document\n"
     "  -h, --help            show this help\n"
     "\n"
@@ -269,6 +270,7 @@ int runRestart(const Options& options) {
         const auto apps = runningRegularApplications(*defaultWorkspace());
         RestartAnalysis analysis = source->analyze(apps);
         if (options.decode) analysis = source->readPreviousShutdown(analysis);
+        if (wantsJson(options)) return printReport(jsonreports::restart(analysis));
         return printReport(RestartClipboard::text(analysis));
     }
     const PMSetService pmset;

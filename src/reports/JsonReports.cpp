@@ -220,7 +220,7 @@ std::string restart(const RestartAnalysis& analysis, const LocaleSettings& zone)
     Json findings = Json::array();
     for (const RestartFinding& finding : analysis.findings) {
         // The decoded process belongs to the stall report's finding, as in the text report.
-        const bool isStall = finding.source == restartpresentation::kStallSource;
+        const bool isStall = restartpresentation::isStallCard(analysis, finding);
         findings.push_back(Json{
             {"severity", severityName(finding.severity)},
             {"title", finding.title},

@@ -33,8 +33,6 @@ struct RestartFinding {
 };
 
 struct RestartAnalysis {
-    // Which words explain it: the macOS evidence, or what Linux records.
-    ReadingOrigin origin = ReadingOrigin::macOSListing;
     Timestamp ranAt;
     std::vector<RestartFinding> findings;  // ranked, highest severity first
     std::optional<std::string> stallReportPath;
@@ -42,6 +40,8 @@ struct RestartAnalysis {
     // Linux: some evidence could not be read (no bus, no permission), so finding nothing
     // is no all-clear.
     bool someEvidenceUnseen = false;
+    // Which words explain it: the macOS evidence, or what Linux records.
+    ReadingOrigin origin = ReadingOrigin::macOSListing;
 
     std::vector<RestartFinding> likelyFindings() const;
     std::vector<RestartFinding> possibleFindings() const;

@@ -1,4 +1,5 @@
 #include "assertions/SavedListing.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +79,11 @@ TEST_F(SavedListingFiles, OnlyTheListingsOwnFailuresCount) {
         EXPECT_EQ(opened.value().settings, "");
         EXPECT_EQ(opened.value().snapshot.assertions.size(), 1u);
     }
-    // Not UTF-8: an empty listing, as pmset's own output would be.
+    // Not UTF-8: the bad byte becomes U+FFFD and every entry is kept.
     const auto invalid = savedlisting::open(write("bad.txt", std::string(kListing) + "\xff"));
     ASSERT_TRUE(invalid);
-    EXPECT_TRUE(invalid.value().snapshot.assertions.empty());
+    EXPECT_EQ(invalid.value().snapshot.assertions.size(), 1u);
+    EXPECT_TRUE(text::contains(invalid.value().snapshot.rawOutput, "\uFFFD"));
     // The listing over the limit fails.
     const auto large = savedlisting::open(withLarge, 10);
     ASSERT_FALSE(large);

@@ -266,7 +266,9 @@ TEST_F(LullwickReport, RestartPrintsTheRestartReport) {
         EXPECT_EQ(lines[2], "");
         EXPECT_TRUE(text::startsWith(lines[3], "Found a likely cause") ||
                     text::startsWith(lines[3], "Nothing is conclusively") ||
-                    text::startsWith(lines[3], "No obvious restart blocker"))
+                    text::startsWith(lines[3], "No obvious restart blocker") ||
+                    // Linux, where this machine has no system bus to read.
+                    text::startsWith(lines[3], "No restart blocker found in what could be read"))
             << lines[3];
         EXPECT_TRUE(text::endsWith(result.standardOutput, "\n")) << result.standardOutput;
         EXPECT_FALSE(text::endsWith(result.standardOutput, "\n\n")) << result.standardOutput;

@@ -59,7 +59,7 @@ void expectLinuxRow(const Json& row, const LinuxRowCase& c) {
     EXPECT_EQ(row["headline"], c.headline);
     EXPECT_EQ(row["note"], c.note);
     // The services keep no held time and name no created-for process.
-    for (const char* key : {"heldFor", "heldSeconds", "createdForPID", "createdForName", "explanation", "action"}) {
+    for (const char* key : {"heldFor", "heldSeconds", "createdForPID", "createdForName"}) {
         EXPECT_TRUE(row[key].is_null()) << key;
     }
 }
@@ -79,9 +79,9 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
     EXPECT_EQ(doc["headline"], "Currently blocking: idle system sleep, all system sleep, display sleep.");
 
     const LinuxRowCase update{"PackageKit", 2231, "shutdown:sleep", "Package Update in Progress", "block",
-                              "Package Update in Progress", "Held by root: suspending will ask for a password."};
+                              "A package update is in progress", "Held by root: suspending will ask for a password."};
     const LinuxRowCase firefox{"Firefox", nullptr, "idle", "video-playing", nullptr,
-                               "Firefox is blocking idle (video-playing)", nullptr};
+                               "Firefox is playing a video", nullptr};
     const Json& kinds = doc["kinds"];
     ASSERT_EQ(kinds.size(), 3u);
     const std::vector<std::pair<const char*, const char*>> order = {
@@ -102,13 +102,13 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
     // Delay locks are the expected helpers; the desktop's key handler is an other lock.
     ASSERT_EQ(doc["expectedHelpers"].size(), 2u);
     expectLinuxRow(doc["expectedHelpers"][0], {"NetworkManager", 812, "sleep", "NetworkManager needs to turn off networks",
-                                               "delay", "NetworkManager needs to turn off networks", nullptr});
+                                               "delay", "NetworkManager turns off networks before sleep", nullptr});
     expectLinuxRow(doc["expectedHelpers"][1], {"GNOME Shell", 1710, "sleep", "GNOME needs to lock the screen", "delay",
-                                               "GNOME needs to lock the screen", nullptr});
+                                               "GNOME locks the screen before sleep", nullptr});
     ASSERT_EQ(doc["otherAssertions"].size(), 1u);
     expectLinuxRow(doc["otherAssertions"][0],
                    {"gsd-media-keys", 1822, "handle-power-key:handle-suspend-key:handle-hibernate-key",
-                    "GNOME handling keypresses", "block", "GNOME handling keypresses", nullptr});
+                    "GNOME handling keypresses", "block", "GNOME handles the power and suspend keys", nullptr});
 
     EXPECT_EQ(doc["sources"], Json({"logind: read", "GNOME session: read", "KDE power management: not running"}));
 }

@@ -18,8 +18,10 @@ TestCase {
             property var controller
             property int aboutShown: 0
             property int updateChecks: 0
+            property int opens: 0
             function showAbout() { aboutShown++ }
             function checkForUpdates() { updateChecks++ }
+            function openSavedListing() { opens++ }
         }
     }
 
@@ -34,7 +36,7 @@ TestCase {
         const bar = createTemporaryObject(menuComponent, window, { appWindow: window })
         verify(bar)
         compare(bar.window, window)
-        compare(bar.menus.length, 1)
+        compare(bar.menus.length, 2)
         const menu = bar.menus[0]
         compare(menu.title, "Lullwick")
 
@@ -56,5 +58,16 @@ TestCase {
         menu.items[1].triggered()
         compare(window.updateChecks, 1)
         compare(window.aboutShown, 1)
+
+        // Opening a saved listing has a File menu of its own, with the standard Open key.
+        const file = bar.menus[1]
+        compare(file.objectName, "fileMenu")
+        compare(file.title, "File")
+        compare(file.items.length, 1)
+        compare(file.items[0].objectName, "openSavedListingItem")
+        compare(file.items[0].text, "Open Saved Listing…")
+        file.items[0].triggered()
+        compare(window.opens, 1)
+        compare(window.updateChecks, 1)
     }
 }
