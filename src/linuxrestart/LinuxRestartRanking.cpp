@@ -188,7 +188,11 @@ std::vector<RestartFinding> logoutFindings(const LinuxReading& reading) {
     for (std::size_t i = 0; i < busy.size(); ++i) {
         if (i > 0) detail += "\n";
         detail += words::kBullet;
-        detail += busy[i]->appId.empty() ? std::string(words::kNoReason) : shownText(busy[i]->appId, 256);
+        // The application's own name where its desktop entry gives one.
+        const auto named = reading.appDisplayNames.find(busy[i]->appId);
+        const std::string& app =
+            named != reading.appDisplayNames.end() && !named->second.empty() ? named->second : busy[i]->appId;
+        detail += app.empty() ? std::string(words::kNoReason) : shownText(app, 256);
         detail += ": ";
         detail += busy[i]->reason.empty() ? std::string(words::kNoReason) : quoted(shownText(busy[i]->reason, 512));
     }

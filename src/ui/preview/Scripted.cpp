@@ -172,6 +172,14 @@ Scenario::Scenario(const Options& options, QObject* parent)
       m_restartRunner(std::make_shared<ScriptedRunner>()),
       m_pasteboard(std::make_shared<RecordingPasteboard>()),
       m_locale(options.locale) {
+    m_desktop = new RecordingDesktop;
+    if (options.liveModels) {
+        auto [liveModel, liveRestartModel] = options.liveModels();
+        m_controller =
+            new ui::ContentController(liveModel, liveRestartModel, m_pasteboard, m_desktop, options.locale, this);
+        return;
+    }
+
     const auto clock = [] { return fixtureTime(); };
 
     // Summary and Details side.
@@ -219,7 +227,6 @@ Scenario::Scenario(const Options& options, QObject* parent)
         new RestartModel(std::make_shared<PMSetService>(m_restartRunner, clock),
                          std::make_shared<RestartBlockerService>(serviceOptions), workspace);
 
-    m_desktop = new RecordingDesktop;
     m_controller = new ui::ContentController(model, restartModel, m_pasteboard, m_desktop, options.locale, this);
 }
 

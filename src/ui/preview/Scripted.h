@@ -118,6 +118,9 @@ public:
         std::string assertions = "fixture";
         std::string restart = "fixture";
         LocaleSettings locale{"en_US", "UTC"};
+        // When set, both models come from here instead of the scripted tools: the live
+        // Linux readings against a mocked desktop, for its screen tests and pictures.
+        std::function<std::pair<AssertionsModel*, RestartModel*>()> liveModels;
     };
 
     explicit Scenario(const Options& options, QObject* parent = nullptr);

@@ -1,0 +1,66 @@
+// Qt Quick tests of the screens reading a mocked Linux desktop live: real buses with
+// mock services, the real Linux sources, the real window offscreen.
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QTemporaryDir>
+#include <QtQml/qqml.h>
+#include <QtQuickTest/quicktest.h>
+
+#include <memory>
+
+#include "MockedDesktop.h"
+#include "support/LinuxBusFixture.h"
+#include "ui/Window.h"
+#include "ui/preview/Scripted.h"
+
+Q_IMPORT_QML_PLUGIN(LullwickPlugin)
+
+namespace {
+
+class LinuxDesktop : public QObject {
+    Q_OBJECT
+public:
+    // A window content over the mocked desktop; the desktop is started once per run.
+    Q_INVOKABLE QObject* make() {
+        if (!m_desktop) m_desktop = std::make_unique<lullwick::testing::MockedDesktop>();
+        return new lullwick::preview::Scenario(m_desktop->options(), this);
+    }
+    // The desktop's GNOME list loses its logout inhibitor, as when the document is saved.
+    Q_INVOKABLE void releaseLocks() {
+        if (m_desktop) m_desktop->bus().setLogindInhibitors({});
+    }
+    void disposeAll() {
+        qDeleteAll(findChildren<lullwick::preview::Scenario*>(Qt::FindDirectChildrenOnly));
+        m_desktop.reset();
+    }
+
+private:
+    std::unique_ptr<lullwick::testing::MockedDesktop> m_desktop;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable() {
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        lullwick::ui::configureApplication(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+    }
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        static const bool registered =
+            qmlRegisterSingletonInstance("LullwickLinuxTest", 1, 0, "LinuxDesktop", &m_desktop) >= 0;
+        Q_UNUSED(registered);
+    }
+    void cleanupTestCase() { m_desktop.disposeAll(); }
+
+private:
+    QTemporaryDir m_runtime;
+    LinuxDesktop m_desktop;
+};
+
+}  // namespace
+
+QUICK_TEST_MAIN_WITH_SETUP(linuxscreens, Setup)
+
+#include "LinuxQuickMain.moc"

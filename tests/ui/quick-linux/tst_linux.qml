@@ -1,0 +1,120 @@
+import QtQuick
+import QtTest
+import Lullwick
+import LullwickLinuxTest
+
+// The three tabs reading a mocked GNOME laptop live: Linux words, rows without held
+// times, the monitor button only where a pid is known, the blind spots, the restart
+// evidence and the previous shutdown read from its journal.
+TestCase {
+    id: testCase
+    name: "LinuxScreens"
+    when: windowShown
+    visible: true
+    width: 760
+    height: 1400
+
+    Component {
+        id: contentComponent
+        ContentView {
+            width: 760
+            height: 1400
+        }
+    }
+
+    function part(root, name) {
+        const item = findChild(root, name)
+        verify(item, name)
+        return item
+    }
+
+    function show() {
+        const scenario = LinuxDesktop.make()
+        const view = createTemporaryObject(contentComponent, testCase, { controller: scenario.controller })
+        verify(view)
+        tryVerify(() => view.controller.header.statusText.startsWith("Last checked ") && !view.controller.header.spinnerShown, 10000)
+        waitForRendering(view)
+        return view
+    }
+
+    function rows(root) {
+        const found = []
+        const walk = item => {
+            if (item.objectName === "rowTitle") found.push(item)
+            for (let i = 0; i < item.children.length; ++i) walk(item.children[i])
+        }
+        walk(root)
+        return found
+    }
+
+    function rowOf(title) {
+        // The row item holds its title two levels down (title ← RowLayout ← ColumnLayout ← row).
+        return title.parent.parent.parent
+    }
+
+    function test_summaryReadsTheDesktopInLinuxWords() {
+        const view = show()
+        const summary = part(view, "summaryView")
+        verify(part(summary, "intro").text.startsWith("Inhibitor locks are requests to Linux"))
+        compare(part(summary, "headline").text, "Currently blocking: idle system sleep, all system sleep, display sleep.")
+        compare(part(summary, "summaryCaveat").visible, true)
+        compare(part(summary, "errorBox").visible, false)
+
+        const titles = rows(summary)
+        const firefox = titles.filter(t => t.text === "Firefox is playing a video")
+        verify(firefox.length >= 1, titles.map(t => t.text).join(" | "))
+        // GNOME names the application but no pid: no held time, nothing to look up.
+        const row = rowOf(firefox[0])
+        compare(findChild(row, "heldBadge").visible, false)
+        compare(findChild(row, "activityMonitorButton").parent.visible, false)
+
+        const update = titles.filter(t => t.text === "A package update is in progress")
+        verify(update.length >= 1)
+        const updateRow = rowOf(update[0])
+        compare(findChild(updateRow, "activityMonitorButton").parent.visible, true)
+        compare(findChild(updateRow, "activityMonitorButton").text, "Open System Monitor")
+        verify(findChild(updateRow, "processLine").text.indexOf("(pid 2231)") >= 0)
+
+        // gnome-session's mirror of the GNOME list is not shown twice.
+        verify(!titles.some(t => t.text.indexOf("user session inhibited") >= 0))
+        compare(view.controller.header.statusText.startsWith("Last checked "), true)
+    }
+
+    function test_detailsShowEverySourceBlock() {
+        const view = show()
+        view.controller.selectedTab = 2
+        waitForRendering(view)
+        const headings = []
+        for (let i = 0; findChild(view, "detailsSection" + i); ++i)
+            headings.push(part(findChild(view, "detailsSection" + i), "heading").text)
+        compare(headings, ["logind inhibitor locks", "GNOME session inhibitors", "Sources read", "logind settings"])
+    }
+
+    function test_restartRanksTheEvidenceAndReadsTheLastShutdown() {
+        const view = show()
+        view.controller.selectedTab = 1
+        const restart = part(view, "restartView")
+        verify(part(restart, "restartIntro").text.indexOf("Linux") >= 0)
+        view.controller.analyze()
+        tryCompare(part(restart, "analyzeButton"), "text", "Analyze again", 15000)
+        tryCompare(part(restart, "analyzeButton"), "enabled", true)
+        waitForRendering(view)
+        compare(part(restart, "verdict").text, "Found a likely cause that's holding up restart.")
+
+        let card = null
+        for (let i = 0; findChild(restart, "findingCard" + i); ++i) {
+            const c = findChild(restart, "findingCard" + i)
+            if (part(c, "findingSource").text === "Previous shutdown") card = c
+        }
+        verify(card, "the previous-shutdown card")
+        const button = part(card, "decodeButton")
+        compare(button.text, "Read last shutdown")
+        compare(findChild(card, "revealButton").visible, false)
+        mouseClick(button)
+        tryVerify(() => view.controller.restart.stall.decodedLine !== undefined
+                  && view.controller.restart.stall.decodeEnabled, 15000)
+        verify(view.controller.restart.stall.decodedLine.indexOf("unattended-upgrades.service") >= 0,
+               view.controller.restart.stall.decodedLine)
+        compare(view.controller.restart.stall.decodeLabel, "Read again")
+    }
+}
