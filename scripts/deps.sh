@@ -18,13 +18,15 @@ packages=(
   qcoro-qt6-dev
   nlohmann-json3-dev python3-jsonschema
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev systemd-journal-remote
+  # The Linux readings and their tests: sd-bus, a private dbus-daemon with python3-dbusmock
+  # services, journalctl and systemd-inhibit, and journal files made from export text.
+  systemd systemd-journal-remote
   breeze-icon-theme libqt6svg6 fonts-dejavu-core
   libsystemd-dev pkg-config dbus-daemon python3-dbusmock
   appstream desktop-file-utils dpkg-dev groff-base man-db
   # The check of the macOS sources: clang against GNUstep's Foundation and AppKit
   # headers (on GCC's Objective-C runtime), and python3 for the Info.plist check.
-  clang gnustep-make libgnustep-base-dev libgnustep-gui-dev libobjc-12-dev python3
+  clang gnustep-make libgnustep-base-dev libgnustep-gui-dev libobjc-12-dev
   librsvg2-bin  # rsvg-convert, for the check of the Mac app icon step
 )
 if [[ "${1:-build}" == run ]]; then
