@@ -57,6 +57,11 @@ bool endsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+bool usableAsFileName(const std::string& id) {
+    return !id.empty() && id != "." && id != ".." && id.find('/') == std::string::npos &&
+           id.find('\0') == std::string::npos;
+}
+
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -94,14 +99,11 @@ std::optional<std::string> desktopIdFromUnit(std::string_view unit) {
         return std::nullopt;
     }
     if (id.empty()) return std::nullopt;
+    // The escapes can spell any byte: an id that cannot be a file name ("..", one with a
+    // slash) names no desktop entry, and is not passed on as one.
     std::string unescaped = unescapeUnitName(id);
-    if (unescaped.empty()) return std::nullopt;
+    if (!usableAsFileName(unescaped)) return std::nullopt;
     return unescaped;
-}
-
-bool usableAsFileName(const std::string& id) {
-    return !id.empty() && id != "." && id != ".." && id.find('/') == std::string::npos &&
-           id.find('\0') == std::string::npos;
 }
 
 }  // namespace

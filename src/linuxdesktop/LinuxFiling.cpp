@@ -200,8 +200,10 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
     facts.processLineRest = std::move(rest);
     facts.note = passwordNote(reading, row);
 
-    const HolderKey key{HolderSource::logind, {}, row.who, process && process->comm ? *process->comm : "",
-                        row.why, row.what};
+    // The key only views its texts: each must outlive it (a ternary with "" would make a
+    // temporary copy of the comm that dies at once).
+    const std::string_view comm = process && process->comm ? std::string_view(*process->comm) : std::string_view();
+    const HolderKey key{HolderSource::logind, {}, row.who, comm, row.why, row.what};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
     if (!info) facts.title = rowTitle(name, whatWords(row.what), row.why);
     return makeRow(std::move(facts), std::move(name), row.why, std::move(info));

@@ -34,10 +34,14 @@ constexpr std::array<std::string_view, 11> kUnitSuffixes{
 
 constexpr std::string_view kRealtimeKey = "\"__REALTIME_TIMESTAMP\":\"";
 
+// The latest time a Timestamp holds, in the journal's microseconds: a larger value
+// would overflow on conversion.
+constexpr std::int64_t kMaxMicros = std::chrono::duration_cast<Micros>(Timestamp::duration::max()).count();
+
 // The journal's timestamps are microseconds since the epoch, written in decimal.
 std::optional<Timestamp> timestampFrom(std::string_view digits) {
     const std::optional<std::int64_t> us = text::parseInt64(digits);
-    if (!us || *us < 0) return std::nullopt;
+    if (!us || *us < 0 || *us > kMaxMicros) return std::nullopt;
     return Timestamp(std::chrono::duration_cast<Timestamp::duration>(Micros(*us)));
 }
 

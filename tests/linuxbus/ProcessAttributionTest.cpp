@@ -43,6 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         CgroupCase{"ScopeWithoutId", kApps + "app--4121.scope\n", std::nullopt},
         CgroupCase{"ScopeWithoutRandom", kApps + "app-firefox.scope\n", std::nullopt},
         CgroupCase{"TooManyParts", kApps + "app-a-b-c-4121.scope\n", std::nullopt},
+        // The escapes can spell anything; an id that cannot be a file name is no id.
+        CgroupCase{"EscapedDotDot", kApps + "app-gnome-\\x2e\\x2e-4121.scope\n", std::nullopt},
+        CgroupCase{"PlainDotDot", kApps + "app-..@1.service\n", std::nullopt},
+        CgroupCase{"EscapedSlash", kApps + "app-flatpak-\\x2e\\x2e\\x2fbin\\x2fsh-77.scope\n", std::nullopt},
+        CgroupCase{"EscapedNul", kApps + "app-gnome-a\\x00b-4121.scope\n", std::nullopt},
+        CgroupCase{"UnusableThenUsable", kApps + "app-gnome-vlc-2.scope/app-gnome-\\x2f-1.scope\n", "vlc"},
         CgroupCase{"Garbage", "not a cgroup file", std::nullopt},
         CgroupCase{"Empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

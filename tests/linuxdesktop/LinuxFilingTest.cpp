@@ -161,6 +161,22 @@ TEST(Attribution, NamesFallBackFromDesktopEntryToWhoAndNotesOtherUsersLocks) {
     EXPECT_EQ(rows[1].holder->title, "Nightly backup");
 }
 
+// A wrapped command is known by the wrapper's comm alone. The comm must still be there
+// when the catalogue reads it (the asan preset catches a copy that died first).
+TEST(Attribution, CatalogueKnowsAHolderByItsCommAlone) {
+    LinuxReading reading = baseReading();
+    reading.logindInhibitors = {{"sleep", "make -j8", "Unknown reason", "block", 1000, 400},
+                                {"sleep", "make -j8", "Unknown reason", "block", 1000, 401}};
+    reading.processes = {{400, {"systemd-inhibit", std::nullopt, std::nullopt, 1000}},
+                         {401, {"make", std::nullopt, std::nullopt, 1000}}};
+    const auto rows = fileReading(reading).assertions;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].holder->title, "A command run with systemd-inhibit is keeping the computer awake");
+    EXPECT_TRUE(rows[0].holder->explanation.has_value());
+    EXPECT_EQ(rows[1].holder->title, "make -j8 is blocking sleep");
+    EXPECT_FALSE(rows[1].holder->explanation.has_value());
+}
+
 TEST(ReadingError, OnlyWhenLogindCouldNotBeRead) {
     LinuxReading noBus = baseReading();
     noBus.systemBusError = "No such file or directory";

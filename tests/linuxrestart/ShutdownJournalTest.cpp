@@ -92,6 +92,12 @@ TEST(ShutdownJournal, FindsTheSlowStopsTimeoutsAndDelayLocksOfTheShutdown) {
           rebootingLine(2), stoppingLine(3, "x.service", "X"), "{\"MESSAGE\":\"Stopped\"}",
           stoppedLine(15, "x.service", "X")},
          "x.service", 12s, {}, {}, {}, 0, 5},
+        {"a timestamp past what the clock can hold is malformed, not wrapped round",
+         {rebootingLine(0), stoppingLine(3, "x.service", "X"),
+          R"({"__REALTIME_TIMESTAMP":"9223372036854775807","MESSAGE":"Stopped x.service - X.",)"
+          R"("MESSAGE_ID":"9d1aaa27d60140bd96365438aad20286","UNIT":"x.service"})",
+          stoppedLine(15, "x.service", "X")},
+         "x.service", 12s, {}, {}, {}, 0, 1},
         {"a user manager's unit, and a stop that never finished",
          {rebootingLine(0),
           journalLine(1, {{"MESSAGE", "Stopping pipewire.service - PipeWire Multimedia Service..."},
