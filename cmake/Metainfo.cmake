@@ -14,19 +14,26 @@ function(lullwick_write_metainfo template output version date base_url)
     string(REGEX REPLACE "/+$" "" base "${base_url}")
     set(shots "\n  <screenshots>")
     set(type " type=\"default\"")
-    foreach(theme light dark)
-      foreach(tab Summary Restart Details)
-        string(TOLOWER "${tab}" file)
-        set(caption "The ${tab} tab")
-        if(theme STREQUAL dark)
-          string(APPEND caption " in a dark theme")
-        endif()
-        string(APPEND shots
-          "\n    <screenshot${type}>"
-          "\n      <caption>${caption}</caption>"
-          "\n      <image type=\"source\">${base}/${file}-${theme}.png</image>"
-          "\n    </screenshot>")
-        set(type "")
+    # The Linux pictures first: a software centre shows them to Linux users.
+    foreach(prefix "linux-" "")
+      foreach(theme light dark)
+        foreach(tab Summary Restart Details)
+          string(TOLOWER "${tab}" file)
+          if(prefix STREQUAL "")
+            set(caption "The ${tab} tab reading a saved macOS listing")
+          else()
+            set(caption "The ${tab} tab on a GNOME desktop")
+          endif()
+          if(theme STREQUAL dark)
+            string(APPEND caption ", in a dark theme")
+          endif()
+          string(APPEND shots
+            "\n    <screenshot${type}>"
+            "\n      <caption>${caption}</caption>"
+            "\n      <image type=\"source\">${base}/${prefix}${file}-${theme}.png</image>"
+            "\n    </screenshot>")
+          set(type "")
+        endforeach()
       endforeach()
     endforeach()
     string(APPEND shots "\n  </screenshots>")

@@ -192,6 +192,8 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
     } else if ((name.empty() || whoIsUser) && process && process->comm && !process->comm->empty()) {
         name = *process->comm;
     }
+    // logind takes any who, even an empty one; the row still needs a name to stand by.
+    if (text::trimWhiteSpace(name).empty()) name = "A program";
 
     std::string rest;
     if (facts.pid) rest += " (pid " + std::to_string(*facts.pid) + ")";

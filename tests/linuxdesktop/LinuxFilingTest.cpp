@@ -177,6 +177,15 @@ TEST(Attribution, CatalogueKnowsAHolderByItsCommAlone) {
     EXPECT_FALSE(rows[1].holder->explanation.has_value());
 }
 
+TEST(Attribution, ARowWithoutAnyNameStillHasOne) {
+    LinuxReading reading = baseReading();
+    reading.logindInhibitors = {{"sleep", "", "", "block", 1000, 0}};
+    const auto rows = fileReading(reading).assertions;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].processName, "A program");
+    EXPECT_EQ(rows[0].holder->title, "A program is blocking sleep");
+}
+
 TEST(ReadingError, OnlyWhenLogindCouldNotBeRead) {
     LinuxReading noBus = baseReading();
     noBus.systemBusError = "No such file or directory";
