@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages Lullwick needs to build, test and run.
 # Usage: scripts/deps.sh [build|run|fuzz]   (run also brings Xvfb for machines without a
 # display; fuzz brings clang and its libFuzzer and sanitizer runtimes for scripts/fuzz.sh)
-# appstream, desktop-file-utils, dpkg-dev (dpkg-shlibdeps for CPack), groff-base and
+# appstream, desktop-file-utils, dpkg-dev and file (dpkg-shlibdeps for CPack), groff-base and
 # man-db check the desktop files, the Debian package and the manual page.
 set -euo pipefail
 
@@ -23,7 +23,7 @@ packages=(
   systemd systemd-journal-remote
   breeze-icon-theme libqt6svg6 fonts-dejavu-core
   libsystemd-dev pkg-config dbus-daemon python3-dbusmock
-  appstream desktop-file-utils dpkg-dev groff-base man-db
+  appstream desktop-file-utils dpkg-dev file groff-base man-db
   # The check of the macOS sources: clang against GNUstep's Foundation and AppKit
   # headers (on GCC's Objective-C runtime), and python3 for the Info.plist check.
   clang gnustep-make libgnustep-base-dev libgnustep-gui-dev libobjc-12-dev
