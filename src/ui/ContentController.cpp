@@ -18,12 +18,6 @@ QVariantMap toVariant(const Label& label) {
     return {{"text", q(label.text)}, {"symbol", q(label.symbol)}, {"color", q(label.color)}};
 }
 
-QVariantList rowsToVariant(const std::vector<BlockerRow>& rows) {
-    QVariantList list;
-    for (const BlockerRow& row : rows) list.append(toVariant(row));
-    return list;
-}
-
 }  // namespace
 
 QString processLineRichText(const BlockerRow& row) {
@@ -77,6 +71,12 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
     m_model->setParent(this);
     m_restartModel->setParent(this);
     m_desktop->setParent(this);
+    // One row list per section for the whole run, so a view keeps its rows across readings.
+    for (const char* key : {"idleSystem", "system", "display", "others"}) {
+        auto* rows = new BlockerRowsModel(this);
+        rows->setObjectName(QString::fromLatin1(key));
+        m_rowModels[key] = rows;
+    }
     connectModels();
 }
 
@@ -87,16 +87,22 @@ void ContentController::connectModels() {
             emit textsChanged();
         }
         emit headerChanged();
-        emit summaryChanged();
-        emit detailsChanged();
+        updateSummary();
+        detailsInputChanged();
     });
-    connect(m_model, &AssertionsModel::isFetchingChanged, this, &ContentController::headerChanged);
-    connect(m_model, &AssertionsModel::lastErrorChanged, this, &ContentController::summaryChanged);
-    connect(m_model, &AssertionsModel::resolvedNamesChanged, this, &ContentController::summaryChanged);
-    connect(m_model, &AssertionsModel::settingsRawChanged, this, &ContentController::detailsChanged);
+    connect(m_model, &AssertionsModel::isFetchingChanged, this, [this] {
+        emit headerChanged();
+        if (m_model->isFetching()) return;
+        // The reading is over: the names it found are the ones to show.
+        updateSummary();
+        if (m_detailsPending) updateDetails();
+    });
+    connect(m_model, &AssertionsModel::lastErrorChanged, this, &ContentController::updateSummary);
+    connect(m_model, &AssertionsModel::resolvedNamesChanged, this, &ContentController::updateSummary);
+    connect(m_model, &AssertionsModel::settingsRawChanged, this, &ContentController::updateDetails);
     connect(m_model, &AssertionsModel::showNonBlockedFirstChanged, this, [this] {
         emit showNonBlockedFirstChanged();
-        emit summaryChanged();
+        updateSummary();
     });
     connect(m_restartModel, &RestartModel::analysisChanged, this, &ContentController::restartChanged);
     connect(m_restartModel, &RestartModel::isDecodingChanged, this, &ContentController::restartChanged);
@@ -104,6 +110,8 @@ void ContentController::connectModels() {
         emit restartChanged();
         emit analyzeShortcutEnabledChanged();
     });
+    updateSummary();
+    updateDetails();
 }
 
 void ContentController::setSelectedTab(int index) {
@@ -123,18 +131,28 @@ QVariantMap ContentController::header() const {
             {"refreshEnabled", state.refreshEnabled}};
 }
 
-QVariantMap ContentController::summary() const {
-    const SummaryScreen screen = summaryScreen(m_model->snapshot(), m_model->lastError(),
-                                               m_model->resolvedNames(), m_model->showNonBlockedFirst());
+void ContentController::updateSummary() {
+    ResolvedNames names = m_model->resolvedNames();
+    if (m_model->isFetching()) names.merge(ResolvedNames(m_shownNames));
+    m_shownNames = names;
+    SummaryScreen screen = summaryScreen(m_model->snapshot(), m_model->lastError(), names,
+                                         m_model->showNonBlockedFirst());
+    const auto rowsModel = [this](const std::string& key) {
+        BlockerRowsModel*& model = m_rowModels[key];
+        if (!model) model = new BlockerRowsModel(this);
+        return model;
+    };
     QVariantList sections;
-    for (const SleepSection& section : screen.sections) {
+    for (SleepSection& section : screen.sections) {
+        BlockerRowsModel* rows = rowsModel(section.key);
+        rows->setRows(std::move(section.rows));
         sections.append(QVariantMap{{"key", q(section.key)},
                                     {"title", q(section.title)},
                                     {"explanation", q(section.explanation)},
                                     {"blocked", section.blocked},
                                     {"icon", toVariant(section.icon)},
                                     {"countText", q(section.countText)},
-                                    {"rows", rowsToVariant(section.rows)}});
+                                    {"rows", QVariant::fromValue(static_cast<QObject*>(rows))}});
     }
     QVariantMap map{{"errorMessage", optionalText(screen.errorMessage)},
                     {"showsReading", screen.showsReading},
@@ -142,13 +160,19 @@ QVariantMap ContentController::summary() const {
                     {"headline", toVariant(screen.headline)},
                     {"sections", sections},
                     {"showsOthers", screen.others.has_value()}};
+    BlockerRowsModel* others = rowsModel("others");
     if (screen.others) {
+        others->setRows(std::move(screen.others->rows));
         map.insert("others", QVariantMap{{"title", q(screen.others->title)},
                                          {"countText", q(screen.others->countText)},
                                          {"explanation", q(screen.others->explanation)},
-                                         {"rows", rowsToVariant(screen.others->rows)}});
+                                         {"rows", QVariant::fromValue(static_cast<QObject*>(others))}});
+    } else {
+        others->setRows({});
     }
-    return map;
+    if (map == m_summary) return;
+    m_summary = std::move(map);
+    emit summaryChanged();
 }
 
 QVariantMap ContentController::restart() const {
@@ -181,7 +205,17 @@ QVariantMap ContentController::restart() const {
                                   {"revealShown", stall.revealPath.has_value()}}}};
 }
 
-QVariantList ContentController::details() const {
+void ContentController::detailsInputChanged() {
+    // A new listing within a reading: its settings come next, or the reading ends.
+    if (m_model->isFetching()) {
+        m_detailsPending = true;
+        return;
+    }
+    updateDetails();
+}
+
+void ContentController::updateDetails() {
+    m_detailsPending = false;
     QVariantList sections;
     for (const DetailsSection& section : detailsScreen(m_model->snapshot(), m_model->settingsRaw())) {
         QVariantList lines;
@@ -192,7 +226,9 @@ QVariantList ContentController::details() const {
                                     {"hasOutput", section.lines.has_value()},
                                     {"lines", lines}});
     }
-    return sections;
+    if (sections == m_details) return;
+    m_details = std::move(sections);
+    emit detailsChanged();
 }
 
 bool ContentController::showNonBlockedFirst() const { return m_model->showNonBlockedFirst(); }

@@ -6,7 +6,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "desktop/DesktopServices.h"
 #include "desktop/Pasteboard.h"
@@ -14,6 +16,7 @@
 #include "state/AssertionsModel.h"
 #include "state/RestartModel.h"
 #include "ui/Presentation.h"
+#include "ui/ScreenModels.h"
 
 namespace lullwick::ui {
 
@@ -54,9 +57,11 @@ public:
     Tab tab() const { return m_selectedTab; }
 
     QVariantMap header() const;
-    QVariantMap summary() const;
+    // Kept between readings and changed only where a reading differs; a section's rows
+    // are a list model ("rows") that changes row by row.
+    QVariantMap summary() const { return m_summary; }
     QVariantMap restart() const;
-    QVariantList details() const;
+    QVariantList details() const { return m_details; }
     bool showNonBlockedFirst() const;
     void setShowNonBlockedFirst(bool value);
     bool analyzeShortcutEnabled() const;
@@ -92,6 +97,11 @@ signals:
 
 private:
     void connectModels();
+    void updateSummary();
+    void updateDetails();
+    // Details follow the listing and the settings; within a reading they change once,
+    // when both have arrived.
+    void detailsInputChanged();
 
     AssertionsModel* m_model;
     RestartModel* m_restartModel;
@@ -101,6 +111,14 @@ private:
     Tab m_selectedTab = Tab::summary;
     bool m_started = false;
     ReadingOrigin m_shownOrigin;
+    QVariantMap m_summary;
+    QVariantList m_details;
+    bool m_detailsPending = false;
+    // Row lists by section key ("others" for the other assertions), kept for the run.
+    std::map<std::string, BlockerRowsModel*> m_rowModels;
+    // The names the rows show; during a reading the last ones stand in until the new
+    // answers arrive, so an unchanged reading changes no row.
+    ResolvedNames m_shownNames;
 };
 
 // Plain conversions of the presentation values into what QML reads; public so the

@@ -147,8 +147,6 @@ ScrollView {
                     Repeater {
                         model: section.modelData.rows
                         delegate: BlockerRow {
-                            required property var modelData
-                            row: modelData
                             controller: view.controller
                             width: parent.width
                         }
@@ -181,8 +179,6 @@ ScrollView {
                 Repeater {
                     model: view.screen.others?.rows ?? []
                     delegate: BlockerRow {
-                        required property var modelData
-                        row: modelData
                         controller: view.controller
                         width: parent.width
                     }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+#include "ui/Presentation.h"
+
+namespace lullwick::ui {
+
+// The rows of one Summary section, for a list view. A new set of rows changes only the
+// rows that differ, so an arriving name touches the rows that show it and an unchanged
+// reading touches none; only a changed row count resets the list.
+class BlockerRowsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller makes the Summary's row lists.")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { RowRole = Qt::UserRole + 1 };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(m_rows.size()); }
+    const std::vector<BlockerRow>& rows() const { return m_rows; }
+    // One row as the screen reads it; an empty map outside the list.
+    Q_INVOKABLE QVariantMap get(int index) const;
+
+    void setRows(std::vector<BlockerRow> rows);
+
+signals:
+    void countChanged();
+
+private:
+    std::vector<BlockerRow> m_rows;
+};
+
+bool operator==(const BlockerRow& a, const BlockerRow& b);
+
+}  // namespace lullwick::ui
