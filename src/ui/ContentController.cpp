@@ -77,6 +77,7 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
         rows->setObjectName(QString::fromLatin1(key));
         m_rowModels[key] = rows;
     }
+    m_details = new DetailsModel(this);
     connectModels();
 }
 
@@ -216,19 +217,7 @@ void ContentController::detailsInputChanged() {
 
 void ContentController::updateDetails() {
     m_detailsPending = false;
-    QVariantList sections;
-    for (const DetailsSection& section : detailsScreen(m_model->snapshot(), m_model->settingsRaw())) {
-        QVariantList lines;
-        if (section.lines) {
-            for (const LineRuns& runs : *section.lines) lines.append(QVariant(toVariant(runs)));
-        }
-        sections.append(QVariantMap{{"heading", q(section.heading)},
-                                    {"hasOutput", section.lines.has_value()},
-                                    {"lines", lines}});
-    }
-    if (sections == m_details) return;
-    m_details = std::move(sections);
-    emit detailsChanged();
+    if (m_details->setSections(detailsScreen(m_model->snapshot(), m_model->settingsRaw()))) emit detailsChanged();
 }
 
 bool ContentController::showNonBlockedFirst() const { return m_model->showNonBlockedFirst(); }

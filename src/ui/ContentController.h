@@ -32,7 +32,7 @@ class ContentController : public QObject {
     Q_PROPERTY(QVariantMap header READ header NOTIFY headerChanged)
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY summaryChanged)
     Q_PROPERTY(QVariantMap restart READ restart NOTIFY restartChanged)
-    Q_PROPERTY(QVariantList details READ details NOTIFY detailsChanged)
+    Q_PROPERTY(lullwick::ui::DetailsModel* details READ details NOTIFY detailsChanged)
     Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
                    showNonBlockedFirstChanged)
     Q_PROPERTY(bool analyzeShortcutEnabled READ analyzeShortcutEnabled NOTIFY analyzeShortcutEnabledChanged)
@@ -61,7 +61,8 @@ public:
     // are a list model ("rows") that changes row by row.
     QVariantMap summary() const { return m_summary; }
     QVariantMap restart() const;
-    QVariantList details() const { return m_details; }
+    // The Details as one list model, kept for the run; detailsChanged tells of a change.
+    DetailsModel* details() const { return m_details; }
     bool showNonBlockedFirst() const;
     void setShowNonBlockedFirst(bool value);
     bool analyzeShortcutEnabled() const;
@@ -112,7 +113,7 @@ private:
     bool m_started = false;
     ReadingOrigin m_shownOrigin;
     QVariantMap m_summary;
-    QVariantList m_details;
+    DetailsModel* m_details = nullptr;
     bool m_detailsPending = false;
     // Row lists by section key ("others" for the other assertions), kept for the run.
     std::map<std::string, BlockerRowsModel*> m_rowModels;

@@ -42,6 +42,48 @@ private:
     std::vector<BlockerRow> m_rows;
 };
 
+// The Details screen as one list: each section's heading, then its lines or the
+// "(no output)" placeholder, so a list view builds only the lines in view.
+class DetailsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller makes the Details list.")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { KindRole = Qt::UserRole + 1, SectionRole, TextRole, RunsRole };
+    enum class Kind { heading, noOutput, line };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(m_entries.size()); }
+    // One entry: kind ("heading", "noOutput", "line"), section, text and, for a line, its
+    // coloured runs; an empty map outside the list.
+    Q_INVOKABLE QVariantMap get(int index) const;
+
+    // False when the sections are what is shown already.
+    bool setSections(const std::vector<DetailsSection>& sections);
+
+signals:
+    void countChanged();
+
+private:
+    struct Entry {
+        Kind kind;
+        int section;
+        std::string heading;  // a heading's text
+        LineRuns runs;        // a line's runs
+        bool operator==(const Entry&) const = default;
+    };
+    QVariant value(const Entry& entry, int role) const;
+
+    std::vector<Entry> m_entries;
+};
+
 bool operator==(const BlockerRow& a, const BlockerRow& b);
 
 }  // namespace lullwick::ui
