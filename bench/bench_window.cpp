@@ -131,8 +131,8 @@ QQuickItem* flickableOf(QQuickWindow* window, const char* objectName) {
     return content && content->inherits("QQuickFlickable") ? content : nullptr;
 }
 
-// Scrolls down a page a frame (back up at either end) and returns the median time
-// between frames.
+// Scrolls 120 pixels a frame, a fast wheel or flick (back up at either end), and returns
+// the median time between frames.
 double medianFrameMs(QQuickWindow* window, QQuickItem* flickable, int frames) {
     std::vector<qint64> swaps;
     std::atomic<qint64> lastSwap{0};
@@ -147,9 +147,9 @@ double medianFrameMs(QQuickWindow* window, QQuickItem* flickable, int frames) {
     double direction = 1;
     int seen = 0;
     for (int frame = 0; frame <= frames; ++frame) {
-        const double page = flickable->height() * 0.9;
+        const double step = 120;
         const double maxY = std::max(0.0, flickable->property("contentHeight").toDouble() - flickable->height());
-        double y = flickable->property("contentY").toDouble() + direction * page;
+        double y = flickable->property("contentY").toDouble() + direction * step;
         if (y >= maxY || y <= 0) {
             direction = -direction;
             y = std::clamp(y, 0.0, maxY);
@@ -243,7 +243,7 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
             std::printf("scroll entries=%d screen=%s median_frame_ms=%.2f\n", entries, screens[i],
-                        medianFrameMs(window, flickable, 120));
+                        medianFrameMs(window, flickable, 300));
             std::fflush(stdout);
         }
         return 0;

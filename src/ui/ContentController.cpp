@@ -78,6 +78,7 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
         m_rowModels[key] = rows;
     }
     m_details = new DetailsModel(this);
+    m_summaryList = new SummaryListModel(this);
     connectModels();
 }
 
@@ -173,6 +174,7 @@ void ContentController::updateSummary() {
     }
     if (map == m_summary) return;
     m_summary = std::move(map);
+    m_summaryList->setScreen(m_summary, m_rowModels);
     emit summaryChanged();
 }
 

@@ -31,6 +31,7 @@ class ContentController : public QObject {
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     Q_PROPERTY(QVariantMap header READ header NOTIFY headerChanged)
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY summaryChanged)
+    Q_PROPERTY(lullwick::ui::SummaryListModel* summaryList READ summaryList CONSTANT)
     Q_PROPERTY(QVariantMap restart READ restart NOTIFY restartChanged)
     Q_PROPERTY(lullwick::ui::DetailsModel* details READ details NOTIFY detailsChanged)
     Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
@@ -60,6 +61,8 @@ public:
     // Kept between readings and changed only where a reading differs; a section's rows
     // are a list model ("rows") that changes row by row.
     QVariantMap summary() const { return m_summary; }
+    // The Summary as one list model for the screen, kept for the run.
+    SummaryListModel* summaryList() const { return m_summaryList; }
     QVariantMap restart() const;
     // The Details as one list model, kept for the run; detailsChanged tells of a change.
     DetailsModel* details() const { return m_details; }
@@ -114,6 +117,7 @@ private:
     ReadingOrigin m_shownOrigin;
     QVariantMap m_summary;
     DetailsModel* m_details = nullptr;
+    SummaryListModel* m_summaryList = nullptr;
     bool m_detailsPending = false;
     // Row lists by section key ("others" for the other assertions), kept for the run.
     std::map<std::string, BlockerRowsModel*> m_rowModels;

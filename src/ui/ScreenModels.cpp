@@ -51,6 +51,148 @@ void BlockerRowsModel::setRows(std::vector<BlockerRow> rows) {
     }
 }
 
+int SummaryListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_items.size());
+}
+
+QHash<int, QByteArray> SummaryListModel::roleNames() const {
+    return {{KindRole, "kind"}, {KeyRole, "key"}, {SectionRole, "section"}, {RowRole, "row"}, {LastRole, "last"}};
+}
+
+QVariant SummaryListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Item& item = m_items[static_cast<std::size_t>(index.row())];
+    switch (role) {
+        case KindRole: {
+            static const QString kinds[] = {QStringLiteral("top"), QStringLiteral("section"), QStringLiteral("row"),
+                                            QStringLiteral("end"), QStringLiteral("bottom")};
+            return kinds[static_cast<int>(item.kind)];
+        }
+        case KeyRole:
+            return item.key;
+        case SectionRole: {
+            const auto it = m_sections.find(item.key);
+            return it == m_sections.end() ? QVariantMap() : it->second;
+        }
+        case RowRole: {
+            if (item.kind != Kind::row) return QVariantMap();
+            const auto it = m_rows.find(item.key);
+            return it == m_rows.end() ? QVariantMap() : it->second->get(item.row);
+        }
+        case LastRole:
+            return item.last;
+        default:
+            return {};
+    }
+}
+
+void SummaryListModel::setOpen(const QString& key, bool open) {
+    if (open == isOpen(key)) return;
+    if (open) {
+        m_closed.erase(key);
+    } else {
+        m_closed.insert(key);
+    }
+    if (auto it = m_sections.find(key); it != m_sections.end()) it->second.insert("open", open);
+    rebuild();
+}
+
+void SummaryListModel::setScreen(const QVariantMap& summary, const std::map<std::string, BlockerRowsModel*>& rows) {
+    if (m_rows.empty()) {
+        for (const auto& [key, model] : rows) {
+            const QString name = QString::fromStdString(key);
+            m_rows[name] = model;
+            connect(model, &BlockerRowsModel::dataChanged, this,
+                    [this, name](const QModelIndex& a, const QModelIndex& b) { rowsChanged(name, a.row(), b.row()); });
+            // A new set of rows may reuse the old places; they are all told after the rebuild.
+            connect(model, &BlockerRowsModel::modelReset, this, [this, name] { m_resetRows.insert(name); });
+        }
+    }
+    m_summary = summary;
+    m_sections.clear();
+    if (summary.value("showsSnapshot").toBool()) {
+        for (const QVariant& value : summary.value("sections").toList()) {
+            QVariantMap section = value.toMap();
+            const QString key = section.value("key").toString();
+            section.insert("open", isOpen(key));
+            section.insert("shown", true);
+            section.insert("symbolColor", section.value("icon").toMap().value("color"));
+            section.insert("symbol", section.value("icon").toMap().value("symbol"));
+            section.insert("countColor", QStringLiteral("orange"));
+            m_sections[key] = section;
+        }
+        QVariantMap others = summary.value("others").toMap();
+        others.insert("key", QStringLiteral("others"));
+        others.insert("open", isOpen(QStringLiteral("others")));
+        others.insert("shown", summary.value("showsOthers").toBool());
+        others.insert("blocked", true);
+        others.insert("symbol", QStringLiteral("info.circle.fill"));
+        others.insert("symbolColor", QStringLiteral("secondary"));
+        others.insert("countColor", QStringLiteral("secondary"));
+        m_sections[QStringLiteral("others")] = others;
+    }
+    rebuild();
+}
+
+void SummaryListModel::rebuild() {
+    std::vector<Item> items{{Kind::top, {}}};
+    std::map<QString, int> firstRow;
+    const auto addSection = [&](const QString& key) {
+        const QVariantMap& section = m_sections[key];
+        items.push_back({Kind::section, key});
+        if (!section.value("shown").toBool()) return;
+        const auto rows = m_rows.find(key);
+        const int count = isOpen(key) && rows != m_rows.end() ? rows->second->count() : 0;
+        if (count > 0) firstRow[key] = static_cast<int>(items.size());
+        for (int i = 0; i < count; ++i) items.push_back({Kind::row, key, i, i == count - 1});
+        items.push_back({Kind::end, key});
+    };
+    if (m_summary.value("showsSnapshot").toBool()) {
+        for (const QVariant& value : m_summary.value("sections").toList()) addSection(value.toMap().value("key").toString());
+        addSection(QStringLiteral("others"));
+    }
+    items.push_back({Kind::bottom, {}});
+
+    // Only the changed middle is removed and inserted, so the view keeps every other
+    // entry and its place; the headers and boxes then take their new values.
+    const std::size_t oldSize = m_items.size(), newSize = items.size();
+    std::size_t prefix = 0;
+    while (prefix < oldSize && prefix < newSize && m_items[prefix] == items[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < oldSize - prefix && suffix < newSize - prefix &&
+           m_items[oldSize - 1 - suffix] == items[newSize - 1 - suffix]) {
+        ++suffix;
+    }
+    if (oldSize - prefix - suffix > 0) {
+        beginRemoveRows({}, static_cast<int>(prefix), static_cast<int>(oldSize - suffix - 1));
+        m_items.erase(m_items.begin() + static_cast<long>(prefix), m_items.end() - static_cast<long>(suffix));
+        endRemoveRows();
+    }
+    if (newSize - prefix - suffix > 0) {
+        beginInsertRows({}, static_cast<int>(prefix), static_cast<int>(newSize - suffix - 1));
+        m_items.insert(m_items.begin() + static_cast<long>(prefix), items.begin() + static_cast<long>(prefix),
+                       items.end() - static_cast<long>(suffix));
+        endInsertRows();
+    }
+    m_firstRow = std::move(firstRow);
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].kind != Kind::row) emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)), {SectionRole});
+    }
+    const std::set<QString> reset = std::move(m_resetRows);
+    m_resetRows.clear();
+    for (const QString& key : reset) {
+        if (m_rows.count(key)) rowsChanged(key, 0, m_rows[key]->count() - 1);
+    }
+}
+
+void SummaryListModel::rowsChanged(const QString& key, int first, int last) {
+    const auto it = m_firstRow.find(key);
+    if (it == m_firstRow.end()) return;
+    const auto rows = m_rows.find(key);
+    if (rows == m_rows.end() || last < first || last >= rows->second->count()) return;
+    emit dataChanged(index(it->second + first), index(it->second + last), {RowRole});
+}
+
 int DetailsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant DetailsModel::value(const Entry& entry, int role) const {

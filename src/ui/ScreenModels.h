@@ -4,6 +4,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include "ui/Presentation.h"
@@ -40,6 +42,53 @@ signals:
 
 private:
     std::vector<BlockerRow> m_rows;
+};
+
+// The Summary screen as one list, so a list view builds only what is in view: the top
+// part (error, intro, headline, order), then per section its header box, each row of an
+// open section and the box's end, then the bottom part (caveat, where to look next). The
+// rows come from the sections' row lists; a closed section lists no rows.
+class SummaryListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller makes the Summary list.")
+
+public:
+    enum Role { KindRole = Qt::UserRole + 1, KeyRole, SectionRole, RowRole, LastRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // A section opened or closed by its key ("others" for the other assertions). The
+    // open states outlast readings; a section not yet toggled is open.
+    Q_INVOKABLE void setOpen(const QString& key, bool open);
+    Q_INVOKABLE bool isOpen(const QString& key) const { return !m_closed.contains(key); }
+
+    // The Summary value of the controller and the row list behind each section key.
+    void setScreen(const QVariantMap& summary, const std::map<std::string, BlockerRowsModel*>& rows);
+
+private:
+    enum class Kind { top, section, row, end, bottom };
+    struct Item {
+        Kind kind;
+        QString key;
+        int row = -1;
+        bool last = false;
+        bool operator==(const Item&) const = default;
+    };
+    void rebuild();
+    void rowsChanged(const QString& key, int first, int last);
+
+    QVariantMap m_summary;
+    std::map<QString, QVariantMap> m_sections;  // by key, with "open" and "shown"
+    std::map<QString, BlockerRowsModel*> m_rows;
+    std::set<QString> m_closed;
+    std::vector<Item> m_items;
+    std::map<QString, int> m_firstRow;  // flat index of each open section's first row
+    std::set<QString> m_resetRows;      // row lists given new rows since the last rebuild
 };
 
 // The Details screen as one list: each section's heading, then its lines or the
