@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <set>
+
 #include "platform/Text.h"
 #include "reports/Clipboards.h"
 #include "ui/UiTexts.h"
@@ -100,7 +102,7 @@ void ContentController::connectModels() {
         if (m_detailsPending) updateDetails();
     });
     connect(m_model, &AssertionsModel::lastErrorChanged, this, &ContentController::updateSummary);
-    connect(m_model, &AssertionsModel::resolvedNamesChanged, this, &ContentController::updateSummary);
+    connect(m_model, &AssertionsModel::resolvedNamesChanged, this, &ContentController::updateNames);
     connect(m_model, &AssertionsModel::settingsRawChanged, this, &ContentController::updateDetails);
     connect(m_model, &AssertionsModel::showNonBlockedFirstChanged, this, [this] {
         emit showNonBlockedFirstChanged();
@@ -133,9 +135,49 @@ QVariantMap ContentController::header() const {
             {"refreshEnabled", state.refreshEnabled}};
 }
 
-void ContentController::updateSummary() {
+ResolvedNames ContentController::namesToShow() const {
     ResolvedNames names = m_model->resolvedNames();
     if (m_model->isFetching()) names.merge(ResolvedNames(m_shownNames));
+    return names;
+}
+
+void ContentController::updateNames() {
+    const std::optional<AssertionsSnapshot>& snapshot = m_model->snapshot();
+    if (!snapshot) return updateSummary();
+    ResolvedNames names = namesToShow();
+    std::set<Pid> changed;
+    for (const auto& [pid, name] : names) {
+        const auto it = m_shownNames.find(pid);
+        if (it == m_shownNames.end() || it->second != name) changed.insert(pid);
+    }
+    for (const auto& entry : m_shownNames) {
+        if (!names.count(entry.first)) changed.insert(entry.first);
+    }
+    m_shownNames = names;
+    if (changed.empty()) return;
+
+    const auto update = [&](BlockerRowsModel* rows, const auto& assertions, const auto& assertionOf) {
+        if (static_cast<std::size_t>(rows->count()) != assertions.size()) return false;
+        for (std::size_t i = 0; i < assertions.size(); ++i) {
+            const Assertion& assertion = assertionOf(assertions[i]);
+            const std::optional<Pid> pid = assertion.createdForPID();
+            if (pid && changed.count(*pid)) rows->setRow(static_cast<int>(i), blockerRow(assertion, names));
+        }
+        return true;
+    };
+    bool inStep = true;
+    for (SleepKind kind : allSleepKinds) {
+        inStep = inStep && update(m_rowModels.at(std::string(kindKey(kind))), snapshot->blockerEntries(kind),
+                                  [](const Assertion* a) -> const Assertion& { return *a; });
+    }
+    inStep = inStep && update(m_rowModels.at("others"), snapshot->nonBlockingAssertions(),
+                              [](const Assertion& a) -> const Assertion& { return a; });
+    // Rows not laid out from this reading yet: the whole Summary.
+    if (!inStep) updateSummary();
+}
+
+void ContentController::updateSummary() {
+    ResolvedNames names = namesToShow();
     m_shownNames = names;
     SummaryScreen screen = summaryScreen(m_model->snapshot(), m_model->lastError(), names,
                                          m_model->showNonBlockedFirst());
@@ -219,7 +261,7 @@ void ContentController::detailsInputChanged() {
 
 void ContentController::updateDetails() {
     m_detailsPending = false;
-    if (m_details->setSections(detailsScreen(m_model->snapshot(), m_model->settingsRaw()))) emit detailsChanged();
+    if (m_details->setSources(detailsSources(m_model->snapshot(), m_model->settingsRaw()))) emit detailsChanged();
 }
 
 bool ContentController::showNonBlockedFirst() const { return m_model->showNonBlockedFirst(); }

@@ -102,6 +102,9 @@ signals:
 private:
     void connectModels();
     void updateSummary();
+    // Names arrived or went: the rows created for those pids take them, nothing else.
+    void updateNames();
+    ResolvedNames namesToShow() const;
     void updateDetails();
     // Details follow the listing and the settings; within a reading they change once,
     // when both have arrived.

@@ -2,6 +2,8 @@
 
 #include "ui/ContentController.h"
 
+#include <utility>
+
 namespace lullwick::ui {
 
 bool operator==(const BlockerRow& a, const BlockerRow& b) {
@@ -193,6 +195,14 @@ void SummaryListModel::rowsChanged(const QString& key, int first, int last) {
     emit dataChanged(index(it->second + first), index(it->second + last), {RowRole});
 }
 
+void BlockerRowsModel::setRow(int i, BlockerRow row) {
+    if (i < 0 || i >= count()) return;
+    BlockerRow& shown = m_rows[static_cast<std::size_t>(i)];
+    if (shown == row) return;
+    shown = std::move(row);
+    emit dataChanged(index(i), index(i), {RowRole});
+}
+
 int DetailsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant DetailsModel::value(const Entry& entry, int role) const {
@@ -204,13 +214,20 @@ QVariant DetailsModel::value(const Entry& entry, int role) const {
         case SectionRole:
             return entry.section;
         case TextRole: {
-            if (entry.kind == Kind::heading) return QString::fromStdString(entry.heading);
+            if (entry.kind == Kind::heading) {
+                return QString::fromStdString(m_sources[static_cast<std::size_t>(entry.section)].heading);
+            }
             std::string text;
-            for (const TextRun& run : entry.runs) text += run.text;
+            if (entry.kind == Kind::line) {
+                for (const TextRun& run : detailsLine(m_sources[static_cast<std::size_t>(entry.section)], entry.line)) {
+                    text += run.text;
+                }
+            }
             return QString::fromStdString(text);
         }
         case RunsRole:
-            return toVariant(entry.runs);
+            if (entry.kind != Kind::line) return QVariantList();
+            return toVariant(detailsLine(m_sources[static_cast<std::size_t>(entry.section)], entry.line));
         default:
             return {};
     }
@@ -234,18 +251,20 @@ QVariantMap DetailsModel::get(int index) const {
             {"runs", value(entry, RunsRole)}};
 }
 
-bool DetailsModel::setSections(const std::vector<DetailsSection>& sections) {
+bool DetailsModel::setSources(std::vector<DetailsSource> sources) {
+    if (sources == m_sources) return false;
+    // The old texts stay until the new lines are compared with them.
+    std::vector<DetailsSource> old = std::exchange(m_sources, std::move(sources));
     std::vector<Entry> entries;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
+    for (std::size_t i = 0; i < m_sources.size(); ++i) {
         const int section = static_cast<int>(i);
-        entries.push_back({Kind::heading, section, sections[i].heading, {}});
-        if (!sections[i].lines) {
-            entries.push_back({Kind::noOutput, section, {}, {}});
+        entries.push_back({Kind::heading, section, {}});
+        if (!m_sources[i].text) {
+            entries.push_back({Kind::noOutput, section, {}});
             continue;
         }
-        for (const LineRuns& runs : *sections[i].lines) entries.push_back({Kind::line, section, {}, runs});
+        for (std::string_view line : detailsLines(m_sources[i])) entries.push_back({Kind::line, section, line});
     }
-    if (entries == m_entries) return false;
     if (entries.size() != m_entries.size()) {
         beginResetModel();
         m_entries = std::move(entries);
@@ -253,13 +272,20 @@ bool DetailsModel::setSections(const std::vector<DetailsSection>& sections) {
         emit countChanged();
         return true;
     }
+    const auto same = [&](const Entry& a, const Entry& b) {
+        if (a.kind != b.kind || a.section != b.section) return false;
+        const DetailsSource& sa = m_sources[static_cast<std::size_t>(a.section)];
+        const DetailsSource& sb = old[static_cast<std::size_t>(b.section)];
+        if (a.kind == Kind::heading) return sa.heading == sb.heading;
+        return a.line == b.line && sa.linuxLines == sb.linuxLines;
+    };
     const int n = count();
     int first = -1;
     for (int i = 0; i <= n; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        const bool changed = i < n && !(entries[k] == m_entries[k]);
+        const bool changed = i < n && !same(entries[k], m_entries[k]);
+        if (i < n) m_entries[k] = entries[k];
         if (changed) {
-            m_entries[k] = std::move(entries[k]);
             if (first < 0) first = i;
         } else if (first >= 0) {
             emit dataChanged(index(first), index(i - 1));

@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE QVariantMap get(int index) const;
 
     void setRows(std::vector<BlockerRow> rows);
+    // One row in place; nothing when it is what the row shows already.
+    void setRow(int index, BlockerRow row);
 
 signals:
     void countChanged();
@@ -114,8 +116,8 @@ public:
     // coloured runs; an empty map outside the list.
     Q_INVOKABLE QVariantMap get(int index) const;
 
-    // False when the sections are what is shown already.
-    bool setSections(const std::vector<DetailsSection>& sections);
+    // False when the sections are what is shown already. Lines are coloured when read.
+    bool setSources(std::vector<DetailsSource> sources);
 
 signals:
     void countChanged();
@@ -124,12 +126,11 @@ private:
     struct Entry {
         Kind kind;
         int section;
-        std::string heading;  // a heading's text
-        LineRuns runs;        // a line's runs
-        bool operator==(const Entry&) const = default;
+        std::string_view line;  // a line: a view into its section's text
     };
     QVariant value(const Entry& entry, int role) const;
 
+    std::vector<DetailsSource> m_sources;
     std::vector<Entry> m_entries;
 };
 
