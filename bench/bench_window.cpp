@@ -1,6 +1,7 @@
 // The real window, offscreen, over scripted tools with a listing of N entries.
 //   bench_window start N     start to the Summary painted (ms) and peak memory (KiB)
-//   bench_window scroll N    median frame time scrolling the Summary, then the Details (ms)
+//   bench_window scroll N [PIXELS]   median frame time scrolling the Summary, then the
+//                                    Details, PIXELS a frame (120; 0: most of a page)
 //   bench_window refresh N   one refresh painted against its bare tool runs (ms)
 // One measure per process, so each peak memory is that size's own; bench/window.sh runs
 // them all and prints the ratios.
@@ -131,9 +132,9 @@ QQuickItem* flickableOf(QQuickWindow* window, const char* objectName) {
     return content && content->inherits("QQuickFlickable") ? content : nullptr;
 }
 
-// Scrolls 120 pixels a frame, a fast wheel or flick (back up at either end), and returns
-// the median time between frames.
-double medianFrameMs(QQuickWindow* window, QQuickItem* flickable, int frames) {
+// Scrolls `pixels` a frame (0: nine tenths of a page), back up at either end, and
+// returns the median time between frames.
+double medianFrameMs(QQuickWindow* window, QQuickItem* flickable, int frames, double pixels) {
     std::vector<qint64> swaps;
     std::atomic<qint64> lastSwap{0};
     std::atomic<int> swapCount{0};
@@ -147,7 +148,7 @@ double medianFrameMs(QQuickWindow* window, QQuickItem* flickable, int frames) {
     double direction = 1;
     int seen = 0;
     for (int frame = 0; frame <= frames; ++frame) {
-        const double step = 120;
+        const double step = pixels > 0 ? pixels : flickable->height() * 0.9;
         const double maxY = std::max(0.0, flickable->property("contentHeight").toDouble() - flickable->height());
         double y = flickable->property("contentY").toDouble() + direction * step;
         if (y >= maxY || y <= 0) {
@@ -177,8 +178,10 @@ int main(int argc, char* argv[]) {
     lullwick::ui::configureApplication(app);
     const QString mode = argc >= 3 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int entries = argc >= 3 ? std::atoi(argv[2]) : 0;
+    // Pixels a frame while scrolling: a fast wheel or flick by default.
+    const double scrollStep = argc >= 4 ? std::atof(argv[3]) : 120;
     if ((mode != "start" && mode != "scroll" && mode != "refresh") || entries < 0) {
-        std::fprintf(stderr, "usage: bench_window start|scroll|refresh N\n");
+        std::fprintf(stderr, "usage: bench_window start|refresh N | scroll N [PIXELS]\n");
         return 2;
     }
 
@@ -243,7 +246,7 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
             std::printf("scroll entries=%d screen=%s median_frame_ms=%.2f\n", entries, screens[i],
-                        medianFrameMs(window, flickable, 300));
+                        medianFrameMs(window, flickable, 300, scrollStep));
             std::fflush(stdout);
         }
         return 0;
