@@ -87,6 +87,8 @@ QCoro::Task<> AssertionsModel::refresh() {
     auto settingsFuture = m_executor->run([service] { return service->readSettings(); });
 
     auto assertions = co_await assertionsFuture;
+    // The future holds its own copy of the reading until it is let go.
+    assertionsFuture = decltype(assertionsFuture)();
     if (!guard) co_return;
 
     if (!assertions.ok()) {
@@ -97,10 +99,11 @@ QCoro::Task<> AssertionsModel::refresh() {
         co_return;
     }
 
-    AssertionsSnapshot snapshot = std::move(assertions).value();
+    // The reading is kept once, by the model; the names need only its created-for pids.
+    const std::set<Pid> createdFor = assertions.value().createdForPIDs();
     // The live reading takes the place of a saved listing that was shown.
     m_savedListingName.reset();
-    setSnapshot(snapshot);
+    setSnapshot(std::move(assertions).value());
 
     auto settings = co_await settingsFuture;
     if (!guard) co_return;
@@ -110,7 +113,7 @@ QCoro::Task<> AssertionsModel::refresh() {
     clearResolvedNames();
 
     // Named before it is awaited: g++ 12 mishandles temporaries in a co_await expression.
-    auto batch = resolveCreatedForPIDs(std::move(snapshot));
+    auto batch = resolveNames(createdFor);
     co_await batch;
     if (!guard) co_return;
 
@@ -132,7 +135,10 @@ QCoro::Task<> applyLookup(QPointer<AssertionsModel> guard, Pid pid,
 }  // namespace
 
 QCoro::Task<> AssertionsModel::resolveCreatedForPIDs(AssertionsSnapshot snapshot) {
-    const std::set<Pid> pids = snapshot.createdForPIDs();
+    return resolveNames(snapshot.createdForPIDs());
+}
+
+QCoro::Task<> AssertionsModel::resolveNames(std::set<Pid> pids) {
     if (pids.empty()) co_return;
 
     QPointer<AssertionsModel> guard(this);

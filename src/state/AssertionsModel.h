@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "assertions/Assertion.h"
@@ -62,6 +63,7 @@ public:
     // One complete reading: listing, settings, then the created-for names.
     QCoro::Task<> refresh();
     QCoro::Task<> resolveCreatedForPIDs(AssertionsSnapshot snapshot);
+    QCoro::Task<> resolveNames(std::set<Pid> pids);
 
     // Fire-and-forget entry for the interface.
     Q_INVOKABLE void startRefresh();

@@ -24,7 +24,7 @@ Item {
         spacing: 12
         Label {
             objectName: "rowTitle"
-            text: blockerRow.row.title
+            text: blockerRow.row.title ?? ""
             textFormat: Text.PlainText
             font.pixelSize: Theme.body
             font.weight: Font.DemiBold
@@ -39,8 +39,8 @@ Item {
             objectName: "heldBadge"
             // Linux services keep no held time.
             visible: text !== ""
-            readonly property string text: blockerRow.row.heldText
-            readonly property string helpText: blockerRow.row.heldHelp
+            readonly property string text: blockerRow.row.heldText ?? ""
+            readonly property string helpText: blockerRow.row.heldHelp ?? ""
             leftPadding: 8
             rightPadding: 8
             topPadding: 2
@@ -66,7 +66,7 @@ Item {
     }
     Label {
         objectName: "processLine"
-        text: blockerRow.row.processLineRich
+        text: blockerRow.row.processLineRich ?? ""
         textFormat: Text.RichText
         font.pixelSize: Theme.callout
         color: Theme.secondary
@@ -106,7 +106,7 @@ Item {
     }
     RowLayout {
         // Only a holder with a known pid can be looked up in the system monitor.
-        visible: blockerRow.row.pidToCopy !== ""
+        visible: (blockerRow.row.pidToCopy ?? "") !== ""
         Layout.topMargin: 4
         spacing: 12
         Button {

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <set>
+
 #include "platform/Text.h"
 #include "reports/Clipboards.h"
 #include "ui/UiTexts.h"
@@ -17,12 +19,6 @@ QVariant optionalText(const std::optional<std::string>& s) { return s ? QVariant
 
 QVariantMap toVariant(const Label& label) {
     return {{"text", q(label.text)}, {"symbol", q(label.symbol)}, {"color", q(label.color)}};
-}
-
-QVariantList rowsToVariant(const std::vector<BlockerRow>& rows) {
-    QVariantList list;
-    for (const BlockerRow& row : rows) list.append(toVariant(row));
-    return list;
 }
 
 }  // namespace
@@ -78,6 +74,14 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
     m_model->setParent(this);
     m_restartModel->setParent(this);
     m_desktop->setParent(this);
+    // One row list per section for the whole run, so a view keeps its rows across readings.
+    for (const char* key : {"idleSystem", "system", "display", "others"}) {
+        auto* rows = new BlockerRowsModel(this);
+        rows->setObjectName(QString::fromLatin1(key));
+        m_rowModels[key] = rows;
+    }
+    m_details = new DetailsModel(this);
+    m_summaryList = new SummaryListModel(this);
     connectModels();
 }
 
@@ -88,16 +92,22 @@ void ContentController::connectModels() {
             emit textsChanged();
         }
         emit headerChanged();
-        emit summaryChanged();
-        emit detailsChanged();
+        updateSummary();
+        detailsInputChanged();
     });
-    connect(m_model, &AssertionsModel::isFetchingChanged, this, &ContentController::headerChanged);
-    connect(m_model, &AssertionsModel::lastErrorChanged, this, &ContentController::summaryChanged);
-    connect(m_model, &AssertionsModel::resolvedNamesChanged, this, &ContentController::summaryChanged);
-    connect(m_model, &AssertionsModel::settingsRawChanged, this, &ContentController::detailsChanged);
+    connect(m_model, &AssertionsModel::isFetchingChanged, this, [this] {
+        emit headerChanged();
+        if (m_model->isFetching()) return;
+        // The reading is over: the names it found are the ones to show.
+        updateSummary();
+        if (m_detailsPending) updateDetails();
+    });
+    connect(m_model, &AssertionsModel::lastErrorChanged, this, &ContentController::updateSummary);
+    connect(m_model, &AssertionsModel::resolvedNamesChanged, this, &ContentController::updateNames);
+    connect(m_model, &AssertionsModel::settingsRawChanged, this, &ContentController::updateDetails);
     connect(m_model, &AssertionsModel::showNonBlockedFirstChanged, this, [this] {
         emit showNonBlockedFirstChanged();
-        emit summaryChanged();
+        updateSummary();
     });
     // The error box is on the Summary, and a saved listing changes nothing on Restart.
     connect(m_model, &AssertionsModel::savedListingOpened, this, [this](bool opened) {
@@ -109,6 +119,8 @@ void ContentController::connectModels() {
         emit restartChanged();
         emit analyzeShortcutEnabledChanged();
     });
+    updateSummary();
+    updateDetails();
 }
 
 void ContentController::setSelectedTab(int index) {
@@ -129,18 +141,68 @@ QVariantMap ContentController::header() const {
             {"refreshEnabled", state.refreshEnabled}};
 }
 
-QVariantMap ContentController::summary() const {
-    const SummaryScreen screen = summaryScreen(m_model->snapshot(), m_model->lastError(),
-                                               m_model->resolvedNames(), m_model->showNonBlockedFirst());
+ResolvedNames ContentController::namesToShow() const {
+    ResolvedNames names = m_model->resolvedNames();
+    if (m_model->isFetching()) names.merge(ResolvedNames(m_shownNames));
+    return names;
+}
+
+void ContentController::updateNames() {
+    const std::optional<AssertionsSnapshot>& snapshot = m_model->snapshot();
+    if (!snapshot) return updateSummary();
+    ResolvedNames names = namesToShow();
+    std::set<Pid> changed;
+    for (const auto& [pid, name] : names) {
+        const auto it = m_shownNames.find(pid);
+        if (it == m_shownNames.end() || it->second != name) changed.insert(pid);
+    }
+    for (const auto& entry : m_shownNames) {
+        if (!names.count(entry.first)) changed.insert(entry.first);
+    }
+    m_shownNames = names;
+    if (changed.empty()) return;
+
+    const auto update = [&](BlockerRowsModel* rows, const auto& assertions, const auto& assertionOf) {
+        if (static_cast<std::size_t>(rows->count()) != assertions.size()) return false;
+        for (std::size_t i = 0; i < assertions.size(); ++i) {
+            const Assertion& assertion = assertionOf(assertions[i]);
+            const std::optional<Pid> pid = assertion.createdForPID();
+            if (pid && changed.count(*pid)) rows->setRow(static_cast<int>(i), blockerRow(assertion, names));
+        }
+        return true;
+    };
+    bool inStep = true;
+    for (SleepKind kind : allSleepKinds) {
+        inStep = inStep && update(m_rowModels.at(std::string(kindKey(kind))), snapshot->blockerEntries(kind),
+                                  [](const Assertion* a) -> const Assertion& { return *a; });
+    }
+    inStep = inStep && update(m_rowModels.at("others"), snapshot->nonBlockingAssertions(),
+                              [](const Assertion& a) -> const Assertion& { return a; });
+    // Rows not laid out from this reading yet: the whole Summary.
+    if (!inStep) updateSummary();
+}
+
+void ContentController::updateSummary() {
+    ResolvedNames names = namesToShow();
+    m_shownNames = names;
+    SummaryScreen screen = summaryScreen(m_model->snapshot(), m_model->lastError(), names,
+                                         m_model->showNonBlockedFirst());
+    const auto rowsModel = [this](const std::string& key) {
+        BlockerRowsModel*& model = m_rowModels[key];
+        if (!model) model = new BlockerRowsModel(this);
+        return model;
+    };
     QVariantList sections;
-    for (const SleepSection& section : screen.sections) {
+    for (SleepSection& section : screen.sections) {
+        BlockerRowsModel* rows = rowsModel(section.key);
+        rows->setRows(std::move(section.rows));
         sections.append(QVariantMap{{"key", q(section.key)},
                                     {"title", q(section.title)},
                                     {"explanation", q(section.explanation)},
                                     {"blocked", section.blocked},
                                     {"icon", toVariant(section.icon)},
                                     {"countText", q(section.countText)},
-                                    {"rows", rowsToVariant(section.rows)}});
+                                    {"rows", QVariant::fromValue(static_cast<QObject*>(rows))}});
     }
     QVariantMap map{{"errorMessage", optionalText(screen.errorMessage)},
                     {"showsReading", screen.showsReading},
@@ -148,13 +210,20 @@ QVariantMap ContentController::summary() const {
                     {"headline", toVariant(screen.headline)},
                     {"sections", sections},
                     {"showsOthers", screen.others.has_value()}};
+    BlockerRowsModel* others = rowsModel("others");
     if (screen.others) {
+        others->setRows(std::move(screen.others->rows));
         map.insert("others", QVariantMap{{"title", q(screen.others->title)},
                                          {"countText", q(screen.others->countText)},
                                          {"explanation", q(screen.others->explanation)},
-                                         {"rows", rowsToVariant(screen.others->rows)}});
+                                         {"rows", QVariant::fromValue(static_cast<QObject*>(others))}});
+    } else {
+        others->setRows({});
     }
-    return map;
+    if (map == m_summary) return;
+    m_summary = std::move(map);
+    m_summaryList->setScreen(m_summary, m_rowModels);
+    emit summaryChanged();
 }
 
 QVariantMap ContentController::restart() const {
@@ -187,18 +256,18 @@ QVariantMap ContentController::restart() const {
                                   {"revealShown", stall.revealPath.has_value()}}}};
 }
 
-QVariantList ContentController::details() const {
-    QVariantList sections;
-    for (const DetailsSection& section : detailsScreen(m_model->snapshot(), m_model->settingsRaw())) {
-        QVariantList lines;
-        if (section.lines) {
-            for (const LineRuns& runs : *section.lines) lines.append(QVariant(toVariant(runs)));
-        }
-        sections.append(QVariantMap{{"heading", q(section.heading)},
-                                    {"hasOutput", section.lines.has_value()},
-                                    {"lines", lines}});
+void ContentController::detailsInputChanged() {
+    // A new listing within a reading: its settings come next, or the reading ends.
+    if (m_model->isFetching()) {
+        m_detailsPending = true;
+        return;
     }
-    return sections;
+    updateDetails();
+}
+
+void ContentController::updateDetails() {
+    m_detailsPending = false;
+    if (m_details->setSources(detailsSources(m_model->snapshot(), m_model->settingsRaw()))) emit detailsChanged();
 }
 
 bool ContentController::showNonBlockedFirst() const { return m_model->showNonBlockedFirst(); }

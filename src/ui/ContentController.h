@@ -7,7 +7,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 #include "desktop/DesktopServices.h"
 #include "desktop/Pasteboard.h"
@@ -15,6 +17,7 @@
 #include "state/AssertionsModel.h"
 #include "state/RestartModel.h"
 #include "ui/Presentation.h"
+#include "ui/ScreenModels.h"
 
 namespace lullwick::ui {
 
@@ -29,8 +32,9 @@ class ContentController : public QObject {
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     Q_PROPERTY(QVariantMap header READ header NOTIFY headerChanged)
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY summaryChanged)
+    Q_PROPERTY(lullwick::ui::SummaryListModel* summaryList READ summaryList CONSTANT)
     Q_PROPERTY(QVariantMap restart READ restart NOTIFY restartChanged)
-    Q_PROPERTY(QVariantList details READ details NOTIFY detailsChanged)
+    Q_PROPERTY(lullwick::ui::DetailsModel* details READ details NOTIFY detailsChanged)
     Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
                    showNonBlockedFirstChanged)
     Q_PROPERTY(bool analyzeShortcutEnabled READ analyzeShortcutEnabled NOTIFY analyzeShortcutEnabledChanged)
@@ -55,9 +59,14 @@ public:
     Tab tab() const { return m_selectedTab; }
 
     QVariantMap header() const;
-    QVariantMap summary() const;
+    // Kept between readings and changed only where a reading differs; a section's rows
+    // are a list model ("rows") that changes row by row.
+    QVariantMap summary() const { return m_summary; }
+    // The Summary as one list model for the screen, kept for the run.
+    SummaryListModel* summaryList() const { return m_summaryList; }
     QVariantMap restart() const;
-    QVariantList details() const;
+    // The Details as one list model, kept for the run; detailsChanged tells of a change.
+    DetailsModel* details() const { return m_details; }
     bool showNonBlockedFirst() const;
     void setShowNonBlockedFirst(bool value);
     bool analyzeShortcutEnabled() const;
@@ -97,6 +106,14 @@ signals:
 
 private:
     void connectModels();
+    void updateSummary();
+    // Names arrived or went: the rows created for those pids take them, nothing else.
+    void updateNames();
+    ResolvedNames namesToShow() const;
+    void updateDetails();
+    // Details follow the listing and the settings; within a reading they change once,
+    // when both have arrived.
+    void detailsInputChanged();
 
     AssertionsModel* m_model;
     RestartModel* m_restartModel;
@@ -106,6 +123,15 @@ private:
     Tab m_selectedTab = Tab::summary;
     bool m_started = false;
     ReadingOrigin m_shownOrigin;
+    QVariantMap m_summary;
+    DetailsModel* m_details = nullptr;
+    SummaryListModel* m_summaryList = nullptr;
+    bool m_detailsPending = false;
+    // Row lists by section key ("others" for the other assertions), kept for the run.
+    std::map<std::string, BlockerRowsModel*> m_rowModels;
+    // The names the rows show; during a reading the last ones stand in until the new
+    // answers arrive, so an unchanged reading changes no row.
+    ResolvedNames m_shownNames;
 };
 
 // Plain conversions of the presentation values into what QML reads; public so the

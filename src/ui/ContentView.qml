@@ -125,17 +125,27 @@ Item {
             Layout.fillHeight: true
             currentIndex: content.controller.selectedTab
 
-            SummaryView {
-                objectName: "summaryView"
-                controller: content.controller
+            // Each tab is built when it is first shown, and kept from then on.
+            Loader {
+                active: true
+                sourceComponent: SummaryView {
+                    objectName: "summaryView"
+                    controller: content.controller
+                }
             }
-            RestartView {
-                objectName: "restartView"
-                controller: content.controller
+            Loader {
+                active: StackLayout.isCurrentItem || item !== null
+                sourceComponent: RestartView {
+                    objectName: "restartView"
+                    controller: content.controller
+                }
             }
-            DetailsView {
-                objectName: "detailsView"
-                controller: content.controller
+            Loader {
+                active: StackLayout.isCurrentItem || item !== null
+                sourceComponent: DetailsView {
+                    objectName: "detailsView"
+                    controller: content.controller
+                }
             }
         }
     }

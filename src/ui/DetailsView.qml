@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Lullwick
 
-// The Details tab: the two raw listings line for line, coloured by the adapters.
+// The Details tab: the two raw listings line for line, coloured by the adapters. One
+// list of headings and lines, so only the lines in view are built.
 ScrollView {
     id: view
     required property ContentController controller
@@ -23,72 +24,41 @@ ScrollView {
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
-    Item {
-        implicitWidth: view.availableWidth
-        implicitHeight: column.implicitHeight + 40
+    ListView {
+        id: list
+        objectName: "detailsList"
+        model: view.controller.details
+        reuseItems: true
+        boundsBehavior: Flickable.StopAtBounds
+        topMargin: 20
+        bottomMargin: 20
 
-        Column {
-            id: column
+        // One text item per entry, styled by its kind: a heading 18 below what comes
+        // before it and 18 above its content, the "(no output)" placeholder, or a line.
+        delegate: TextEdit {
+            required property string kind
+            required property int section
+            required property string entryText
+            required property var runs
+            readonly property bool isLine: kind === "line"
+            objectName: kind
             x: 20
-            y: 20
-            width: parent.width - 40
-            spacing: 18
-
-            Repeater {
-                model: view.controller.details
-                // A positioner, not a layout: the sections are rebuilt with every reading.
-                delegate: Column {
-                    id: section
-                    required property var modelData
-                    required property int index
-                    objectName: "detailsSection" + index
-                    width: column.width
-                    spacing: 18
-
-                    Label {
-                        objectName: "heading"
-                        text: section.modelData.heading
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.headline
-                        font.bold: true
-                        color: Theme.primary
-                    }
-                    Label {
-                        objectName: "noOutput"
-                        visible: !section.modelData.hasOutput
-                        text: view.controller.texts.noOutput
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.body
-                        color: Theme.secondary
-                    }
-                    // All rows at once: a plain column, not a lazily built list.
-                    Column {
-                        objectName: "lines"
-                        visible: section.modelData.hasOutput
-                        width: section.width
-                        spacing: 0
-                        Repeater {
-                            model: section.modelData.lines
-                            delegate: TextEdit {
-                                required property var modelData
-                                objectName: "line"
-                                width: parent.width
-                                readOnly: true
-                                selectByMouse: true
-                                selectByKeyboard: true
-                                textFormat: TextEdit.RichText
-                                wrapMode: TextEdit.Wrap
-                                font.family: Theme.monospaceFamily
-                                font.pixelSize: Theme.callout
-                                color: Theme.primary
-                                selectionColor: Theme.palette.highlight
-                                selectedTextColor: Theme.palette.highlightedText
-                                text: view.lineHtml(modelData)
-                            }
-                        }
-                    }
-                }
-            }
+            width: list.width - 40
+            topPadding: kind === "heading" && section > 0 ? 18 : 0
+            bottomPadding: kind === "heading" ? 18 : 0
+            readOnly: true
+            selectByMouse: isLine
+            selectByKeyboard: isLine
+            activeFocusOnPress: isLine
+            textFormat: isLine ? TextEdit.RichText : TextEdit.PlainText
+            wrapMode: isLine ? TextEdit.Wrap : TextEdit.NoWrap
+            font.family: isLine ? Theme.monospaceFamily : Qt.application.font.family
+            font.pixelSize: kind === "heading" ? Theme.headline : isLine ? Theme.callout : Theme.body
+            font.bold: kind === "heading"
+            color: kind === "noOutput" ? Theme.secondary : Theme.primary
+            selectionColor: Theme.palette.highlight
+            selectedTextColor: Theme.palette.highlightedText
+            text: isLine ? view.lineHtml(runs) : kind === "heading" ? entryText : view.controller.texts.noOutput
         }
     }
 }

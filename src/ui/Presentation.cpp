@@ -168,6 +168,13 @@ std::vector<BlockerRow> rowsFor(const std::vector<Assertion>& assertions, const 
     return rows;
 }
 
+std::vector<BlockerRow> rowsFor(const std::vector<const Assertion*>& assertions, const ResolvedNames& names) {
+    std::vector<BlockerRow> rows;
+    rows.reserve(assertions.size());
+    for (const Assertion* assertion : assertions) rows.push_back(blockerRow(*assertion, names));
+    return rows;
+}
+
 }  // namespace
 
 SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
@@ -193,7 +200,7 @@ SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
         section.key = std::string(kindKey(kind));
         section.title = std::string(rawValue(kind));
         section.explanation = std::string(kindExplanation(kind, snapshot->origin));
-        const std::vector<Assertion> blockers = snapshot->blockers(kind);
+        const std::vector<const Assertion*> blockers = snapshot->blockerEntries(kind);
         section.blocked = !blockers.empty();
         section.icon = section.blocked ? Label{"", "exclamationmark.triangle.fill", "orange"}
                                        : Label{"", "checkmark.circle.fill", "green"};
@@ -394,29 +401,50 @@ LineRuns renderedLinuxLine(std::string_view line) {
     return {{std::string(line), "primary", false}};
 }
 
+std::vector<DetailsSource> detailsSources(const std::optional<AssertionsSnapshot>& snapshot,
+                                          std::string_view settingsRaw) {
+    std::vector<DetailsSource> sources;
+    if (snapshot && snapshot->origin == ReadingOrigin::linuxDesktop) {
+        for (const RawSection& raw : snapshot->rawSections) {
+            DetailsSource source{raw.heading, std::nullopt, true};
+            if (!raw.text.empty()) source.text = raw.text;
+            sources.push_back(std::move(source));
+        }
+        return sources;
+    }
+    sources.push_back({std::string(texts::kAssertionsHeading), std::nullopt, false});
+    if (snapshot && !snapshot->rawOutput.empty()) sources[0].text = snapshot->rawOutput;
+    sources.push_back({std::string(texts::kSettingsHeading), std::nullopt, false});
+    if (!settingsRaw.empty()) sources[1].text = std::string(settingsRaw);
+    return sources;
+}
+
+std::vector<std::string_view> detailsLines(const DetailsSource& source) {
+    if (!source.text) return {};
+    std::string_view body = *source.text;
+    // A Linux section's closing line feed ends its last line, not a blank row.
+    if (source.linuxLines && !body.empty() && body.back() == '\n') body.remove_suffix(1);
+    std::vector<std::string_view> lines;
+    for (std::string_view line : text::splitLines(body)) lines.push_back(line);
+    return lines;
+}
+
+LineRuns detailsLine(const DetailsSource& source, std::string_view line) {
+    return source.linuxLines ? renderedLinuxLine(line) : renderedLine(line);
+}
+
 std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
                                           std::string_view settingsRaw) {
-    if (snapshot && snapshot->origin == ReadingOrigin::linuxDesktop) {
-        std::vector<DetailsSection> linuxSections;
-        for (const RawSection& raw : snapshot->rawSections) {
-            DetailsSection section;
-            section.heading = raw.heading;
-            if (!raw.text.empty()) {
-                std::vector<LineRuns> lines;
-                std::string_view body = raw.text;
-                if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
-                for (std::string_view line : text::splitLines(body)) lines.push_back(renderedLinuxLine(line));
-                section.lines = std::move(lines);
-            }
-            linuxSections.push_back(std::move(section));
+    std::vector<DetailsSection> sections;
+    for (const DetailsSource& source : detailsSources(snapshot, settingsRaw)) {
+        DetailsSection section{source.heading, std::nullopt};
+        if (source.text) {
+            std::vector<LineRuns> lines;
+            for (std::string_view line : detailsLines(source)) lines.push_back(detailsLine(source, line));
+            section.lines = std::move(lines);
         }
-        return linuxSections;
+        sections.push_back(std::move(section));
     }
-    std::vector<DetailsSection> sections(2);
-    sections[0].heading = std::string(texts::kAssertionsHeading);
-    if (snapshot && !snapshot->rawOutput.empty()) sections[0].lines = coloredText(snapshot->rawOutput);
-    sections[1].heading = std::string(texts::kSettingsHeading);
-    if (!settingsRaw.empty()) sections[1].lines = coloredText(settingsRaw);
     return sections;
 }
 

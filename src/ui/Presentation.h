@@ -202,6 +202,20 @@ struct DetailsSection {
 std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
                                           std::string_view settingsRaw);
 
+// The same screen before its lines are coloured, so a list can colour only the lines it
+// shows: each section's heading and text, split and coloured by the two calls below.
+struct DetailsSource {
+    std::string heading;
+    std::optional<std::string> text;  // absent: "(no output)"
+    bool linuxLines = false;
+    bool operator==(const DetailsSource&) const = default;
+};
+std::vector<DetailsSource> detailsSources(const std::optional<AssertionsSnapshot>& snapshot,
+                                          std::string_view settingsRaw);
+// Views into the source's text, one per row.
+std::vector<std::string_view> detailsLines(const DetailsSource& source);
+LineRuns detailsLine(const DetailsSource& source, std::string_view line);
+
 // ---- Tabs ----------------------------------------------------------------------------
 
 enum class Tab { summary, restart, details };

@@ -101,8 +101,11 @@ TEST_F(ControllerTest, ActivityMonitorCopiesTheRowsPidFirst) {
     const QVariantList sections = c.summary().value("sections").toList();
     QString pid;
     for (const QVariant& section : sections) {
-        for (const QVariant& row : section.toMap().value("rows").toList()) {
-            if (row.toMap().value("processName") == "coreaudiod") pid = row.toMap().value("pidToCopy").toString();
+        const auto* rows = qobject_cast<const BlockerRowsModel*>(section.toMap().value("rows").value<QObject*>());
+        ASSERT_TRUE(rows);
+        for (int i = 0; i < rows->count(); ++i) {
+            const QVariantMap row = rows->get(i);
+            if (row.value("processName") == "coreaudiod") pid = row.value("pidToCopy").toString();
         }
     }
     ASSERT_EQ(pid, "2210");
@@ -118,6 +121,52 @@ TEST_F(ControllerTest, ActivityMonitorCopiesTheRowsPidFirst) {
     c.openActivityMonitor();
     EXPECT_EQ(s->pasteboardOperations().size(), 2);
     EXPECT_EQ(s->desktopRequests(), (QStringList{kActivityMonitor, kActivityMonitor}));
+}
+
+// The screens change only where a reading differs: an arriving name touches the one row
+// that shows its pid, a reading changes the Details once, and the same reading again
+// changes nothing at all.
+TEST_F(ControllerTest, ReadingsChangeOnlyWhatDiffers) {
+    auto s = make("fixture");
+    ContentController& c = *s->controller();
+    auto* idle = c.findChild<BlockerRowsModel*>("idleSystem");
+    ASSERT_TRUE(idle);
+    std::vector<std::pair<int, int>> idleRowChanges;
+    int rowListChanges = 0;  // any row change or reset in any section after the first reading
+    int resets = 0, summaryChanges = 0, detailsChanges = 0;
+    bool firstDone = false;
+    QObject::connect(idle, &BlockerRowsModel::dataChanged, &c, [&](const QModelIndex& a, const QModelIndex& b) {
+        if (!firstDone) idleRowChanges.emplace_back(a.row(), b.row());
+    });
+    QObject::connect(idle, &BlockerRowsModel::modelReset, &c, [&] { ++resets; });
+    for (BlockerRowsModel* model : c.findChildren<BlockerRowsModel*>()) {
+        QObject::connect(model, &BlockerRowsModel::dataChanged, &c, [&] { rowListChanges += firstDone; });
+        QObject::connect(model, &BlockerRowsModel::modelReset, &c, [&] { rowListChanges += firstDone; });
+    }
+    QObject::connect(&c, &ContentController::summaryChanged, &c, [&] { ++summaryChanges; });
+    QObject::connect(&c, &ContentController::detailsChanged, &c, [&] { ++detailsChanges; });
+
+    c.start();
+    ASSERT_TRUE(readingDone(*s));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(detailsChanges, 1);
+    // Spotify's name arrives for the coreaudiod row only.
+    ASSERT_EQ(idleRowChanges.size(), 1u);
+    const auto [first, last] = idleRowChanges.front();
+    EXPECT_EQ(first, last);
+    EXPECT_EQ(idle->get(first).value("processName"), "coreaudiod");
+    EXPECT_EQ(idle->get(first).value("createdForLine"), "Created for Spotify (pid 2210)");
+    const QVariantMap summary = c.summary();
+
+    firstDone = true;
+    summaryChanges = detailsChanges = 0;
+    c.refresh();
+    ASSERT_TRUE(waitUntil([&] { return s->assertionReadings() == 2; }));
+    ASSERT_TRUE(readingDone(*s));
+    EXPECT_EQ(summaryChanges, 0);
+    EXPECT_EQ(detailsChanges, 0);
+    EXPECT_EQ(rowListChanges, 0);
+    EXPECT_EQ(c.summary(), summary);
 }
 
 TEST_F(ControllerTest, SettingsLinksOpenTheirExactURLs) {

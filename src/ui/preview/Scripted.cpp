@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "assertions/PMSetService.h"
 #include "reports/Clipboards.h"
@@ -87,7 +88,19 @@ ScriptedRunner::Reply ScriptedRunner::launchFailure(std::string message) {
     return reply;
 }
 
+void ScriptedRunner::setRunTime(std::chrono::milliseconds time) {
+    std::lock_guard lock(m_mutex);
+    m_runTime = time;
+}
+
 ProcessResult ScriptedRunner::run(const std::string& executable, const std::vector<std::string>& arguments) {
+    std::chrono::milliseconds runTime;
+    {
+        std::lock_guard lock(m_mutex);
+        runTime = m_runTime;
+    }
+    if (runTime.count() > 0) std::this_thread::sleep_for(runTime);
+
     // spindump's output path is a fresh private file each time, so its replies are
     // scripted under the executable alone.
     std::string command = executable;
@@ -183,10 +196,20 @@ Scenario::Scenario(const Options& options, QObject* parent)
     const auto clock = [] { return fixtureTime(); };
 
     // Summary and Details side.
-    const std::string listing = options.assertions == "empty" ? emptyListing() : readFixture("assertions.txt");
+    const std::string listing = options.listing            ? *options.listing
+                                : options.assertions == "empty" ? emptyListing()
+                                                                : readFixture("assertions.txt");
     m_assertionsRunner->script(kAssertionsCommand, assertionReplies(options.assertions, listing));
     m_assertionsRunner->script(kSettingsCommand, {ScriptedRunner::output(readFixture("settings.txt"))});
-    scriptNames(*m_assertionsRunner);
+    if (options.listing) {
+        for (const auto& [pid, path] : options.names) {
+            m_assertionsRunner->script("/bin/ps -p " + std::to_string(pid) + " -o comm=",
+                                       {ScriptedRunner::output(path + "\n")});
+        }
+    } else {
+        scriptNames(*m_assertionsRunner);
+    }
+    m_assertionsRunner->setRunTime(options.toolRunTime);
     auto* model = new AssertionsModel(std::make_shared<PMSetService>(m_assertionsRunner, clock));
 
     // Restart side: its own listing read, the loginwindow log, a stall report on disk.

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -49,6 +50,8 @@ public:
     void setSpindumpOutput(std::optional<std::string> text);
     void release();
     int calls(const std::string& command) const;
+    // How long every run takes, like a real tool's start and output; none by default.
+    void setRunTime(std::chrono::milliseconds time);
 
     ProcessResult run(const std::string& executable, const std::vector<std::string>& arguments) override;
 
@@ -62,6 +65,7 @@ private:
     std::map<std::string, std::vector<Reply>> m_replies;
     std::map<std::string, int> m_calls;
     std::optional<std::string> m_spindumpOutput;
+    std::chrono::milliseconds m_runTime{0};
 };
 
 class FixedWorkspace final : public Workspace {
@@ -121,6 +125,11 @@ public:
         // When set, both models come from here instead of the scripted tools: the live
         // Linux readings against a mocked desktop, for its screen tests and pictures.
         std::function<std::pair<AssertionsModel*, RestartModel*>()> liveModels;
+        // Instead of the realistic listing: this text, with a name for each created-for
+        // pid it mentions (the path ps prints), and the time each assertion-side run takes.
+        std::optional<std::string> listing;
+        std::map<int, std::string> names;
+        std::chrono::milliseconds toolRunTime{0};
     };
 
     explicit Scenario(const Options& options, QObject* parent = nullptr);

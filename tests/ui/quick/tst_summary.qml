@@ -33,17 +33,44 @@ TestCase {
         return item
     }
 
+    // A section's rows are entries of the Summary's list, not children of its box: the
+    // built ones of a section, in the order shown.
+    // Lays the list out now, so the entries it shows are built and the removed ones gone.
+    function laidOut(summary) {
+        const list = part(summary, "summaryList")
+        list.forceLayout()
+        return list
+    }
+
+    function rowsOf(summary, key) {
+        const list = laidOut(summary)
+        const rows = []
+        for (let i = 0; i < list.contentItem.children.length; ++i) {
+            const entry = list.contentItem.children[i]
+            if (entry.visible && entry.objectName === "row-" + key) rows.push(entry)
+        }
+        return rows.sort((a, b) => a.y - b.y)
+    }
+
+    function firstRow(summary, key) {
+        const rows = rowsOf(summary, key)
+        verify(rows.length > 0, "rows of " + key)
+        return rows[0]
+    }
+
     function waitIdle(s) {
         tryCompare(part(s.view, "refreshButton"), "enabled", true)
     }
 
     function sectionOrder(summary) {
         const keys = ["idleSystem", "system", "display"]
+        laidOut(summary)
         return keys.map(k => ({ key: k, y: part(summary, "section-" + k).y }))
                    .sort((a, b) => a.y - b.y).map(e => e.key)
     }
 
     function expectShown(summary, error, reading, content) {
+        laidOut(summary)
         compare(part(summary, "errorBox").visible, error, "error box")
         compare(part(summary, "readingText").visible, reading, "reading text")
         compare(part(summary, "intro").visible, content, "intro")
@@ -91,19 +118,25 @@ TestCase {
         waitIdle(s)
         const display = part(s.summary, "section-display")
         verify(part(display, "sectionBody").visible)
+        compare(rowsOf(s.summary, "display").length, 1)
         mouseClick(part(display, "sectionHeader"))
         verify(!part(display, "sectionBody").visible)
+        // A closed section builds no rows.
+        compare(rowsOf(s.summary, "display").length, 0)
 
         mouseClick(part(s.view, "refreshButton"))
         tryVerify(() => s.scenario.assertionReadings === 2)
         waitIdle(s)
         const after = part(s.summary, "section-display")
         verify(!part(after, "sectionBody").visible, "display stays closed")
+        compare(rowsOf(s.summary, "display").length, 0)
         compare(part(after, "countLabel").text, "1 blocker")
         verify(part(part(s.summary, "section-idleSystem"), "sectionBody").visible, "idle stays open")
+        compare(rowsOf(s.summary, "idleSystem").length, 4)
 
         mouseClick(part(after, "sectionHeader"))
         verify(part(after, "sectionBody").visible)
+        tryCompare(rowsOf(s.summary, "display"), "length", 1)
     }
 
     function test_othersSectionCollapses() {
@@ -111,8 +144,10 @@ TestCase {
         waitIdle(s)
         const others = part(s.summary, "section-others")
         compare(part(others, "countLabel").text, "1")
+        compare(rowsOf(s.summary, "others").length, 1)
         mouseClick(part(others, "sectionHeader"))
         verify(!part(others, "sectionBody").visible)
+        compare(rowsOf(s.summary, "others").length, 0)
     }
 
     function test_orderCheckboxMovesClearSectionsFirst() {
@@ -153,7 +188,7 @@ TestCase {
     function test_rowButtonCopiesTheCreatedForPid() {
         const s = show("fixture")
         waitIdle(s)
-        const idle = part(s.summary, "section-idleSystem")
+        const idle = firstRow(s.summary, "idleSystem")
         // The first idle blocker is coreaudiod, created for Spotify (pid 2210).
         tryCompare(part(idle, "createdForLine"), "text", "Created for Spotify (pid 2210)")
         mouseClick(part(idle, "activityMonitorButton"))
@@ -178,7 +213,7 @@ TestCase {
     function test_heldBadge() {
         const s = show("fixture")
         waitIdle(s)
-        const idle = part(s.summary, "section-idleSystem")
+        const idle = firstRow(s.summary, "idleSystem")
         const badge = part(idle, "heldBadge")
         tryCompare(badge, "text", "Held 1h 12m")
         compare(badge.helpText, "How long this assertion has been held, since the moment the process created it.")

@@ -1,0 +1,298 @@
+#include "ui/ScreenModels.h"
+
+#include "ui/ContentController.h"
+
+#include <utility>
+
+namespace lullwick::ui {
+
+bool operator==(const BlockerRow& a, const BlockerRow& b) {
+    return a.title == b.title && a.heldText == b.heldText && a.heldHelp == b.heldHelp &&
+           a.processName == b.processName && a.processLineRest == b.processLineRest &&
+           a.createdForLine == b.createdForLine && a.explanation == b.explanation &&
+           a.callToAction == b.callToAction && a.pidToCopy == b.pidToCopy;
+}
+
+int BlockerRowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant BlockerRowsModel::data(const QModelIndex& index, int role) const {
+    if (role != RowRole || !index.isValid() || index.row() >= count()) return {};
+    return toVariant(m_rows[static_cast<std::size_t>(index.row())]);
+}
+
+QHash<int, QByteArray> BlockerRowsModel::roleNames() const { return {{RowRole, "row"}}; }
+
+QVariantMap BlockerRowsModel::get(int index) const {
+    if (index < 0 || index >= count()) return {};
+    return toVariant(m_rows[static_cast<std::size_t>(index)]);
+}
+
+void BlockerRowsModel::setRows(std::vector<BlockerRow> rows) {
+    if (rows.size() != m_rows.size()) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+        emit countChanged();
+        return;
+    }
+    // Same length: report each run of changed rows once.
+    const int n = count();
+    int first = -1;
+    for (int i = 0; i <= n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const bool changed = i < n && !(rows[k] == m_rows[k]);
+        if (changed) {
+            m_rows[k] = std::move(rows[k]);
+            if (first < 0) first = i;
+        } else if (first >= 0) {
+            emit dataChanged(index(first), index(i - 1), {RowRole});
+            first = -1;
+        }
+    }
+}
+
+int SummaryListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_items.size());
+}
+
+QHash<int, QByteArray> SummaryListModel::roleNames() const {
+    return {{KindRole, "kind"}, {KeyRole, "key"}, {SectionRole, "section"}, {RowRole, "row"}, {LastRole, "last"}};
+}
+
+QVariant SummaryListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Item& item = m_items[static_cast<std::size_t>(index.row())];
+    switch (role) {
+        case KindRole: {
+            static const QString kinds[] = {QStringLiteral("top"), QStringLiteral("section"), QStringLiteral("row"),
+                                            QStringLiteral("end"), QStringLiteral("bottom")};
+            return kinds[static_cast<int>(item.kind)];
+        }
+        case KeyRole:
+            return item.key;
+        case SectionRole: {
+            const auto it = m_sections.find(item.key);
+            return it == m_sections.end() ? QVariantMap() : it->second;
+        }
+        case RowRole: {
+            if (item.kind != Kind::row) return QVariantMap();
+            const auto it = m_rows.find(item.key);
+            return it == m_rows.end() ? QVariantMap() : it->second->get(item.row);
+        }
+        case LastRole:
+            return item.last;
+        default:
+            return {};
+    }
+}
+
+void SummaryListModel::setOpen(const QString& key, bool open) {
+    if (open == isOpen(key)) return;
+    if (open) {
+        m_closed.erase(key);
+    } else {
+        m_closed.insert(key);
+    }
+    if (auto it = m_sections.find(key); it != m_sections.end()) it->second.insert("open", open);
+    rebuild();
+}
+
+void SummaryListModel::setScreen(const QVariantMap& summary, const std::map<std::string, BlockerRowsModel*>& rows) {
+    if (m_rows.empty()) {
+        for (const auto& [key, model] : rows) {
+            const QString name = QString::fromStdString(key);
+            m_rows[name] = model;
+            connect(model, &BlockerRowsModel::dataChanged, this,
+                    [this, name](const QModelIndex& a, const QModelIndex& b) { rowsChanged(name, a.row(), b.row()); });
+            // A new set of rows may reuse the old places; they are all told after the rebuild.
+            connect(model, &BlockerRowsModel::modelReset, this, [this, name] { m_resetRows.insert(name); });
+        }
+    }
+    m_summary = summary;
+    m_sections.clear();
+    if (summary.value("showsSnapshot").toBool()) {
+        for (const QVariant& value : summary.value("sections").toList()) {
+            QVariantMap section = value.toMap();
+            const QString key = section.value("key").toString();
+            section.insert("open", isOpen(key));
+            section.insert("shown", true);
+            section.insert("symbolColor", section.value("icon").toMap().value("color"));
+            section.insert("symbol", section.value("icon").toMap().value("symbol"));
+            section.insert("countColor", QStringLiteral("orange"));
+            m_sections[key] = section;
+        }
+        QVariantMap others = summary.value("others").toMap();
+        others.insert("key", QStringLiteral("others"));
+        others.insert("open", isOpen(QStringLiteral("others")));
+        others.insert("shown", summary.value("showsOthers").toBool());
+        others.insert("blocked", true);
+        others.insert("symbol", QStringLiteral("info.circle.fill"));
+        others.insert("symbolColor", QStringLiteral("secondary"));
+        others.insert("countColor", QStringLiteral("secondary"));
+        m_sections[QStringLiteral("others")] = others;
+    }
+    rebuild();
+}
+
+void SummaryListModel::rebuild() {
+    std::vector<Item> items{{Kind::top, {}}};
+    std::map<QString, int> firstRow;
+    const auto addSection = [&](const QString& key) {
+        const QVariantMap& section = m_sections[key];
+        items.push_back({Kind::section, key});
+        if (!section.value("shown").toBool()) return;
+        const auto rows = m_rows.find(key);
+        const int count = isOpen(key) && rows != m_rows.end() ? rows->second->count() : 0;
+        if (count > 0) firstRow[key] = static_cast<int>(items.size());
+        for (int i = 0; i < count; ++i) items.push_back({Kind::row, key, i, i == count - 1});
+        items.push_back({Kind::end, key});
+    };
+    if (m_summary.value("showsSnapshot").toBool()) {
+        for (const QVariant& value : m_summary.value("sections").toList()) addSection(value.toMap().value("key").toString());
+        addSection(QStringLiteral("others"));
+    }
+    items.push_back({Kind::bottom, {}});
+
+    // Only the changed middle is removed and inserted, so the view keeps every other
+    // entry and its place; the headers and boxes then take their new values.
+    const std::size_t oldSize = m_items.size(), newSize = items.size();
+    std::size_t prefix = 0;
+    while (prefix < oldSize && prefix < newSize && m_items[prefix] == items[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < oldSize - prefix && suffix < newSize - prefix &&
+           m_items[oldSize - 1 - suffix] == items[newSize - 1 - suffix]) {
+        ++suffix;
+    }
+    if (oldSize - prefix - suffix > 0) {
+        beginRemoveRows({}, static_cast<int>(prefix), static_cast<int>(oldSize - suffix - 1));
+        m_items.erase(m_items.begin() + static_cast<long>(prefix), m_items.end() - static_cast<long>(suffix));
+        endRemoveRows();
+    }
+    if (newSize - prefix - suffix > 0) {
+        beginInsertRows({}, static_cast<int>(prefix), static_cast<int>(newSize - suffix - 1));
+        m_items.insert(m_items.begin() + static_cast<long>(prefix), items.begin() + static_cast<long>(prefix),
+                       items.end() - static_cast<long>(suffix));
+        endInsertRows();
+    }
+    m_firstRow = std::move(firstRow);
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].kind != Kind::row) emit dataChanged(index(static_cast<int>(i)), index(static_cast<int>(i)), {SectionRole});
+    }
+    const std::set<QString> reset = std::move(m_resetRows);
+    m_resetRows.clear();
+    for (const QString& key : reset) {
+        if (m_rows.count(key)) rowsChanged(key, 0, m_rows[key]->count() - 1);
+    }
+}
+
+void SummaryListModel::rowsChanged(const QString& key, int first, int last) {
+    const auto it = m_firstRow.find(key);
+    if (it == m_firstRow.end()) return;
+    const auto rows = m_rows.find(key);
+    if (rows == m_rows.end() || last < first || last >= rows->second->count()) return;
+    emit dataChanged(index(it->second + first), index(it->second + last), {RowRole});
+}
+
+void BlockerRowsModel::setRow(int i, BlockerRow row) {
+    if (i < 0 || i >= count()) return;
+    BlockerRow& shown = m_rows[static_cast<std::size_t>(i)];
+    if (shown == row) return;
+    shown = std::move(row);
+    emit dataChanged(index(i), index(i), {RowRole});
+}
+
+int DetailsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
+
+QVariant DetailsModel::value(const Entry& entry, int role) const {
+    switch (role) {
+        case KindRole:
+            return entry.kind == Kind::heading    ? QStringLiteral("heading")
+                   : entry.kind == Kind::noOutput ? QStringLiteral("noOutput")
+                                                  : QStringLiteral("line");
+        case SectionRole:
+            return entry.section;
+        case TextRole: {
+            if (entry.kind == Kind::heading) {
+                return QString::fromStdString(m_sources[static_cast<std::size_t>(entry.section)].heading);
+            }
+            std::string text;
+            if (entry.kind == Kind::line) {
+                for (const TextRun& run : detailsLine(m_sources[static_cast<std::size_t>(entry.section)], entry.line)) {
+                    text += run.text;
+                }
+            }
+            return QString::fromStdString(text);
+        }
+        case RunsRole:
+            if (entry.kind != Kind::line) return QVariantList();
+            return toVariant(detailsLine(m_sources[static_cast<std::size_t>(entry.section)], entry.line));
+        default:
+            return {};
+    }
+}
+
+QVariant DetailsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count()) return {};
+    return value(m_entries[static_cast<std::size_t>(index.row())], role);
+}
+
+QHash<int, QByteArray> DetailsModel::roleNames() const {
+    return {{KindRole, "kind"}, {SectionRole, "section"}, {TextRole, "entryText"}, {RunsRole, "runs"}};
+}
+
+QVariantMap DetailsModel::get(int index) const {
+    if (index < 0 || index >= count()) return {};
+    const Entry& entry = m_entries[static_cast<std::size_t>(index)];
+    return {{"kind", value(entry, KindRole)},
+            {"section", value(entry, SectionRole)},
+            {"text", value(entry, TextRole)},
+            {"runs", value(entry, RunsRole)}};
+}
+
+bool DetailsModel::setSources(std::vector<DetailsSource> sources) {
+    if (sources == m_sources) return false;
+    // The old texts stay until the new lines are compared with them.
+    std::vector<DetailsSource> old = std::exchange(m_sources, std::move(sources));
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < m_sources.size(); ++i) {
+        const int section = static_cast<int>(i);
+        entries.push_back({Kind::heading, section, {}});
+        if (!m_sources[i].text) {
+            entries.push_back({Kind::noOutput, section, {}});
+            continue;
+        }
+        for (std::string_view line : detailsLines(m_sources[i])) entries.push_back({Kind::line, section, line});
+    }
+    if (entries.size() != m_entries.size()) {
+        beginResetModel();
+        m_entries = std::move(entries);
+        endResetModel();
+        emit countChanged();
+        return true;
+    }
+    const auto same = [&](const Entry& a, const Entry& b) {
+        if (a.kind != b.kind || a.section != b.section) return false;
+        const DetailsSource& sa = m_sources[static_cast<std::size_t>(a.section)];
+        const DetailsSource& sb = old[static_cast<std::size_t>(b.section)];
+        if (a.kind == Kind::heading) return sa.heading == sb.heading;
+        return a.line == b.line && sa.linuxLines == sb.linuxLines;
+    };
+    const int n = count();
+    int first = -1;
+    for (int i = 0; i <= n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const bool changed = i < n && !same(entries[k], m_entries[k]);
+        if (i < n) m_entries[k] = entries[k];
+        if (changed) {
+            if (first < 0) first = i;
+        } else if (first >= 0) {
+            emit dataChanged(index(first), index(i - 1));
+            first = -1;
+        }
+    }
+    return true;
+}
+
+}  // namespace lullwick::ui

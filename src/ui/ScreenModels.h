@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "ui/Presentation.h"
+
+namespace lullwick::ui {
+
+// The rows of one Summary section, for a list view. A new set of rows changes only the
+// rows that differ, so an arriving name touches the rows that show it and an unchanged
+// reading touches none; only a changed row count resets the list.
+class BlockerRowsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller makes the Summary's row lists.")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { RowRole = Qt::UserRole + 1 };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(m_rows.size()); }
+    const std::vector<BlockerRow>& rows() const { return m_rows; }
+    // One row as the screen reads it; an empty map outside the list.
+    Q_INVOKABLE QVariantMap get(int index) const;
+
+    void setRows(std::vector<BlockerRow> rows);
+    // One row in place; nothing when it is what the row shows already.
+    void setRow(int index, BlockerRow row);
+
+signals:
+    void countChanged();
+
+private:
+    std::vector<BlockerRow> m_rows;
+};
+
+// The Summary screen as one list, so a list view builds only what is in view: the top
+// part (error, intro, headline, order), then per section its header box, each row of an
+// open section and the box's end, then the bottom part (caveat, where to look next). The
+// rows come from the sections' row lists; a closed section lists no rows.
+class SummaryListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller makes the Summary list.")
+
+public:
+    enum Role { KindRole = Qt::UserRole + 1, KeyRole, SectionRole, RowRole, LastRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // A section opened or closed by its key ("others" for the other assertions). The
+    // open states outlast readings; a section not yet toggled is open.
+    Q_INVOKABLE void setOpen(const QString& key, bool open);
+    Q_INVOKABLE bool isOpen(const QString& key) const { return !m_closed.contains(key); }
+
+    // The Summary value of the controller and the row list behind each section key.
+    void setScreen(const QVariantMap& summary, const std::map<std::string, BlockerRowsModel*>& rows);
+
+private:
+    enum class Kind { top, section, row, end, bottom };
+    struct Item {
+        Kind kind;
+        QString key;
+        int row = -1;
+        bool last = false;
+        bool operator==(const Item&) const = default;
+    };
+    void rebuild();
+    void rowsChanged(const QString& key, int first, int last);
+
+    QVariantMap m_summary;
+    std::map<QString, QVariantMap> m_sections;  // by key, with "open" and "shown"
+    std::map<QString, BlockerRowsModel*> m_rows;
+    std::set<QString> m_closed;
+    std::vector<Item> m_items;
+    std::map<QString, int> m_firstRow;  // flat index of each open section's first row
+    std::set<QString> m_resetRows;      // row lists given new rows since the last rebuild
+};
+
+// The Details screen as one list: each section's heading, then its lines or the
+// "(no output)" placeholder, so a list view builds only the lines in view.
+class DetailsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller makes the Details list.")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { KindRole = Qt::UserRole + 1, SectionRole, TextRole, RunsRole };
+    enum class Kind { heading, noOutput, line };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(m_entries.size()); }
+    // One entry: kind ("heading", "noOutput", "line"), section, text and, for a line, its
+    // coloured runs; an empty map outside the list.
+    Q_INVOKABLE QVariantMap get(int index) const;
+
+    // False when the sections are what is shown already. Lines are coloured when read.
+    bool setSources(std::vector<DetailsSource> sources);
+
+signals:
+    void countChanged();
+
+private:
+    struct Entry {
+        Kind kind;
+        int section;
+        std::string_view line;  // a line: a view into its section's text
+    };
+    QVariant value(const Entry& entry, int role) const;
+
+    std::vector<DetailsSource> m_sources;
+    std::vector<Entry> m_entries;
+};
+
+bool operator==(const BlockerRow& a, const BlockerRow& b);
+
+}  // namespace lullwick::ui
