@@ -12,13 +12,13 @@ TestCase {
     when: windowShown
     visible: true
     width: 760
-    height: 1400
+    height: 3000
 
     Component {
         id: contentComponent
         ContentView {
             width: 760
-            height: 1400
+            height: 3000
         }
     }
 
@@ -55,9 +55,10 @@ TestCase {
     function test_summaryReadsTheDesktopInLinuxWords() {
         const view = show()
         const summary = part(view, "summaryView")
+        const list = part(summary, "summaryList")
+        list.forceLayout()
         verify(part(summary, "intro").text.startsWith("Inhibitor locks are requests to Linux"))
         compare(part(summary, "headline").text, "Currently blocking: idle system sleep, all system sleep, display sleep.")
-        compare(part(summary, "summaryCaveat").visible, true)
         compare(part(summary, "errorBox").visible, false)
 
         const titles = rows(summary)
@@ -77,6 +78,12 @@ TestCase {
 
         // gnome-session's mirror of the GNOME list is not shown twice.
         verify(!titles.some(t => t.text.indexOf("user session inhibited") >= 0))
+
+        // The blind spots close the list.
+        list.positionViewAtEnd()
+        list.forceLayout()
+        waitForRendering(view)
+        compare(part(summary, "summaryCaveat").visible, true)
         compare(view.controller.header.statusText.startsWith("Last checked "), true)
     }
 
@@ -85,8 +92,10 @@ TestCase {
         view.controller.selectedTab = 2
         waitForRendering(view)
         const headings = []
-        for (let i = 0; findChild(view, "detailsSection" + i); ++i)
-            headings.push(part(findChild(view, "detailsSection" + i), "heading").text)
+        const details = view.controller.details
+        for (let i = 0; i < details.count; ++i) {
+            if (details.get(i).kind === "heading") headings.push(details.get(i).text)
+        }
         compare(headings, ["logind inhibitor locks", "GNOME session inhibitors", "Sources read", "logind settings"])
     }
 

@@ -34,6 +34,31 @@ TestCase {
     readonly property string savedStatus: "Showing backup.txt, captured 10:02:46\u202FAM"
     readonly property string liveStatus: "Last checked 1:18:46\u202FPM"
 
+    // A section's rows, read from its row list.
+    function rowsOf(section) {
+        const rows = []
+        for (let i = 0; i < section.rows.count; ++i) rows.push(section.rows.get(i))
+        return rows
+    }
+
+    // The Details as sections of heading, output flag and coloured lines, read from the
+    // controller's list of entries.
+    function detailsOf(controller) {
+        const model = controller.details
+        const sections = []
+        for (let i = 0; i < model.count; ++i) {
+            const entry = model.get(i)
+            if (entry.kind === "heading") {
+                sections.push({ heading: entry.text, hasOutput: true, lines: [] })
+            } else if (entry.kind === "noOutput") {
+                sections[sections.length - 1].hasOutput = false
+            } else {
+                sections[sections.length - 1].lines.push(entry.runs)
+            }
+        }
+        return sections
+    }
+
     function show(assertions) {
         const scenario = Scenarios.make(assertions || "fixture", "fixture")
         const view = createTemporaryObject(contentComponent, testCase, { controller: scenario.controller })
@@ -68,13 +93,13 @@ TestCase {
         const summary = s.view.controller.summary
         compare(summary.headline.text, "Currently blocking: idle system sleep, all system sleep, display sleep.")
         compare(part(s.summary, "headline").text, summary.headline.text)
-        const system = summary.sections.find(section => section.key === "system")
-        compare(system.rows.length, 1)
-        compare(system.rows[0].title, "Time Machine is running a backup")
+        const system = rowsOf(summary.sections.find(section => section.key === "system"))
+        compare(system.length, 1)
+        compare(system[0].title, "Time Machine is running a backup")
         // Its PIDs are another machine's: no name is looked up for them.
-        compare(system.rows[0].createdForLine, undefined)
+        compare(system[0].createdForLine, undefined)
         verify(!summary.showsOthers)
-        const details = s.view.controller.details
+        const details = detailsOf(s.view.controller)
         compare(details[0].heading, "pmset -g assertions")
         // Every line as saved; the empty one after the last line feed shows as a space.
         compare(details[0].lines.map(line => line.map(run => run.text).join("")).join("\n"), backupListing + " ")
@@ -160,7 +185,7 @@ TestCase {
     function test_refreshReturnsToTheLiveReading() {
         const s = show()
         const live = s.view.controller.summary.headline.text
-        const liveSettings = s.view.controller.details[1].lines.length
+        const liveSettings = detailsOf(s.view.controller)[1].lines.length
         verify(Scenarios.dropUrls(s.view, [saveBackup(s)]))
         tryCompare(part(s.view, "statusLine"), "text", savedStatus)
         mouseClick(part(s.view, "refreshButton"))
@@ -168,17 +193,17 @@ TestCase {
         waitIdle(s)
         compare(s.scenario.assertionReadings, 2)
         compare(s.view.controller.summary.headline.text, live)
-        compare(s.view.controller.details[1].lines.length, liveSettings)
+        compare(detailsOf(s.view.controller)[1].lines.length, liveSettings)
         // The live reading's names are looked up again.
         const idle = s.view.controller.summary.sections.find(section => section.key === "idleSystem")
-        verify(idle.rows.some(row => row.createdForLine === "Created for Spotify (pid 2210)"))
+        verify(rowsOf(idle).some(row => row.createdForLine === "Created for Spotify (pid 2210)"))
     }
 
     function test_aListingWithoutItsSettingsFileHasNoSettings() {
         const s = show()
         verify(Scenarios.dropUrls(s.view, [s.scenario.saveFile("alone.txt", backupListing)]))
         tryCompare(part(s.view, "statusLine"), "text", "Showing alone.txt, captured 10:02:46\u202FAM")
-        compare(s.view.controller.details[1].hasOutput, false)
+        compare(detailsOf(s.view.controller)[1].hasOutput, false)
     }
 
     function test_filesThatCannotBeOpenedKeepWhatWasShown_data() {
@@ -208,7 +233,7 @@ TestCase {
                 tryCompare(part(s.view, "statusLine"), "text", savedStatus)
             }
             const summaryBefore = JSON.stringify(s.view.controller.summary)
-            const detailsBefore = JSON.stringify(s.view.controller.details)
+            const detailsBefore = JSON.stringify(detailsOf(s.view.controller))
             // The error box is on the Summary: the window goes there to show it.
             s.view.controller.selectedTab = 2
             const failing = data.make(s)
@@ -220,8 +245,8 @@ TestCase {
             verify(part(s.summary, "errorBox").visible, shown)
             compare(s.view.controller.selectedTab, 0, shown)
             compare(status(s), before, shown)
-            compare(s.view.controller.details.length, 2)
-            compare(JSON.stringify(s.view.controller.details), detailsBefore, shown)
+            compare(detailsOf(s.view.controller).length, 2)
+            compare(JSON.stringify(detailsOf(s.view.controller)), detailsBefore, shown)
             // The Summary shows the same reading, now under the error box.
             const after = s.view.controller.summary
             const earlier = JSON.parse(summaryBefore)
