@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -98,6 +99,37 @@ struct HolderFacts {
     bool operator==(const HolderFacts&) const = default;
 };
 
+// A value kept on the heap with the value's copy and comparison: Linux rows carry their
+// facts this way, so a macOS listing's entries pay one pointer for them, not their size.
+template <typename T>
+class Boxed {
+public:
+    Boxed() = default;
+    Boxed(T value) : m_value(std::make_unique<T>(std::move(value))) {}
+    Boxed(const Boxed& other) : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other) {
+        if (this != &other) m_value = other.m_value ? std::make_unique<T>(*other.m_value) : nullptr;
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+
+    bool has_value() const { return m_value != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *m_value; }
+    T& operator*() { return *m_value; }
+    const T* operator->() const { return m_value.get(); }
+    T* operator->() { return m_value.get(); }
+
+    bool operator==(const Boxed& other) const {
+        if (!m_value || !other.m_value) return !m_value && !other.m_value;
+        return *m_value == *other.m_value;
+    }
+
+private:
+    std::unique_ptr<T> m_value;
+};
+
 // One per-process assertion as pmset lists it.
 struct Assertion {
     Uuid id;
@@ -108,7 +140,7 @@ struct Assertion {
     AssertionKind kind{std::string_view{}};
     std::optional<std::string> namedReason;
     std::optional<std::string> extras;  // continuation lines joined with LF; absent when none
-    std::optional<HolderFacts> holder;  // rows of a Linux reading only
+    Boxed<HolderFacts> holder;  // rows of a Linux reading only
 
     // The kinds this row keeps awake: by its type on macOS, by its filing on Linux.
     bool blocks(SleepKind kind) const;
