@@ -18,8 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Enough variations to reach past the seeds' own paths while a run stays well under a second.
-constexpr int kMutationsPerSeed = 2000;
+// Enough variations to reach past the seeds' own paths while a run stays well under a second;
+// the build lowers it where every call is slow (the sanitizer build).
+#ifndef LULLWICK_FUZZ_REPLAY_MUTATIONS
+#define LULLWICK_FUZZ_REPLAY_MUTATIONS 2000
+#endif
+constexpr int kMutationsPerSeed = LULLWICK_FUZZ_REPLAY_MUTATIONS;
 constexpr std::size_t kMaxPrefixes = 4096;
 
 void runOne(const std::string& input) {
