@@ -116,6 +116,18 @@ std::string_view rawValue(SleepKind kind) {
     return {};
 }
 
+std::string_view kindKey(SleepKind kind) {
+    switch (kind) {
+        case SleepKind::idleSystem:
+            return "idleSystem";
+        case SleepKind::system:
+            return "system";
+        case SleepKind::display:
+            return "display";
+    }
+    return "idleSystem";
+}
+
 std::optional<SleepKind> sleepKindFromRawValue(std::string_view raw) {
     for (SleepKind kind : allSleepKinds) {
         if (rawValue(kind) == raw) return kind;

@@ -22,6 +22,8 @@ inline constexpr std::array<SleepKind, 3> allSleepKinds{SleepKind::idleSystem, S
                                                         SleepKind::display};
 
 std::string_view rawValue(SleepKind kind);
+// The kind's stable key, for what stores or exchanges it: "idleSystem", "system", "display".
+std::string_view kindKey(SleepKind kind);
 // Exact, case-sensitive match of one of the three raw values.
 std::optional<SleepKind> sleepKindFromRawValue(std::string_view raw);
 

@@ -25,18 +25,6 @@ std::string_view originName(ReadingOrigin origin) {
     return origin == ReadingOrigin::linuxDesktop ? "linuxDesktop" : "macOSListing";
 }
 
-std::string_view kindKey(SleepKind kind) {
-    switch (kind) {
-        case SleepKind::idleSystem:
-            return "idleSystem";
-        case SleepKind::system:
-            return "system";
-        case SleepKind::display:
-            return "display";
-    }
-    return "idleSystem";
-}
-
 std::string_view severityName(RestartSeverity severity) {
     switch (severity) {
         case RestartSeverity::likely:

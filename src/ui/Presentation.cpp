@@ -88,18 +88,6 @@ std::string blockerCountText(std::size_t count) {
     return text;
 }
 
-std::string_view kindKey(SleepKind kind) {
-    switch (kind) {
-        case SleepKind::idleSystem:
-            return "idleSystem";
-        case SleepKind::system:
-            return "system";
-        case SleepKind::display:
-            return "display";
-    }
-    return "idleSystem";
-}
-
 std::string_view kindExplanation(SleepKind kind, ReadingOrigin origin) {
     if (origin == ReadingOrigin::linuxDesktop) {
         switch (kind) {

@@ -70,7 +70,6 @@ const ScreenWords& screenWords(ReadingOrigin origin);
 
 // "1 blocker", "2 blockers".
 std::string blockerCountText(std::size_t count);
-std::string_view kindKey(SleepKind kind);  // "idleSystem", "system", "display"
 std::string_view kindExplanation(SleepKind kind, ReadingOrigin origin = ReadingOrigin::macOSListing);
 
 struct BlockerRow {
