@@ -550,9 +550,7 @@ std::vector<RestartFinding> rankLinuxRestart(const LinuxRestartEvidence& evidenc
     append(runningAppFindings(evidence.runningApps));
     append(unseenFindings(unseenEvidence(evidence), evidence.previousShutdown));
 
-    std::stable_sort(findings.begin(), findings.end(), [](const RestartFinding& a, const RestartFinding& b) {
-        return rawValue(a.severity) > rawValue(b.severity);
-    });
+    rankBySeverity(findings);
     return findings;
 }
 

@@ -124,10 +124,7 @@ RestartAnalysis RestartBlockerService::analyze(const std::optional<AssertionsSna
     if (stallPath) findings.push_back(stallFinding(*stallPath));
     append(runningAppFindings(runningApps));
 
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const RestartFinding& a, const RestartFinding& b) {
-                         return rawValue(a.severity) > rawValue(b.severity);
-                     });
+    rankBySeverity(findings);
 
     RestartAnalysis analysis;
     analysis.ranAt = m_clock();

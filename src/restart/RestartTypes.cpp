@@ -1,5 +1,6 @@
 #include "restart/RestartTypes.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace lullwick {
@@ -48,6 +49,12 @@ std::vector<RestartFinding> RestartAnalysis::likelyFindings() const {
 
 std::vector<RestartFinding> RestartAnalysis::possibleFindings() const {
     return withSeverity(findings, RestartSeverity::possible);
+}
+
+void rankBySeverity(std::vector<RestartFinding>& findings) {
+    std::stable_sort(findings.begin(), findings.end(), [](const RestartFinding& a, const RestartFinding& b) {
+        return rawValue(a.severity) > rawValue(b.severity);
+    });
 }
 
 }  // namespace lullwick

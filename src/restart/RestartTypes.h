@@ -32,6 +32,9 @@ struct RestartFinding {
     bool operator==(const RestartFinding&) const = default;
 };
 
+// Highest severity first; findings of one severity keep their order.
+void rankBySeverity(std::vector<RestartFinding>& findings);
+
 struct RestartAnalysis {
     Timestamp ranAt;
     std::vector<RestartFinding> findings;  // ranked, highest severity first

@@ -38,12 +38,6 @@ std::vector<RestartFinding> cardAfterReading(const PreviousShutdown& shutdown,
                                  linuxrestart::previousShutdownStatus(shutdown), shutdown.advice)};
 }
 
-void rank(std::vector<RestartFinding>& findings) {
-    std::stable_sort(findings.begin(), findings.end(), [](const RestartFinding& a, const RestartFinding& b) {
-        return rawValue(a.severity) > rawValue(b.severity);
-    });
-}
-
 }  // namespace
 
 LinuxRestartSource::LinuxRestartSource() : LinuxRestartSource(Options{}) {}
@@ -72,7 +66,7 @@ RestartAnalysis LinuxRestartSource::analyze(const std::vector<RunningAppInfo>& r
     probe.maxEntries = 1;
     probe.timeLimit = m_options.probeTimeLimit;
     analysis.findings.push_back(cardBeforeReading(linuxrestart::readPreviousShutdown(*m_options.runner, probe)));
-    rank(analysis.findings);
+    rankBySeverity(analysis.findings);
     return analysis;
 }
 
@@ -92,7 +86,7 @@ RestartAnalysis LinuxRestartSource::readPreviousShutdown(const RestartAnalysis& 
     for (RestartFinding& finding : cardAfterReading(shutdown, userNames)) {
         updated.findings.push_back(std::move(finding));
     }
-    rank(updated.findings);
+    rankBySeverity(updated.findings);
     updated.decodedStallProcess = linuxrestart::previousShutdownStatus(shutdown);
     return updated;
 }
