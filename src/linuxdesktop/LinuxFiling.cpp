@@ -1,6 +1,7 @@
 #include "linuxdesktop/LinuxFiling.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <utility>
 
@@ -337,33 +338,36 @@ std::string settingsText(const LinuxReading& reading) {
 
 }  // namespace
 
-std::string gnomeFlagWords(std::uint32_t flags) {
-    static constexpr std::pair<std::uint32_t, std::string_view> kNames[] = {
-        {1u, "logout"}, {2u, "switch user"}, {4u, "suspend"}, {8u, "idle"}, {16u, "automount"}};
+namespace {
+
+struct FlagName {
+    std::uint32_t bit;
+    std::string_view name;
+};
+
+// The named bits in words, then any others as a number; "nothing" when none is set.
+std::string flagWords(std::uint32_t flags, std::initializer_list<FlagName> names) {
     std::vector<std::string> pieces;
     std::uint32_t known = 0;
-    for (const auto& [bit, name] : kNames) {
-        known |= bit;
-        if (flags & bit) pieces.emplace_back(name);
+    for (const FlagName& flag : names) {
+        known |= flag.bit;
+        if (flags & flag.bit) pieces.emplace_back(flag.name);
     }
     if (flags & ~known) pieces.push_back("flags " + std::to_string(flags & ~known));
     if (pieces.empty()) return "nothing";
     return text::join(pieces, ", ");
 }
 
+}  // namespace
+
+std::string gnomeFlagWords(std::uint32_t flags) {
+    return flagWords(flags, {{1u, "logout"}, {2u, "switch user"}, {4u, "suspend"}, {8u, "idle"}, {16u, "automount"}});
+}
+
 std::string kdeFlagWords(std::optional<std::uint32_t> flags) {
+    // Plasma 5.27 lists no flags; its list holds suspend inhibitions.
     if (!flags) return "suspend";
-    static constexpr std::pair<std::uint32_t, std::string_view> kNames[] = {
-        {1u, "suspend"}, {2u, "power profile"}, {4u, "screen"}};
-    std::vector<std::string> pieces;
-    std::uint32_t known = 0;
-    for (const auto& [bit, name] : kNames) {
-        known |= bit;
-        if (*flags & bit) pieces.emplace_back(name);
-    }
-    if (*flags & ~known) pieces.push_back("flags " + std::to_string(*flags & ~known));
-    if (pieces.empty()) return "nothing";
-    return text::join(pieces, ", ");
+    return flagWords(*flags, {{1u, "suspend"}, {2u, "power profile"}, {4u, "screen"}});
 }
 
 std::string logindTable(const LinuxReading& reading) {
