@@ -16,6 +16,7 @@
 #include <functional>
 #include <thread>
 
+#include "../support/TempDir.h"
 #include "linuxbus/ProcessAttribution.h"
 #include "support/LinuxBusFixture.h"
 
@@ -81,21 +82,7 @@ const std::vector<KdeInhibition> kKde6Expected = {
     {"steam", "Playing a game", 4u, true, "idle", "block", false},
 };
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/lullwick-test-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using lullwick::testing::TempDir;
 
 void writeFile(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
@@ -106,8 +93,8 @@ void writeFile(const fs::path& file, const std::string& text) {
 ReaderOptions isolated(const TempDir& dir, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) {
     ReaderOptions options;
     options.callTimeout = timeout;
-    options.procRoot = dir.path() / "proc";
-    options.applicationDirs = {dir.path() / "applications"};
+    options.procRoot = fs::path(dir.path()) / "proc";
+    options.applicationDirs = {fs::path(dir.path()) / "applications"};
     options.nameKeys = {"Name"};
     fs::create_directories(options.procRoot);
     return options;
@@ -630,7 +617,7 @@ TEST(LinuxDesktopReaderTest, AttributesFromProcAndDesktopEntries) {
     TempDir dir;
     ReaderOptions options = isolated(dir);
     options.nameKeys = nameKeysForLocale("de_DE.UTF-8");
-    const fs::path apps = dir.path() / "applications";
+    const fs::path apps = fs::path(dir.path()) / "applications";
     writeFile(apps / "firefox.desktop",
               "[Desktop Entry]\nType=Application\nName=Firefox\nName[de]=Firefox-Webbrowser\nExec=firefox %u\n");
     writeFile(apps / "org.gnome.Totem.desktop", "[Desktop Entry]\nName=Videos\n");
@@ -639,7 +626,7 @@ TEST(LinuxDesktopReaderTest, AttributesFromProcAndDesktopEntries) {
     writeFile(apps / "org.kde.konsole.desktop", "# KDE\n[Desktop Entry]\nName=Konsole\n");
     writeFile(apps / "broken.desktop", "Name=Not in any group\n[Other]\nName=Wrong group\n");
     writeFile(apps / "chromium.desktop", "[Desktop Entry]\nName=Chromium\n");
-    writeFile(dir.path() / "secret.desktop", "[Desktop Entry]\nName=Outside the folder\n");
+    writeFile(fs::path(dir.path()) / "secret.desktop", "[Desktop Entry]\nName=Outside the folder\n");
 
     struct ProcCase {
         std::uint32_t pid;

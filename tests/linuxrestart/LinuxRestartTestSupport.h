@@ -12,49 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include <map>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../support/TempDir.h"
 #include "platform/ProcessRunner.h"
 
 namespace lullwick::testing {
-
-// A folder of its own for one test, removed with everything in it afterwards.
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/lullwick-linuxrestart-test-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data()) != nullptr) m_path = buffer.data();
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-    // Writes a file at a path inside, making its folders.
-    std::string write(const std::string& name, const std::string& bytes) const {
-        const std::string full = *this / name;
-        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-        std::ofstream(full, std::ios::binary) << bytes;
-        return full;
-    }
-
-private:
-    std::string m_path;
-};
 
 // One journal entry as `journalctl -o json` prints it, at `seconds` after a fixed start.
 inline std::string journalLine(double seconds, std::vector<std::pair<std::string, std::string>> fields) {

@@ -28,10 +28,6 @@ struct Holder {
 }  // namespace
 
 MockedDesktop::MockedDesktop() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/lullwick-desktop-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) m_root = pattern;
-
     m_bus = std::make_unique<testsupport::LinuxBusFixture>(
         testsupport::LinuxBusFixture::Options{.logind = true, .gnome = true, .kde = testsupport::LinuxBusFixture::Kde::none});
 
@@ -67,42 +63,31 @@ MockedDesktop::MockedDesktop() {
         {912, "unattended-upgr", "0::/system.slice/unattended-upgrades.service"},
     };
     for (const Holder& holder : holders) {
-        write("proc/" + std::to_string(holder.pid) + "/comm", std::string(holder.comm) + "\n");
-        write("proc/" + std::to_string(holder.pid) + "/cgroup", std::string(holder.cgroup) + "\n");
+        m_root.write("proc/" + std::to_string(holder.pid) + "/comm", std::string(holder.comm) + "\n");
+        m_root.write("proc/" + std::to_string(holder.pid) + "/cgroup", std::string(holder.cgroup) + "\n");
     }
-    write("proc/locks", "");
-    write("applications/firefox.desktop", "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox %u\n");
-    write("applications/org.gnome.TextEditor.desktop",
+    m_root.write("proc/locks", "");
+    m_root.write("applications/firefox.desktop", "[Desktop Entry]\nType=Application\nName=Firefox\nExec=firefox %u\n");
+    m_root.write("applications/org.gnome.TextEditor.desktop",
           "[Desktop Entry]\nType=Application\nName=Text Editor\nExec=gnome-text-editor %U\n");
 
     // A restart is due, and the previous boot's shutdown waited on a slow stop.
-    write("root/run/reboot-required", "*** System restart required ***\n");
-    write("root/run/reboot-required.pkgs", "linux-image-6.1.0-30-amd64\nlibc6\n");
+    m_root.write("root/run/reboot-required", "*** System restart required ***\n");
+    m_root.write("root/run/reboot-required.pkgs", "linux-image-6.1.0-30-amd64\nlibc6\n");
     if (::access(kJournalRemote, X_OK) == 0) {
         TempDir scratch;
         const std::string made = makeJournal(scratch, "two-boots");
-        m_journal = m_root + "/two-boots.journal";
+        m_journal = m_root / "two-boots.journal";
         std::error_code ignored;
         std::filesystem::copy_file(made, m_journal, ignored);
     }
 }
 
-MockedDesktop::~MockedDesktop() {
-    m_bus.reset();
-    std::error_code ignored;
-    if (!m_root.empty()) std::filesystem::remove_all(m_root, ignored);
-}
-
-std::string MockedDesktop::write(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path path = std::filesystem::path(m_root) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-}
+MockedDesktop::~MockedDesktop() = default;
 
 preview::Scenario::Options MockedDesktop::options() const {
     preview::Scenario::Options options;
-    const std::string root = m_root;
+    const std::string root = m_root.path();
     const std::string journal = m_journal;
     options.liveModels = [root, journal] {
         linuxbus::ReaderOptions reader;

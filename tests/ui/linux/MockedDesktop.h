@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "../../support/TempDir.h"
 #include "ui/preview/Scripted.h"
 
 namespace lullwick::testsupport {
@@ -26,13 +27,11 @@ public:
     // Scenario options whose models read this desktop live.
     preview::Scenario::Options options() const;
     testsupport::LinuxBusFixture& bus() { return *m_bus; }
-    const std::string& root() const { return m_root; }
+    const std::string& root() const { return m_root.path(); }
 
 private:
-    std::string write(const std::string& name, const std::string& bytes) const;
-
+    TempDir m_root;
     std::unique_ptr<testsupport::LinuxBusFixture> m_bus;
-    std::string m_root;
     std::string m_journal;
 };
 
