@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempDir.h"
+
 namespace lullwick {
 namespace {
 
@@ -32,22 +34,9 @@ TEST(SavedListing, SettingsFileIsNamedAfterTheListing) {
 
 class SavedListingFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/lullwick-listing-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-    std::string write(const std::string& name, const std::string& contents) {
-        const fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << contents;
-        return path.string();
-    }
-    fs::path m_dir;
+    std::string write(const std::string& name, const std::string& contents) { return m_temp.write(name, contents); }
+    testing::TempDir m_temp;
+    fs::path m_dir{m_temp.path()};
 };
 
 constexpr const char* kListing =

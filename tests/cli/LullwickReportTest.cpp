@@ -17,6 +17,8 @@
 #include "platform/ProcessRunner.h"
 #include "platform/Text.h"
 
+#include "../support/TempDir.h"
+
 namespace lullwick {
 namespace {
 
@@ -52,17 +54,6 @@ const std::string kWorkedExampleBody =
 
 class LullwickReport : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/lullwick-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
     // The program under a pinned locale and zone: ICU takes both from the environment.
     ProcessResult report(const std::vector<std::string>& arguments) {
         std::vector<std::string> all = {"TZ=UTC", "LC_ALL=en_US.UTF-8", kReport};
@@ -86,7 +77,8 @@ protected:
         return target.string();
     }
 
-    fs::path m_dir;
+    testing::TempDir m_temp;
+    fs::path m_dir{m_temp.path()};
     PosixProcessRunner m_runner;
 };
 

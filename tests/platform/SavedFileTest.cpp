@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/TempDir.h"
+
 namespace lullwick {
 namespace {
 
@@ -21,23 +23,14 @@ using Kind = SavedFileError::Kind;
 
 class SavedFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/lullwick-saved-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
     void TearDown() override {
+        // A file a test locked comes back to its owner before the folder goes.
         std::error_code ignored;
         fs::permissions(m_dir / "locked.txt", fs::perms::owner_all, ignored);
-        fs::remove_all(m_dir, ignored);
     }
-    std::string write(const std::string& name, const std::string& contents) {
-        const fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << contents;
-        return path.string();
-    }
-    fs::path m_dir;
+    std::string write(const std::string& name, const std::string& contents) { return m_temp.write(name, contents); }
+    testing::TempDir m_temp;
+    fs::path m_dir{m_temp.path()};
 };
 
 TEST_F(SavedFileTest, ReadsTheBytesAndTheModificationTime) {
