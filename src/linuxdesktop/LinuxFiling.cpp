@@ -27,10 +27,12 @@ std::vector<std::string_view> whatTokens(std::string_view what) {
     return tokens;
 }
 
-bool hasToken(std::string_view what, std::string_view token) {
-    const auto tokens = whatTokens(what);
-    return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
-}
+// A logind what list, split once for every question asked of it.
+struct WhatList {
+    explicit WhatList(std::string_view what) : tokens(whatTokens(what)) {}
+    bool has(std::string_view token) const { return std::find(tokens.begin(), tokens.end(), token) != tokens.end(); }
+    std::vector<std::string_view> tokens;
+};
 
 bool isBlockMode(std::string_view mode) { return mode == "block" || mode == "block-weak"; }
 
@@ -106,7 +108,7 @@ std::string modeWords(std::string_view mode) {
 
 // The note for a lock that someone else holds: logind makes the user confirm with a
 // password before it overrides another user's (or root's) block lock.
-std::optional<std::string> passwordNote(const LinuxReading& reading, const LogindInhibitor& row) {
+std::optional<std::string> passwordNote(const LinuxReading& reading, const LogindInhibitor& row, const WhatList& what) {
     if (!isBlockMode(row.mode) || row.uid == reading.ownUid) return std::nullopt;
     std::string holder;
     if (row.uid == 0) {
@@ -116,10 +118,10 @@ std::optional<std::string> passwordNote(const LinuxReading& reading, const Login
     } else {
         holder = "Held by another user (uid " + std::to_string(row.uid) + ")";
     }
-    if (hasToken(row.what, "sleep") || hasToken(row.what, "handle-lid-switch") || hasToken(row.what, "idle")) {
+    if (what.has("sleep") || what.has("handle-lid-switch") || what.has("idle")) {
         return holder + std::string(words::kAsksPasswordSleep);
     }
-    if (hasToken(row.what, "shutdown")) return holder + std::string(words::kAsksPasswordShutdown);
+    if (what.has("shutdown")) return holder + std::string(words::kAsksPasswordShutdown);
     return holder + std::string(words::kAsksPasswordOther);
 }
 
@@ -169,16 +171,17 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
     facts.mode = row.mode;
     if (row.pid != 0) facts.pid = static_cast<Pid>(row.pid);
 
+    const WhatList what(row.what);
     if (isBlockMode(row.mode)) {
-        if (hasToken(row.what, "sleep")) {
+        if (what.has("sleep")) {
             facts.blocks[kIdle] = true;
             facts.blocks[kSystem] = true;
         }
-        if (hasToken(row.what, "idle")) {
+        if (what.has("idle")) {
             facts.blocks[kIdle] = true;
             if (kdeRunning) facts.blocks[kDisplay] = true;
         }
-        if (hasToken(row.what, "handle-lid-switch")) facts.blocks[kSystem] = true;
+        if (what.has("handle-lid-switch")) facts.blocks[kSystem] = true;
     } else {
         facts.expectedHelper = true;
     }
@@ -201,7 +204,7 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
     rest += "—logind " + modeWords(row.mode) + " on " + whatWords(row.what);
     if (process && process->comm && *process->comm != name) rest += ", command " + *process->comm;
     facts.processLineRest = std::move(rest);
-    facts.note = passwordNote(reading, row);
+    facts.note = passwordNote(reading, row, what);
 
     // The key only views its texts: each must outlive it (a ternary with "" would make a
     // temporary copy of the comm that dies at once).
