@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The raw bytes too: the parser takes any text and must never read out of bounds.
     const AssertionsSnapshot raw = PMSetService::parse(input, capturedAt);
-    LULLWICK_FUZZ_CHECK(raw.rawOutput == input);
+    LULLWICK_FUZZ_CHECK(raw.rawOutput() == input);
 
     const std::string decoded = text::decodeUtf8Lossy(input);
     const AssertionsSnapshot snapshot = PMSetService::parse(decoded, capturedAt);
-    LULLWICK_FUZZ_CHECK(snapshot.rawOutput == decoded);
+    LULLWICK_FUZZ_CHECK(snapshot.rawOutput() == decoded);
 
     // Every "Created for" process resolved, or (for odd sizes) none, as for a saved listing.
     ResolvedNames names;

@@ -203,11 +203,13 @@ std::size_t fromSource(const AssertionsSnapshot& snapshot, std::string_view sour
 void checkRow(const Assertion& a) {
     LULLWICK_FUZZ_CHECK(a.holder.has_value());
     const HolderFacts& h = *a.holder;
-    for (const std::string* s : {&a.processName, &h.source, &h.what, &h.mode, &h.title, &h.processLineRest}) {
+    LULLWICK_FUZZ_CHECK(text::isValidUtf8(a.processName()));
+    for (const std::string* s : {&h.source, &h.what, &h.mode, &h.title, &h.processLineRest}) {
         LULLWICK_FUZZ_CHECK(text::isValidUtf8(*s));
     }
+    if (a.namedReason()) LULLWICK_FUZZ_CHECK(text::isValidUtf8(*a.namedReason()));
     LULLWICK_FUZZ_CHECK(!h.title.empty());
-    for (const std::optional<std::string>* s : {&h.note, &h.explanation, &h.callToAction, &a.namedReason}) {
+    for (const std::optional<std::string>* s : {&h.note, &h.explanation, &h.callToAction}) {
         if (*s) LULLWICK_FUZZ_CHECK(text::isValidUtf8(**s));
     }
     LULLWICK_FUZZ_CHECK(a.pid == h.pid.value_or(0));
@@ -250,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     LULLWICK_FUZZ_CHECK(blocking + snapshot.nonBlockingAssertions().size() == snapshot.assertions.size());
 
-    LULLWICK_FUZZ_CHECK(text::isValidUtf8(snapshot.rawOutput));
+    LULLWICK_FUZZ_CHECK(text::isValidUtf8(snapshot.rawOutput()));
     for (const RawSection& section : snapshot.rawSections) LULLWICK_FUZZ_CHECK(text::isValidUtf8(section.text));
     for (const std::string& line : snapshot.sourceLines) LULLWICK_FUZZ_CHECK(text::isValidUtf8(line));
     LULLWICK_FUZZ_CHECK(snapshot.sourceLines.size() >= reading.sources.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/Text.h"
@@ -82,6 +83,26 @@ constexpr bool rowsFollowDeclarationOrder() {
 }
 static_assert(rowsFollowDeclarationOrder(), "the rows are indexed by case");
 
+// The rows by the length of their type string, so a type is compared with the few
+// strings of its length only.
+constexpr std::size_t kLongestType = 32;
+struct LengthBuckets {
+    std::array<std::array<std::int8_t, 4>, kLongestType + 1> rows{};
+};
+
+constexpr LengthBuckets makeLengthBuckets() {
+    LengthBuckets buckets;
+    for (auto& bucket : buckets.rows) bucket.fill(-1);
+    for (std::size_t i = 0; i < kKindRows.size(); ++i) {
+        auto& bucket = buckets.rows[kKindRows[i].typeString.size()];
+        std::size_t slot = 0;
+        while (bucket[slot] != -1) ++slot;  // overruns (a compile error) past four of one length
+        bucket[slot] = static_cast<std::int8_t>(i);
+    }
+    return buckets;
+}
+constexpr LengthBuckets kLengthBuckets = makeLengthBuckets();
+
 const KindRow* rowFor(Case c) {
     const auto index = static_cast<std::size_t>(c);
     return index < kKindRows.size() ? &kKindRows[index] : nullptr;
@@ -139,10 +160,14 @@ AssertionKind::AssertionKind(Case c, std::string otherText)
     : m_case(c), m_otherText(std::move(otherText)) {}
 
 AssertionKind::AssertionKind(std::string_view rawType) : m_case(Case::other) {
-    for (const KindRow& row : kKindRows) {
-        if (row.typeString == rawType) {
-            m_case = row.kase;
-            return;
+    if (rawType.size() <= kLongestType) {
+        // Rows of one length keep declaration order, so the first exact match still wins.
+        for (const std::int8_t index : kLengthBuckets.rows[rawType.size()]) {
+            if (index < 0) break;
+            if (kKindRows[static_cast<std::size_t>(index)].typeString == rawType) {
+                m_case = kKindRows[static_cast<std::size_t>(index)].kase;
+                return;
+            }
         }
     }
     m_otherText = std::string(rawType);
@@ -175,10 +200,47 @@ std::vector<SleepKind> AssertionKind::blockedSleepKinds() const {
 
 bool AssertionKind::blocks(SleepKind kind) const { return (blockBits(*this) & bitFor(kind)) != 0; }
 
+void Assertion::ownText() {
+    if (m_text && m_text.use_count() == 1) return;
+    auto own = std::make_shared<ReadingText>();
+    if (m_text) {
+        // Shared with other records: move this one's fields into a text of its own.
+        for (TextSlice Fields::*field : {&Fields::processName, &Fields::assertionID, &Fields::timeHeld,
+                                         &Fields::namedReason, &Fields::extras}) {
+            const TextSlice slice = m_fields.*field;
+            if (!slice.present()) continue;
+            const auto copied = own->add(m_text->view(slice));
+            if (!copied) throw std::length_error("a record's text is too long");
+            m_fields.*field = *copied;
+        }
+    }
+    m_text = std::move(own);
+}
+
+void Assertion::set(TextSlice Fields::*field, std::optional<std::string_view> value) {
+    // `value` may be a slice of the text about to be replaced.
+    const std::shared_ptr<ReadingText> keep = m_text;
+    ownText();
+    if (!value) {
+        m_fields.*field = TextSlice{};
+        return;
+    }
+    const auto slice = m_text->add(*value);
+    if (!slice) throw std::length_error("a record's text is too long");
+    m_fields.*field = *slice;
+}
+
+bool Assertion::operator==(const Assertion& other) const {
+    return id == other.id && pid == other.pid && kind == other.kind && holder == other.holder &&
+           processName() == other.processName() && assertionID() == other.assertionID() &&
+           timeHeld() == other.timeHeld() && namedReason() == other.namedReason() && extras() == other.extras();
+}
+
 std::optional<Pid> Assertion::createdForPID() const {
-    if (!extras) return std::nullopt;
+    const std::optional<std::string_view> continuation = extras();
+    if (!continuation) return std::nullopt;
     static constexpr std::string_view marker = "Created for PID:";
-    std::string_view rest = *extras;
+    std::string_view rest = *continuation;
     while (true) {
         const std::size_t lf = rest.find('\n');
         const std::string_view line = rest.substr(0, lf);
@@ -243,17 +305,23 @@ bool AssertionsSnapshot::isBlocked(SleepKind kind) const {
     return false;
 }
 
-std::vector<Assertion> AssertionsSnapshot::nonBlockingAssertions() const {
-    std::vector<Assertion> result;
+std::vector<const Assertion*> AssertionsSnapshot::nonBlockingEntries() const {
+    std::vector<const Assertion*> result;
     for (const Assertion& a : assertions) {
         if (a.holder) {
             if (!a.blocks(SleepKind::idleSystem) && !a.blocks(SleepKind::system) && !a.blocks(SleepKind::display)) {
-                result.push_back(a);
+                result.push_back(&a);
             }
         } else if (blockBits(a.kind) == 0) {
-            result.push_back(a);
+            result.push_back(&a);
         }
     }
+    return result;
+}
+
+std::vector<Assertion> AssertionsSnapshot::nonBlockingAssertions() const {
+    std::vector<Assertion> result;
+    for (const Assertion* a : nonBlockingEntries()) result.push_back(*a);
     return result;
 }
 

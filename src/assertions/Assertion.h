@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assertions/ReadingText.h"
 #include "platform/Types.h"
 #include "platform/Uuid.h"
 
@@ -56,6 +57,7 @@ public:
     };
 
     // Exact, case-sensitive match against the 21 type strings; no trimming.
+    AssertionKind() : m_case(Case::other) {}  // `other` with no text
     explicit AssertionKind(std::string_view rawType);
     static AssertionKind named(Case c);  // c must not be Case::other
 
@@ -132,17 +134,43 @@ private:
     std::unique_ptr<T> m_value;
 };
 
-// One per-process assertion as pmset lists it.
+// One per-process assertion as pmset lists it. Its texts are slices of its reading's
+// text, shared with the other records of the reading: a parse copies no field, and a
+// record copied out of its snapshot keeps that text alive.
 struct Assertion {
     Uuid id;
     Pid pid = 0;
-    std::string processName;
-    std::string assertionID;
-    std::string timeHeld;
-    AssertionKind kind{std::string_view{}};
-    std::optional<std::string> namedReason;
-    std::optional<std::string> extras;  // continuation lines joined with LF; absent when none
+    AssertionKind kind;
     Boxed<HolderFacts> holder;  // rows of a Linux reading only
+
+    std::string_view processName() const { return view(m_fields.processName); }
+    std::string_view assertionID() const { return view(m_fields.assertionID); }
+    std::string_view timeHeld() const { return view(m_fields.timeHeld); }
+    std::optional<std::string_view> namedReason() const { return optionalView(m_fields.namedReason); }
+    // Continuation lines joined with LF; absent when none.
+    std::optional<std::string_view> extras() const { return optionalView(m_fields.extras); }
+
+    // Setting a field copies the text into this record's own text (made on first use;
+    // a text shared with other records is first copied, so they never change).
+    void setProcessName(std::string_view value) { set(&Fields::processName, value); }
+    void setAssertionID(std::string_view value) { set(&Fields::assertionID, value); }
+    void setTimeHeld(std::string_view value) { set(&Fields::timeHeld, value); }
+    void setNamedReason(std::optional<std::string_view> value) { set(&Fields::namedReason, value); }
+    void setExtras(std::optional<std::string_view> value) { set(&Fields::extras, value); }
+
+    // Where the fields lie in the reading's text: how a parser hands over a record whose
+    // fields it already holds there.
+    struct Fields {
+        TextSlice processName{0, 0};
+        TextSlice assertionID{0, 0};
+        TextSlice timeHeld{0, 0};
+        TextSlice namedReason;
+        TextSlice extras;
+    };
+    void cutFrom(std::shared_ptr<ReadingText> text, const Fields& fields) {
+        m_text = std::move(text);
+        m_fields = fields;
+    }
 
     // The kinds this row keeps awake: by its type on macOS, by its filing on Linux.
     bool blocks(SleepKind kind) const;
@@ -150,7 +178,20 @@ struct Assertion {
     // The number after "Created for PID:" on the first continuation line that has one.
     std::optional<Pid> createdForPID() const;
 
-    bool operator==(const Assertion&) const = default;
+    // By value: two records with the same fields are equal whatever text holds them.
+    bool operator==(const Assertion& other) const;
+
+private:
+    std::string_view view(TextSlice slice) const { return m_text ? m_text->view(slice) : std::string_view{}; }
+    std::optional<std::string_view> optionalView(TextSlice slice) const {
+        if (!slice.present()) return std::nullopt;
+        return view(slice);
+    }
+    void set(TextSlice Fields::*field, std::optional<std::string_view> value);
+    void ownText();
+
+    std::shared_ptr<ReadingText> m_text;
+    Fields m_fields;
 };
 
 struct SystemWideCount {
@@ -172,7 +213,6 @@ struct RawSection {
 struct AssertionsSnapshot {
     ReadingOrigin origin = ReadingOrigin::macOSListing;
     Timestamp capturedAt;
-    std::string rawOutput;
     std::vector<Assertion> assertions;
     std::vector<SystemWideCount> systemWideCounts;
     // Linux readings: the Details blocks (listings, then settings) and the sources read,
@@ -187,8 +227,19 @@ struct AssertionsSnapshot {
     std::vector<const Assertion*> blockerEntries(SleepKind kind) const;
     bool isBlocked(SleepKind kind) const;
     std::vector<Assertion> nonBlockingAssertions() const;
+    // The same entries without copying them.
+    std::vector<const Assertion*> nonBlockingEntries() const;
     // Each "Created for PID" of the listing once, ascending: what a refresh looks up.
     std::set<Pid> createdForPIDs() const;
+
+    // The listing as it was read (on Linux, the Details blocks in one text).
+    std::string_view rawOutput() const { return m_text ? m_text->listing() : std::string_view{}; }
+    void setRawOutput(std::string raw) { m_text = std::make_shared<ReadingText>(std::move(raw)); }
+    // The text the parser cuts the records from; shared with them.
+    const std::shared_ptr<ReadingText>& text() const { return m_text; }
+
+private:
+    std::shared_ptr<ReadingText> m_text;
 };
 
 }  // namespace lullwick

@@ -135,22 +135,16 @@ public:
         if (!m_pending) return;
         const PartialAssertion& p = *m_pending;
         Assertion& a = m_snapshot.assertions.emplace_back();
-        a.id = Uuid::random();
+        a.id = Uuid::unique();
         a.pid = p.pid;
-        a.processName = p.processName;
-        a.assertionID = p.assertionID;
-        a.timeHeld = p.timeHeld;
         a.kind = AssertionKind(p.rawType);
-        if (p.namedReason) a.namedReason.emplace(*p.namedReason);
-        if (!m_extras.empty()) {
-            std::size_t size = m_extras.size() - 1;
-            for (std::string_view extra : m_extras) size += extra.size();
-            std::string& joined = a.extras.emplace();
-            joined.reserve(size);
-            for (std::size_t i = 0; i < m_extras.size(); ++i) {
-                if (i != 0) joined += '\n';
-                joined += m_extras[i];
-            }
+        if (!cut(a, p)) {
+            // Past what a slice can reach (a listing over 2 GiB): the record keeps copies.
+            a.setProcessName(p.processName);
+            a.setAssertionID(p.assertionID);
+            a.setTimeHeld(p.timeHeld);
+            a.setNamedReason(p.namedReason);
+            if (!m_extras.empty()) a.setExtras(joinedExtras());
         }
         m_pending.reset();
         m_extras.clear();
@@ -185,7 +179,49 @@ private:
         if (!continuation.empty() && m_pending) m_extras.push_back(continuation);
     }
 
+    // The record's fields as slices of the listing; continuation lines are one slice when
+    // there is one, else joined into the made text.
+    bool cut(Assertion& a, const PartialAssertion& p) {
+        ReadingText& text = *m_text;
+        const auto processName = text.sliceOfListing(p.processName);
+        const auto assertionID = text.sliceOfListing(p.assertionID);
+        const auto timeHeld = text.sliceOfListing(p.timeHeld);
+        if (!processName || !assertionID || !timeHeld) return false;
+        Assertion::Fields fields{*processName, *assertionID, *timeHeld, TextSlice{}, TextSlice{}};
+        if (p.namedReason) {
+            const auto named = text.sliceOfListing(*p.namedReason);
+            if (!named) return false;
+            fields.namedReason = *named;
+        }
+        if (m_extras.size() == 1) {
+            const auto extras = text.sliceOfListing(m_extras.front());
+            if (!extras) return false;
+            fields.extras = *extras;
+        } else if (!m_extras.empty()) {
+            const std::size_t begin = text.beginMade();
+            for (std::size_t i = 0; i < m_extras.size(); ++i) {
+                if (i != 0) text.appendMade("\n");
+                text.appendMade(m_extras[i]);
+            }
+            const auto extras = text.finishMade(begin);
+            if (!extras) return false;
+            fields.extras = *extras;
+        }
+        a.cutFrom(m_text, fields);
+        return true;
+    }
+
+    std::string joinedExtras() const {
+        std::string joined;
+        for (std::size_t i = 0; i < m_extras.size(); ++i) {
+            if (i != 0) joined += '\n';
+            joined += m_extras[i];
+        }
+        return joined;
+    }
+
     AssertionsSnapshot& m_snapshot;
+    const std::shared_ptr<ReadingText>& m_text = m_snapshot.text();
     Section m_section = Section::none;
     std::optional<PartialAssertion> m_pending;
     // Kept across entries so its capacity is reused.
@@ -249,9 +285,9 @@ AssertionsSnapshot PMSetService::parse(std::string_view text, Timestamp captured
 AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp capturedAt) {
     AssertionsSnapshot snapshot;
     snapshot.capturedAt = capturedAt;
-    snapshot.rawOutput = std::move(rawOutput);
-    // The entries are read as slices of the snapshot's own copy, which stays put.
-    const std::string_view text = snapshot.rawOutput;
+    snapshot.setRawOutput(std::move(rawOutput));
+    // The entries are read as slices of the snapshot's own text, which stays put.
+    const std::string_view text = snapshot.rawOutput();
 
     // One cheap scan for entry lines spares the record list its repeated regrowth.
     // It looks for line feeds, which are rare, rather than for the prefix's leading space.

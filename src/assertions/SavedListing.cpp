@@ -14,7 +14,7 @@ AssertionsSnapshot snapshotOf(SavedFile file) {
 AssertionsSnapshot rawSnapshotOf(SavedFile file) {
     AssertionsSnapshot snapshot;
     snapshot.capturedAt = file.modified;
-    snapshot.rawOutput = text::decodeUtf8Lossy(std::move(file.bytes));
+    snapshot.setRawOutput(text::decodeUtf8Lossy(std::move(file.bytes)));
     return snapshot;
 }
 

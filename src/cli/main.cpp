@@ -233,8 +233,6 @@ int runSummary(const Options& options) {
     auto loaded = loadSnapshot(service, options.inputPath);
     if (auto* status = std::get_if<int>(&loaded)) return *status;
     auto& snapshot = std::get<AssertionsSnapshot>(loaded);
-    // The Summary reads only the entries; the raw text goes before the report is made.
-    std::string().swap(snapshot.rawOutput);
     // A saved listing may come from another machine: its PIDs name nothing here.
     const ResolvedNames names = options.inputPath ? ResolvedNames{} : resolveCreatedForNames(service, snapshot);
     if (wantsJson(options)) return printReport(jsonreports::summary(snapshot, names, sourceName(options, snapshot)));

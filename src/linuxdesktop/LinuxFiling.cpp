@@ -149,9 +149,9 @@ Assertion makeRow(HolderFacts facts, std::string processName, std::optional<std:
     Assertion assertion;
     assertion.id = Uuid::random();
     assertion.pid = facts.pid.value_or(0);
-    assertion.processName = std::move(processName);
+    assertion.setProcessName(processName);
     assertion.kind = AssertionKind(facts.what);
-    assertion.namedReason = std::move(reason);
+    assertion.setNamedReason(reason);
     assertion.holder = std::move(facts);
     return assertion;
 }
@@ -456,10 +456,12 @@ AssertionsSnapshot fileReading(const LinuxReading& reading) {
     snapshot.rawSections.push_back({std::string(words::kSettingsHeading), settingsText(reading)});
 
     // The raw text keeps the listings as one block, for what reads it whole.
+    std::string raw;
     for (const RawSection& section : snapshot.rawSections) {
         if (section.text.empty()) continue;
-        snapshot.rawOutput += "=== " + section.heading + " ===\n" + section.text + "\n";
+        raw += "=== " + section.heading + " ===\n" + section.text + "\n";
     }
+    snapshot.setRawOutput(std::move(raw));
     return snapshot;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Uuid.h"
 
+#include <atomic>
 #include <cstddef>
 #include <random>
 
@@ -48,6 +49,15 @@ Uuid Uuid::random() {
     fillRandom(uuid.bytes);
     uuid.bytes[6] = static_cast<std::uint8_t>((uuid.bytes[6] & 0x0F) | 0x40);  // version 4
     uuid.bytes[8] = static_cast<std::uint8_t>((uuid.bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    return uuid;
+}
+
+Uuid Uuid::unique() {
+    static const Uuid base = random();
+    static std::atomic<std::uint64_t> counter{0};
+    const std::uint64_t n = counter.fetch_add(1, std::memory_order_relaxed);
+    Uuid uuid = base;
+    for (std::size_t i = 0; i < 6; ++i) uuid.bytes[15 - i] = static_cast<std::uint8_t>(n >> (8 * i));
     return uuid;
 }
 

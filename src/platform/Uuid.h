@@ -11,6 +11,9 @@ struct Uuid {
     std::array<std::uint8_t, 16> bytes{};
 
     static Uuid random();
+    // Cheap and distinct from every other id of this process: a random value drawn once,
+    // with a counter in its last six bytes. What records take, thousands at a time.
+    static Uuid unique();
     // Lower-case 8-4-4-4-12 hexadecimal form.
     std::string toString() const;
 

@@ -74,7 +74,7 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
             sink("\n  • ");
             sink(summary::rowTitle(*assertion, resolvedNames));
             sink("  (held ");
-            sink(assertion->timeHeld);
+            sink(assertion->timeHeld());
             sink(")\n    ");
             sink(summary::processLine(*assertion));
             if (auto createdFor = summary::createdForLine(*assertion, resolvedNames)) {
@@ -83,7 +83,7 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
             }
             // Only the holder's own entry gives the call to action, even when the
             // created-for process supplied the title.
-            if (auto info = ProcessCatalog::info(assertion->processName); info && info->callToAction) {
+            if (auto info = ProcessCatalog::info(assertion->processName()); info && info->callToAction) {
                 sink("\n    ");
                 sink(*info->callToAction);
             }
@@ -157,8 +157,9 @@ void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, con
     sink("=== pmset -g assertions ===\n");
     // An empty listing is copied as it is; only a missing one gets the placeholder.
     if (snapshot) {
-        sink(snapshot->rawOutput);
-        if (!snapshot->rawOutput.empty() && snapshot->rawOutput.back() != '\n') sink("\n");
+        const std::string_view raw = snapshot->rawOutput();
+        sink(raw);
+        if (!raw.empty() && raw.back() != '\n') sink("\n");
     } else {
         sink("(no output)\n");
     }
@@ -173,7 +174,7 @@ void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, con
 std::string text(const std::optional<AssertionsSnapshot>& snapshot, std::string_view settingsRaw) {
     std::string result;
     // Sized once: the listings can be large.
-    result.reserve(64 + (snapshot ? snapshot->rawOutput.size() : 0) + settingsRaw.size());
+    result.reserve(64 + (snapshot ? snapshot->rawOutput().size() : 0) + settingsRaw.size());
     write(snapshot ? &*snapshot : nullptr, settingsRaw, [&result](std::string_view piece) { result += piece; });
     return result;
 }

@@ -19,7 +19,7 @@ Json orNull(const std::optional<T>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
-Json orNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+Json orNull(std::string_view text) { return text.empty() ? Json(nullptr) : Json(text); }
 
 std::string_view originName(ReadingOrigin origin) {
     return origin == ReadingOrigin::linuxDesktop ? "linuxDesktop" : "macOSListing";
@@ -56,19 +56,19 @@ Json assertionTypeOf(const Assertion& assertion) {
     return assertion.holder ? assertion.holder->what : assertion.kind.typeString();
 }
 
-Json heldForOf(const Assertion& assertion) { return assertion.holder ? Json(nullptr) : orNull(assertion.timeHeld); }
+Json heldForOf(const Assertion& assertion) { return assertion.holder ? Json(nullptr) : orNull(assertion.timeHeld()); }
 
 Json heldSecondsOf(const Assertion& assertion) {
-    return assertion.holder ? Json(nullptr) : orNull(summary::heldSeconds(assertion.timeHeld));
+    return assertion.holder ? Json(nullptr) : orNull(summary::heldSeconds(assertion.timeHeld()));
 }
 
 // One row of the Summary, with the texts the screen shows for it.
 Json summaryRow(const Assertion& assertion, const ResolvedNames& names) {
     return Json{
         {"pid", pidOf(assertion)},
-        {"processName", assertion.processName},
+        {"processName", assertion.processName()},
         {"assertionType", assertionTypeOf(assertion)},
-        {"name", orNull(assertion.namedReason)},
+        {"name", orNull(assertion.namedReason())},
         {"heldFor", heldForOf(assertion)},
         {"heldSeconds", heldSecondsOf(assertion)},
         {"createdForPID", orNull(assertion.createdForPID())},
@@ -99,14 +99,14 @@ Json blockedKinds(const Assertion& assertion) {
 Json macEntry(const Assertion& assertion) {
     return Json{
         {"pid", assertion.pid},
-        {"processName", assertion.processName},
-        {"assertionID", assertion.assertionID},
+        {"processName", assertion.processName()},
+        {"assertionID", assertion.assertionID()},
         {"assertionType", assertion.kind.typeString()},
-        {"name", orNull(assertion.namedReason)},
-        {"heldFor", orNull(assertion.timeHeld)},
-        {"heldSeconds", orNull(summary::heldSeconds(assertion.timeHeld))},
+        {"name", orNull(assertion.namedReason())},
+        {"heldFor", orNull(assertion.timeHeld())},
+        {"heldSeconds", orNull(summary::heldSeconds(assertion.timeHeld()))},
         {"createdForPID", orNull(assertion.createdForPID())},
-        {"extras", orNull(assertion.extras)},
+        {"extras", orNull(assertion.extras())},
         {"blocks", blockedKinds(assertion)},
     };
 }
@@ -117,9 +117,9 @@ Json linuxRow(const Assertion& assertion) {
     return Json{
         {"source", holder.source},
         {"pid", orNull(holder.pid)},
-        {"processName", assertion.processName},
+        {"processName", assertion.processName()},
         {"assertionType", holder.what},
-        {"name", orNull(assertion.namedReason)},
+        {"name", orNull(assertion.namedReason())},
         {"mode", orNull(holder.mode)},
         {"blocks", blockedKinds(assertion)},
         {"expectedHelper", holder.expectedHelper},
@@ -197,7 +197,7 @@ std::string details(const AssertionsSnapshot& snapshot, std::string_view setting
     }
     Json entries = Json::array();
     for (const Assertion& assertion : snapshot.assertions) entries.push_back(macEntry(assertion));
-    document["assertionsText"] = snapshot.rawOutput;
+    document["assertionsText"] = snapshot.rawOutput();
     document["settingsText"] = orNull(std::string(settingsRaw));
     document["systemWide"] = std::move(systemWide);
     document["entries"] = std::move(entries);

@@ -94,7 +94,7 @@ bool looksLikeFriendlyReason(std::string_view reason) {
     return dots < 2;
 }
 
-std::optional<std::string> localizedReason(const std::optional<std::string>& extras) {
+std::optional<std::string> localizedReason(std::optional<std::string_view> extras) {
     if (!extras) return std::nullopt;
     for (std::string_view line : text::splitLines(*extras)) {
         const auto at = line.find(kLocalizedMarker);
@@ -109,11 +109,10 @@ std::optional<std::string> localizedReason(const std::optional<std::string>& ext
 
 std::string reasonText(const Assertion& assertion) {
     if (assertion.holder) return assertion.holder->title;
-    if (auto info = ProcessCatalog::info(assertion.processName)) return info->headline;
-    std::optional<std::string> candidate = localizedReason(assertion.extras);
-    if (!candidate && assertion.namedReason && !assertion.namedReason->empty()) {
-        candidate = assertion.namedReason;
-    }
+    if (auto info = ProcessCatalog::info(assertion.processName())) return info->headline;
+    std::optional<std::string> candidate = localizedReason(assertion.extras());
+    const std::optional<std::string_view> named = assertion.namedReason();
+    if (!candidate && named && !named->empty()) candidate.emplace(*named);
     if (candidate && looksLikeFriendlyReason(*candidate)) return *candidate;
     return assertion.kind.humanDescription();
 }
@@ -135,8 +134,8 @@ std::string rowTitle(const Assertion& assertion, const ResolvedNames& names) {
 }
 
 std::string processLine(const Assertion& assertion) {
-    if (assertion.holder) return assertion.processName + assertion.holder->processLineRest;
-    return assertion.processName + " (pid " + std::to_string(assertion.pid) + ")—" +
+    if (assertion.holder) return std::string(assertion.processName()) + assertion.holder->processLineRest;
+    return std::string(assertion.processName()) + " (pid " + std::to_string(assertion.pid) + ")—" +
            assertion.kind.humanDescription();
 }
 
@@ -163,7 +162,7 @@ CatalogueEntries catalogueEntries(const Assertion& assertion, const ResolvedName
     if (const std::optional<std::string> name = createdForName(assertion, names)) {
         entries.createdFor = ProcessCatalog::info(*name);
     }
-    entries.holder = ProcessCatalog::info(assertion.processName);
+    entries.holder = ProcessCatalog::info(assertion.processName());
     return entries;
 }
 

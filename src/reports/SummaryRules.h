@@ -31,7 +31,7 @@ struct HeldDurationLabel {
 HeldDurationLabel heldDurationLabel(std::string_view timeHeld);
 
 bool looksLikeFriendlyReason(std::string_view reason);
-std::optional<std::string> localizedReason(const std::optional<std::string>& extras);
+std::optional<std::string> localizedReason(std::optional<std::string_view> extras);
 std::string reasonText(const Assertion& assertion);
 std::optional<std::string> createdForName(const Assertion& assertion, const ResolvedNames& names);
 std::string rowTitle(const Assertion& assertion, const ResolvedNames& names);

@@ -139,12 +139,12 @@ std::vector<RestartFinding> RestartBlockerService::updateFindings(
 
     std::vector<std::string> names;
     for (const Assertion& assertion : snapshot->assertions) {
-        const std::string lowered = text::lowercased(assertion.processName);
+        const std::string lowered = text::lowercased(assertion.processName());
         const bool selected = assertion.kind.is(AssertionKind::Case::softwareUpdateTask) ||
                               lowered == "softwareupdated" || lowered == "mobileassetd";
         if (!selected) continue;
-        if (std::find(names.begin(), names.end(), assertion.processName) == names.end()) {
-            names.push_back(assertion.processName);
+        if (std::find(names.begin(), names.end(), assertion.processName()) == names.end()) {
+            names.emplace_back(assertion.processName());
         }
     }
     if (names.empty()) return {};

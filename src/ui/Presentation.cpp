@@ -117,7 +117,7 @@ BlockerRow holderRow(const Assertion& assertion) {
     const HolderFacts& holder = *assertion.holder;
     BlockerRow row;
     row.title = holder.title;
-    row.processName = assertion.processName;
+    row.processName = assertion.processName();
     row.processLineRest = holder.processLineRest;
     row.createdForLine = holder.note;
     row.explanation = summary::rowExplanation(assertion, {});
@@ -132,13 +132,13 @@ BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names) {
     if (assertion.holder) return holderRow(assertion);
     BlockerRow row;
     row.title = summary::rowTitle(assertion, names);
-    const summary::HeldDurationLabel held = summary::heldDurationLabel(assertion.timeHeld);
+    const summary::HeldDurationLabel held = summary::heldDurationLabel(assertion.timeHeld());
     row.heldText = held.text;
     row.heldHelp = held.helpText;
 
     const std::string line = summary::processLine(assertion);
-    row.processName = assertion.processName;
-    row.processLineRest = line.substr(std::min(assertion.processName.size(), line.size()));
+    row.processName = assertion.processName();
+    row.processLineRest = line.substr(std::min(assertion.processName().size(), line.size()));
     row.createdForLine = summary::createdForLine(assertion, names);
     row.explanation = summary::rowExplanation(assertion, names);
     row.callToAction = summary::rowCallToAction(assertion, names);
@@ -401,7 +401,7 @@ std::vector<DetailsSource> detailsSources(const std::optional<AssertionsSnapshot
         return sources;
     }
     sources.push_back({std::string(texts::kAssertionsHeading), std::nullopt, false});
-    if (snapshot && !snapshot->rawOutput.empty()) sources[0].text = snapshot->rawOutput;
+    if (snapshot && !snapshot->rawOutput().empty()) sources[0].text = std::string(snapshot->rawOutput());
     sources.push_back({std::string(texts::kSettingsHeading), std::nullopt, false});
     if (!settingsRaw.empty()) sources[1].text = std::string(settingsRaw);
     return sources;

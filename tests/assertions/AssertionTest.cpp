@@ -138,7 +138,7 @@ TEST(CreatedForPIDTest, ReadsTheFirstLineThatGivesANumber) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Assertion a;
-        a.extras = row.extras;
+        a.setExtras(row.extras);
         EXPECT_EQ(a.createdForPID(), row.expected);
     }
 }

@@ -98,7 +98,7 @@ TEST_F(ServiceFixture, FetchAssertionsRunsPmsetAndParsesWithTheTimeAfterTheRun) 
 
     const AssertionsSnapshot& s = result.value();
     EXPECT_EQ(s.capturedAt, clockValue);
-    EXPECT_EQ(s.rawOutput, kOneEntry);
+    EXPECT_EQ(s.rawOutput(), kOneEntry);
     ASSERT_EQ(s.assertions.size(), 1u);
     EXPECT_EQ(s.assertions[0].pid, 42);
     EXPECT_TRUE(s.assertions[0].kind.is(AssertionKind::Case::preventSystemSleep));
@@ -108,7 +108,7 @@ TEST_F(ServiceFixture, EmptyOutputWithStatusZeroIsAnEmptySnapshot) {
     runner->answer(exited(0, "", "warning on stderr\n"));
     const auto result = service.fetchAssertions();
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.value().rawOutput, "");
+    EXPECT_EQ(result.value().rawOutput(), "");
     EXPECT_TRUE(result.value().assertions.empty());
     EXPECT_TRUE(result.value().systemWideCounts.empty());
     EXPECT_EQ(result.value().capturedAt, clockValue);
@@ -129,7 +129,7 @@ TEST_F(ServiceFixture, InvalidBytesAreReplacedAndTheEntriesKept) {
         runner->answer(exited(0, c.out, "warning on stderr\n"));
         const auto result = service.fetchAssertions();
         ASSERT_TRUE(result.ok());
-        EXPECT_EQ(result.value().rawOutput, c.rawOutput);
+        EXPECT_EQ(result.value().rawOutput(), c.rawOutput);
         EXPECT_EQ(result.value().assertions.size(), c.entries);
     }
 }
@@ -138,7 +138,7 @@ TEST_F(ServiceFixture, StandardErrorIsIgnoredWhenTheToolSucceeds) {
     runner->answer(exited(0, kOneEntry, "pmset: something odd\n"));
     const auto result = service.fetchAssertions();
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.value().rawOutput, kOneEntry);
+    EXPECT_EQ(result.value().rawOutput(), kOneEntry);
     EXPECT_EQ(result.value().assertions.size(), 1u);
 }
 

@@ -40,12 +40,12 @@ void expectRecords(const std::vector<Assertion>& actual, const std::vector<Expec
         const Assertion& a = actual[i];
         const Expected& e = expected[i];
         EXPECT_EQ(a.pid, e.pid);
-        EXPECT_EQ(a.processName, e.processName);
-        EXPECT_EQ(a.assertionID, e.assertionID);
-        EXPECT_EQ(a.timeHeld, e.timeHeld);
+        EXPECT_EQ(a.processName(), e.processName);
+        EXPECT_EQ(a.assertionID(), e.assertionID);
+        EXPECT_EQ(a.timeHeld(), e.timeHeld);
         EXPECT_EQ(a.kind, AssertionKind(e.type));
-        EXPECT_EQ(a.namedReason, e.namedReason);
-        EXPECT_EQ(a.extras, e.extras);
+        EXPECT_EQ(a.namedReason(), e.namedReason);
+        EXPECT_EQ(a.extras(), e.extras);
     }
 }
 
@@ -54,7 +54,7 @@ TEST(ParseTest, WorkedExampleGivesItsRecordsAndCounts) {
     const AssertionsSnapshot s = PMSetService::parse(text, someTime());
 
     EXPECT_EQ(s.capturedAt, someTime());
-    EXPECT_EQ(s.rawOutput, text);
+    EXPECT_EQ(s.rawOutput(), text);
     EXPECT_EQ(s.systemWideCounts, (std::vector<SystemWideCount>{
                                       {"BackgroundTask", 0},
                                       {"PreventUserIdleDisplaySleep", 1},
@@ -239,30 +239,30 @@ TEST(ParseTest, LineRules) {
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.name);
         const AssertionsSnapshot s = PMSetService::parse(c.text, someTime());
-        EXPECT_EQ(s.rawOutput, c.text);
+        EXPECT_EQ(s.rawOutput(), c.text);
         EXPECT_EQ(s.systemWideCounts, c.counts);
         expectRecords(s.assertions, c.records);
     }
 }
 
-bool isSliceOf(const std::string& piece, const std::string& whole) {
-    return whole.find(piece) != std::string::npos;
+bool isSliceOf(std::string_view piece, std::string_view whole) {
+    return whole.find(piece) != std::string_view::npos;
 }
 
 void checkInvariants(const std::string& text) {
     const AssertionsSnapshot s = PMSetService::parse(text, someTime());
-    ASSERT_EQ(s.rawOutput, text);
+    ASSERT_EQ(s.rawOutput(), text);
     for (const Assertion& a : s.assertions) {
-        EXPECT_TRUE(isSliceOf(a.processName, text));
-        EXPECT_TRUE(isSliceOf(a.assertionID, text));
-        EXPECT_FALSE(a.timeHeld.empty());
+        EXPECT_TRUE(isSliceOf(a.processName(), text));
+        EXPECT_TRUE(isSliceOf(a.assertionID(), text));
+        EXPECT_FALSE(a.timeHeld().empty());
         EXPECT_FALSE(a.kind.typeString().empty());
-        if (a.namedReason) {
-            EXPECT_TRUE(isSliceOf(*a.namedReason, text));
+        if (a.namedReason()) {
+            EXPECT_TRUE(isSliceOf(*a.namedReason(), text));
         }
-        if (a.extras) {
-            EXPECT_FALSE(a.extras->empty());
-            EXPECT_EQ(a.extras->find("\n\n"), std::string::npos);
+        if (a.extras()) {
+            EXPECT_FALSE(a.extras()->empty());
+            EXPECT_EQ(a.extras()->find("\n\n"), std::string::npos);
         }
         (void)a.createdForPID();
     }

@@ -51,7 +51,7 @@ TEST_F(SavedListingFiles, ReadsTheListingAndTheSettingsBesideIt) {
     EXPECT_EQ(opened.value().settings, "System-wide power settings:\n");
     EXPECT_EQ(opened.value().snapshot.origin, ReadingOrigin::macOSListing);
     ASSERT_EQ(opened.value().snapshot.assertions.size(), 1u);
-    EXPECT_EQ(opened.value().snapshot.assertions[0].processName, "caffeinate");
+    EXPECT_EQ(opened.value().snapshot.assertions[0].processName(), "caffeinate");
 }
 
 TEST_F(SavedListingFiles, OnlyTheListingsOwnFailuresCount) {
@@ -72,7 +72,7 @@ TEST_F(SavedListingFiles, OnlyTheListingsOwnFailuresCount) {
     const auto invalid = savedlisting::open(write("bad.txt", std::string(kListing) + "\xff"));
     ASSERT_TRUE(invalid);
     EXPECT_EQ(invalid.value().snapshot.assertions.size(), 1u);
-    EXPECT_TRUE(text::contains(invalid.value().snapshot.rawOutput, "\uFFFD"));
+    EXPECT_TRUE(text::contains(invalid.value().snapshot.rawOutput(), "\uFFFD"));
     // The listing over the limit fails.
     const auto large = savedlisting::open(withLarge, 10);
     ASSERT_FALSE(large);

@@ -78,7 +78,7 @@ inline Assertion assertionOf(Pid pid, std::string_view rawType, std::string name
     Assertion a;
     a.id = Uuid::random();
     a.pid = pid;
-    a.processName = std::move(name);
+    a.setProcessName(std::move(name));
     a.kind = AssertionKind(rawType);
     return a;
 }

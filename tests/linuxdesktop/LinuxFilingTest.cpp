@@ -149,9 +149,9 @@ TEST(Attribution, NamesFallBackFromDesktopEntryToWhoAndNotesOtherUsersLocks) {
                          {301, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}}};
     const auto rows = fileReading(reading).assertions;
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0].processName, "VLC media player");
+    EXPECT_EQ(rows[0].processName(), "VLC media player");
     EXPECT_EQ(rows[0].holder->note, std::nullopt);
-    EXPECT_EQ(rows[1].processName, "backup.sh");
+    EXPECT_EQ(rows[1].processName(), "backup.sh");
     EXPECT_EQ(rows[1].holder->note, "Held by root: suspending will ask for a password.");
     EXPECT_EQ(rows[2].holder->note, "Held by another user (bob): suspending will ask for a password.");
     EXPECT_EQ(rows[3].holder->note, "Held by another user (uid 1005): suspending will ask for a password.");
@@ -182,7 +182,7 @@ TEST(Attribution, ARowWithoutAnyNameStillHasOne) {
     reading.logindInhibitors = {{"sleep", "", "", "block", 1000, 0}};
     const auto rows = fileReading(reading).assertions;
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].processName, "A program");
+    EXPECT_EQ(rows[0].processName(), "A program");
     EXPECT_EQ(rows[0].holder->title, "A program is blocking sleep");
 }
 

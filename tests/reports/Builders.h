@@ -31,12 +31,12 @@ inline Assertion makeAssertion(const AssertionFields& fields) {
     Assertion a;
     a.id = Uuid::random();
     a.pid = fields.pid;
-    a.processName = fields.processName;
-    a.assertionID = "0x1";
-    a.timeHeld = fields.timeHeld;
+    a.setProcessName(fields.processName);
+    a.setAssertionID("0x1");
+    a.setTimeHeld(fields.timeHeld);
     a.kind = AssertionKind(fields.type);
-    a.namedReason = fields.namedReason;
-    a.extras = fields.extras;
+    a.setNamedReason(fields.namedReason);
+    a.setExtras(fields.extras);
     return a;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 std::optional<AssertionsSnapshot> withRaw(std::string raw) {
     auto snapshot = testing::makeSnapshot({});
-    snapshot.rawOutput = std::move(raw);
+    snapshot.setRawOutput(std::move(raw));
     return snapshot;
 }
 
@@ -49,7 +49,7 @@ TEST(DetailsClipboard, Layouts) {
 
 TEST(DetailsClipboard, UsesOnlyTheRawOutput) {
     auto snapshot = testing::makeSnapshot({{1, "caffeinate", "PreventUserIdleSystemSleep"}});
-    snapshot.rawOutput = "raw\n";
+    snapshot.setRawOutput("raw\n");
     EXPECT_EQ(DetailsClipboard::text(snapshot, "s"), "=== pmset -g assertions ===\nraw\n\n=== pmset -g ===\ns");
 }
 

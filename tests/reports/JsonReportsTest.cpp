@@ -193,10 +193,10 @@ TEST(JsonDetails, LinuxSectionsAndRowsAsFiled) {
 TEST(JsonDetails, MacListingKeepsBothTextsAndEveryEntry) {
     AssertionsSnapshot snapshot = makeSnapshot({{1840, "Player", "PreventUserIdleDisplaySleep", "00:42:09",
                                                  "Video Wake Lock", "Timeout will fire in 60 secs"}});
-    snapshot.rawOutput = "Listed by owning process:\n   pid 1840(Player): …\n";
+    snapshot.setRawOutput("Listed by owning process:\n   pid 1840(Player): …\n");
     snapshot.systemWideCounts = {{"PreventUserIdleDisplaySleep", 1}};
     const Json doc = parsed(jsonreports::details(snapshot, "", "saved.txt", kUsEnglishUtc));
-    EXPECT_EQ(doc["assertionsText"], snapshot.rawOutput);
+    EXPECT_EQ(doc["assertionsText"], snapshot.rawOutput());
     // No settings listing reads as null, as the report's "(no output)".
     EXPECT_TRUE(doc["settingsText"].is_null());
     EXPECT_EQ(doc["systemWide"], Json::parse(R"([{"name": "PreventUserIdleDisplaySleep", "count": 1}])"));

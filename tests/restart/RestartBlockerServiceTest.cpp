@@ -17,9 +17,9 @@ Assertion assertion(std::string processName, std::string_view type, Pid pid = 10
     Assertion a;
     a.id = Uuid::random();
     a.pid = pid;
-    a.processName = std::move(processName);
-    a.assertionID = "0x0000000000000001";
-    a.timeHeld = "00:01:00";
+    a.setProcessName(std::move(processName));
+    a.setAssertionID("0x0000000000000001");
+    a.setTimeHeld("00:01:00");
     a.kind = AssertionKind(type);
     return a;
 }

@@ -140,7 +140,7 @@ TEST_F(AssertionsModelTest, SuccessfulRefreshChangesFieldsInOrderAndLooksEachPid
     }
 
     ASSERT_TRUE(model->hasSnapshot());
-    EXPECT_EQ(model->snapshot()->rawOutput, kListing);
+    EXPECT_EQ(model->snapshot()->rawOutput(), kListing);
     std::vector<std::optional<Pid>> createdFor;
     for (const auto& a : model->snapshot()->assertions) createdFor.push_back(a.createdForPID());
     EXPECT_EQ(createdFor, (std::vector<std::optional<Pid>>{501, 501, 777, std::nullopt}));
@@ -281,7 +281,7 @@ TEST_F(AssertionsModelTest, ReadingsKeepOrReplaceTheStateAsTheyShould) {
         EXPECT_EQ(runsOf(PMSetService::executablePath, kSettingsArgs), round);
         EXPECT_EQ(model->hasSnapshot(), step.expectedRaw.has_value());
         if (step.expectedRaw && model->hasSnapshot()) {
-            EXPECT_EQ(model->snapshot()->rawOutput, *step.expectedRaw);
+            EXPECT_EQ(model->snapshot()->rawOutput(), *step.expectedRaw);
         }
         if (!step.assertions.launched() || step.assertions.exitStatus != 0) {
             // A failure leaves the snapshot that was there, capture time and all.

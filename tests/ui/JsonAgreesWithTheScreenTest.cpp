@@ -84,10 +84,10 @@ TEST(JsonAgreesWithTheScreen, LinuxReadingWithCatalogueTexts) {
     // Catalogue texts as a filed row carries them: one explanation that only repeats the
     // title, which the screen leaves out.
     for (Assertion& a : snapshot.assertions) {
-        if (a.processName == "PackageKit") {
+        if (a.processName() == "PackageKit") {
             a.holder->explanation = "Software is being updated.";
             a.holder->callToAction = "Let it finish before you suspend.";
-        } else if (a.processName == "Firefox") {
+        } else if (a.processName() == "Firefox") {
             a.holder->explanation = a.holder->title;
         }
     }

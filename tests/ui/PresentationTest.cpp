@@ -22,12 +22,12 @@ Assertion makeAssertion(Pid pid, std::string process, std::string type, std::opt
                         std::optional<std::string> extras = std::nullopt, std::string held = "00:05:32") {
     Assertion a;
     a.pid = pid;
-    a.processName = std::move(process);
-    a.assertionID = "0x0000c8a4000190a1";
-    a.timeHeld = std::move(held);
+    a.setProcessName(process);
+    a.setAssertionID("0x0000c8a4000190a1");
+    a.setTimeHeld(held);
     a.kind = AssertionKind(type);
-    a.namedReason = std::move(named);
-    a.extras = std::move(extras);
+    a.setNamedReason(named);
+    a.setExtras(extras);
     return a;
 }
 
@@ -302,7 +302,7 @@ TEST(DetailsLines, LinesSplitAtEveryLineFeed) {
 
 TEST(DetailsScreen, NoOutputWhenAbsentOrEmpty) {
     AssertionsSnapshot empty = parse("");
-    empty.rawOutput.clear();
+    empty.setRawOutput({});
     const AssertionsSnapshot full = parse(kIdleAndDisplay);
 
     EXPECT_FALSE(detailsScreen(std::nullopt, "")[0].lines.has_value());

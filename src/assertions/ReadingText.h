@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lullwick {
+
+// Where one of a record's texts lies in its reading's text: an offset and a length, half
+// the size of a view. The offset's top bit says which of the two texts it is in.
+struct TextSlice {
+    std::uint32_t offset = 0;
+    std::uint32_t length = kAbsent;
+
+    static constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kMadeBit = 0x80000000u;
+
+    bool present() const { return length != kAbsent; }
+};
+
+// The text the records of one reading are cut from: the listing as it was read, which
+// never changes, and the few texts made while reading it (continuation lines joined, a
+// record's fields set one by one), which only grow. Records keep slices of it, not copies.
+class ReadingText {
+public:
+    ReadingText() = default;
+    explicit ReadingText(std::string listing) : m_listing(std::move(listing)) {}
+
+    std::string_view listing() const { return m_listing; }
+    std::string_view view(TextSlice slice) const;
+
+    // The slice of `piece`, which must lie inside listing(); nothing when the listing is
+    // too big for a slice to reach it.
+    std::optional<TextSlice> sliceOfListing(std::string_view piece) const;
+    // Copies `piece` into the made text; nothing when that text would grow too big.
+    std::optional<TextSlice> add(std::string_view piece);
+    // Appends to the made text piece by piece: begin, append…, then finish for the slice.
+    std::size_t beginMade() const { return m_made.size(); }
+    void appendMade(std::string_view piece) { m_made += piece; }
+    std::optional<TextSlice> finishMade(std::size_t begin);
+    void reserveMade(std::size_t bytes) { m_made.reserve(bytes); }
+
+private:
+    static constexpr std::size_t kMaxOffset = 0x7FFFFFFFu;
+    std::string m_listing;
+    std::string m_made;
+};
+
+}  // namespace lullwick
