@@ -28,6 +28,11 @@ struct PartialAssertion {
     std::optional<std::string_view> namedReason;
 };
 
+// Inline, so that with a constant prefix the comparison compiles to a few loads.
+inline bool hasPrefix(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
 // White-space trim with a shortcut for the common ASCII edges: there only space and
 // tab count, so the full Unicode test is needed just when an edge byte is not ASCII.
 std::string_view trimWhiteSpace(std::string_view s) {
@@ -54,16 +59,20 @@ std::string_view nextPiece(std::string_view s, std::size_t& position) {
 
 std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
     std::string_view trimmed = trimWhiteSpace(line);
-    if (!text::startsWith(trimmed, "pid ")) return std::nullopt;
+    if (!hasPrefix(trimmed, "pid ")) return std::nullopt;
     const std::string_view r = trimmed.substr(4);
 
-    const std::size_t colon = r.find(':');
-    const std::size_t open = r.find('(');
-    const std::size_t close = r.find(')');
-    if (colon == std::string_view::npos || open == std::string_view::npos ||
-        close == std::string_view::npos || !(open < close && close < colon)) {
-        return std::nullopt;
+    // The first "(", the first ")" and the first ":" must come in that order; one walk
+    // to the colon finds all three.
+    constexpr std::size_t npos = std::string_view::npos;
+    std::size_t open = npos;
+    std::size_t close = npos;
+    std::size_t colon = 0;
+    for (; colon < r.size() && r[colon] != ':'; ++colon) {
+        if (r[colon] == '(' && open == npos) open = colon;
+        else if (r[colon] == ')' && close == npos) close = colon;
     }
+    if (colon == r.size() || open == npos || close == npos || open > close) return std::nullopt;
 
     PartialAssertion entry;
     const auto pid = text::parseInt64(trimWhiteSpace(r.substr(0, open)));
@@ -72,12 +81,13 @@ std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
     entry.processName = r.substr(open + 1, close - open - 1);
 
     const std::string_view t = trimWhiteSpace(r.substr(colon + 1));
-    const std::size_t leftBracket = t.find('[');
-    const std::size_t rightBracket = t.find(']');
-    if (leftBracket == std::string_view::npos || rightBracket == std::string_view::npos ||
-        leftBracket > rightBracket) {
-        return std::nullopt;
+    // The first "[" must come before the first "]".
+    std::size_t leftBracket = npos;
+    std::size_t rightBracket = 0;
+    for (; rightBracket < t.size() && t[rightBracket] != ']'; ++rightBracket) {
+        if (t[rightBracket] == '[' && leftBracket == npos) leftBracket = rightBracket;
     }
+    if (rightBracket == t.size() || leftBracket == npos) return std::nullopt;
     entry.assertionID = t.substr(leftBracket + 1, rightBracket - leftBracket - 1);
 
     // At most three pieces: time, type, and the unsplit rest after the type.
@@ -90,7 +100,8 @@ std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
         position < a.size() ? a.substr(position + 1) : std::string_view{};
 
     if (!rest.empty()) {
-        const std::size_t marker = rest.find(kNamedMarker);
+        // Nearly always the marker opens the rest; the search is for what is not.
+        const std::size_t marker = hasPrefix(rest, kNamedMarker) ? 0 : rest.find(kNamedMarker);
         if (marker != std::string_view::npos) {
             const std::size_t start = marker + kNamedMarker.size();
             const std::size_t quote = rest.find('"', start);
@@ -114,14 +125,16 @@ public:
             else if (m_section == Section::systemWide) countLine(line);
             return;
         }
-        if (text::startsWith(line, kSystemWideHeader)) {
+        if (hasPrefix(line, kSystemWideHeader)) {
             // A pending entry stays pending here; it ends at the next entry boundary.
             m_section = Section::systemWide;
-        } else if (text::startsWith(line, kPerProcessHeader)) {
+            // The tool lists about a dozen counts.
+            m_snapshot.systemWideCounts.reserve(16);
+        } else if (hasPrefix(line, kPerProcessHeader)) {
             flush();
             m_section = Section::perProcess;
-        } else if (text::startsWith(line, kKernelHeader) ||
-                   text::startsWith(line, kNoTimeoutHeader)) {
+        } else if (hasPrefix(line, kKernelHeader) ||
+                   hasPrefix(line, kNoTimeoutHeader)) {
             flush();
             m_section = Section::ignored;
         } else if (m_section == Section::systemWide) {
@@ -153,24 +166,30 @@ public:
 private:
     enum class Section { none, systemWide, perProcess, ignored };
 
+    // "   Name    1": the last space-separated piece is the count, the pieces before it
+    // (runs of spaces between them read as one) the name. One pass, no piece list.
     void countLine(std::string_view line) {
         const std::string_view trimmed = trimWhiteSpace(line);
-        if (trimmed.empty()) return;
-        const std::vector<std::string_view> pieces = text::splitOnSpaces(trimmed);
-        if (pieces.size() < 2) return;
-        const auto count = text::parseInt64(pieces.back());
+        const std::size_t lastSpace = trimmed.rfind(' ');
+        if (lastSpace == std::string_view::npos) return;
+        const auto count = text::parseInt64(trimmed.substr(lastSpace + 1));
         if (!count) return;
-        SystemWideCount pair;
-        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-            if (i != 0) pair.name += ' ';
-            pair.name += pieces[i];
+        std::string_view head = trimmed.substr(0, lastSpace);
+        while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
+        SystemWideCount& pair = m_snapshot.systemWideCounts.emplace_back();
+        // Word by word; the head starts and ends with a word.
+        std::size_t position = 0;
+        while (true) {
+            const std::string_view word = nextPiece(head, position);
+            pair.name += word;
+            if (position >= head.size()) break;
+            pair.name += ' ';
         }
         pair.count = *count;
-        m_snapshot.systemWideCounts.push_back(std::move(pair));
     }
 
     void perProcessLine(std::string_view line) {
-        if (text::startsWith(line, kEntryPrefix)) {
+        if (hasPrefix(line, kEntryPrefix)) {
             flush();
             m_pending = parsePerProcessLine(line);
             return;
@@ -289,16 +308,9 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
     // The entries are read as slices of the snapshot's own text, which stays put.
     const std::string_view text = snapshot.rawOutput();
 
-    // One cheap scan for entry lines spares the record list its repeated regrowth.
-    // It looks for line feeds, which are rare, rather than for the prefix's leading space.
-    std::size_t entryLines = 0;
-    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
-        if (lf + kEntryPrefix.size() < text.size() && text[lf + 4] == 'p' &&
-            text.compare(lf + 1, kEntryPrefix.size(), kEntryPrefix) == 0) {
-            ++entryLines;
-        }
-    }
-    snapshot.assertions.reserve(entryLines);
+    // A guess from the size, low for real listings (an entry with its lines runs to a few
+    // hundred bytes), spares the record list most of its regrowth without a counting pass.
+    snapshot.assertions.reserve(text.size() / 256);
 
     Parser parser(snapshot);
     std::size_t start = 0;

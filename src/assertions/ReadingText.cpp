@@ -1,7 +1,5 @@
 #include "assertions/ReadingText.h"
 
-#include <functional>
-
 namespace lullwick {
 
 std::string_view ReadingText::view(TextSlice slice) const {
@@ -10,18 +8,6 @@ std::string_view ReadingText::view(TextSlice slice) const {
     const std::string& text = made ? m_made : m_listing;
     const std::size_t offset = slice.offset & ~TextSlice::kMadeBit;
     return std::string_view(text).substr(offset, slice.length);
-}
-
-std::optional<TextSlice> ReadingText::sliceOfListing(std::string_view piece) const {
-    const char* begin = m_listing.data();
-    // Pointer order through std::less: the piece may come from anywhere.
-    if (std::less<const char*>{}(piece.data(), begin) ||
-        std::less<const char*>{}(begin + m_listing.size(), piece.data() + piece.size())) {
-        return std::nullopt;
-    }
-    const std::size_t offset = static_cast<std::size_t>(piece.data() - begin);
-    if (offset > kMaxOffset || piece.size() > kMaxOffset) return std::nullopt;
-    return TextSlice{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(piece.size())};
 }
 
 std::optional<TextSlice> ReadingText::add(std::string_view piece) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,7 +34,18 @@ public:
 
     // The slice of `piece`, which must lie inside listing(); nothing when the listing is
     // too big for a slice to reach it.
-    std::optional<TextSlice> sliceOfListing(std::string_view piece) const;
+    // Inline: the parser calls it for every field of every record.
+    std::optional<TextSlice> sliceOfListing(std::string_view piece) const {
+        const char* begin = m_listing.data();
+        // Pointer order through std::less: the piece may come from anywhere.
+        if (std::less<const char*>{}(piece.data(), begin) ||
+            std::less<const char*>{}(begin + m_listing.size(), piece.data() + piece.size())) {
+            return std::nullopt;
+        }
+        const std::size_t offset = static_cast<std::size_t>(piece.data() - begin);
+        if (offset > kMaxOffset || piece.size() > kMaxOffset) return std::nullopt;
+        return TextSlice{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(piece.size())};
+    }
     // Copies `piece` into the made text; nothing when that text would grow too big.
     std::optional<TextSlice> add(std::string_view piece);
     // Appends to the made text piece by piece: begin, append…, then finish for the slice.
