@@ -189,6 +189,16 @@ std::string AssertionKind::humanDescription() const {
     return "Assertion: " + m_otherText + ".";
 }
 
+void AssertionKind::appendHumanDescription(std::string& out) const {
+    if (const KindRow* row = rowFor(m_case)) {
+        out += row->description;
+        return;
+    }
+    out += "Assertion: ";
+    out += m_otherText;
+    out += '.';
+}
+
 std::vector<SleepKind> AssertionKind::blockedSleepKinds() const {
     std::vector<SleepKind> kinds;
     const unsigned bits = blockBits(*this);

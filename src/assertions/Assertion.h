@@ -69,6 +69,7 @@ public:
     std::string typeString() const;
 
     std::string humanDescription() const;
+    void appendHumanDescription(std::string& out) const;
     // In the order of allSleepKinds; empty for kinds that block nothing.
     std::vector<SleepKind> blockedSleepKinds() const;
     bool blocks(SleepKind kind) const;

@@ -308,9 +308,13 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
     // The entries are read as slices of the snapshot's own text, which stays put.
     const std::string_view text = snapshot.rawOutput();
 
-    // A guess from the size, low for real listings (an entry with its lines runs to a few
-    // hundred bytes), spares the record list most of its regrowth without a counting pass.
-    snapshot.assertions.reserve(text.size() / 256);
+    // The record list is sized once: regrowing it would hold two copies at the peak.
+    // Counting looks only at line starts, found by the rare line feeds.
+    std::size_t entryLines = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+        if (hasPrefix(text.substr(lf + 1), kEntryPrefix)) ++entryLines;
+    }
+    snapshot.assertions.reserve(entryLines);
 
     Parser parser(snapshot);
     std::size_t start = 0;

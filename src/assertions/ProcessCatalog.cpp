@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "platform/Text.h"
 
@@ -171,9 +173,32 @@ std::vector<std::pair<std::string, ProcessInfo>> build() {
     return table;
 }
 
-bool startsWithKeyThen(std::string_view name, const std::string& key, char separator) {
-    return name.size() > key.size() && name[key.size()] == separator &&
-           name.substr(0, key.size()) == key;
+// The table's keys, for exact look-ups without a walk; the row index settles which
+// prefix match comes first.
+struct Index {
+    std::unordered_map<std::string_view, std::size_t> rowOfKey;
+    std::size_t longestKey = 0;
+};
+
+// Lower case as ICU's root locale gives it: ASCII by table, anything else through ICU
+// (a few non-ASCII letters lower-case to ASCII ones, so they cannot be skipped).
+std::string_view lowerCase(std::string_view name, std::string& storage) {
+    bool ascii = true;
+    bool upper = false;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+        else if (c >= 'A' && c <= 'Z') upper = true;
+    }
+    if (!ascii) {
+        storage = text::lowercased(name);
+        return storage;
+    }
+    if (!upper) return name;
+    storage.assign(name);
+    for (char& c : storage) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return storage;
 }
 
 }  // namespace
@@ -183,15 +208,46 @@ const std::vector<std::pair<std::string, ProcessInfo>>& entries() {
     return table;
 }
 
-std::optional<ProcessInfo> info(std::string_view processName) {
-    const std::string name = text::lowercased(processName);
+namespace {
+
+const Index& index() {
+    static const Index built = [] {
+        Index result;
+        const auto& table = entries();
+        for (std::size_t row = 0; row < table.size(); ++row) {
+            result.rowOfKey.emplace(table[row].first, row);
+            result.longestKey = std::max(result.longestKey, table[row].first.size());
+        }
+        return result;
+    }();
+    return built;
+}
+
+}  // namespace
+
+const ProcessInfo* find(std::string_view processName) {
+    const Index& keys = index();
     const auto& table = entries();
-    for (const auto& [key, value] : table) {
-        if (key == name) return value;
+    std::string storage;
+    const std::string_view name = lowerCase(processName, storage);
+    if (const auto exact = keys.rowOfKey.find(name); exact != keys.rowOfKey.end()) {
+        return &table[exact->second].second;
     }
-    for (const auto& [key, value] : table) {
-        if (startsWithKeyThen(name, key, '-') || startsWithKeyThen(name, key, '_')) return value;
+    // A key followed by "-" or "_" at the start: every such cut of the name is a
+    // candidate, and the one earliest in the table wins.
+    std::size_t best = table.size();
+    const std::size_t last = std::min(name.size(), keys.longestKey + 1);
+    for (std::size_t cut = 1; cut < last; ++cut) {
+        if (name[cut] != '-' && name[cut] != '_') continue;
+        if (const auto hit = keys.rowOfKey.find(name.substr(0, cut)); hit != keys.rowOfKey.end()) {
+            best = std::min(best, hit->second);
+        }
     }
+    return best < table.size() ? &table[best].second : nullptr;
+}
+
+std::optional<ProcessInfo> info(std::string_view processName) {
+    if (const ProcessInfo* found = find(processName)) return *found;
     return std::nullopt;
 }
 

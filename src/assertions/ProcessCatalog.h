@@ -23,7 +23,9 @@ namespace ProcessCatalog {
 const std::vector<std::pair<std::string, ProcessInfo>>& entries();
 
 // Exact match of the lower-cased name first, then the first entry whose key followed
-// by "-" or "_" begins it.
+// by "-" or "_" begins it. The entry lives as long as the program; null when none.
+const ProcessInfo* find(std::string_view processName);
+// The same entry, copied.
 std::optional<ProcessInfo> info(std::string_view processName);
 
 }  // namespace ProcessCatalog

@@ -59,37 +59,50 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
         sink(linuxText(snapshot, locale));
         return;
     }
+    // Written into one buffer handed on in large pieces: a piece per field would cost a
+    // call through the sink (and a write) for every few bytes.
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string out;
+    out.reserve(kPiece + 4096);
+    const auto handOnWhenFull = [&] {
+        if (out.size() < kPiece) return;
+        sink(out);
+        out.clear();
+    };
+
     // Lines are separated by a line feed, with none after the last.
-    sink("Lullwick—Summary\nCaptured ");
-    sink(formatCompleteDateStandardTime(snapshot.capturedAt, locale));
-    sink("\n");
+    out += "Lullwick—Summary\nCaptured ";
+    out += formatCompleteDateStandardTime(snapshot.capturedAt, locale);
+    out += '\n';
 
     // Always the base order: the screen's ordering preference does not reach the report.
     for (SleepKind kind : allSleepKinds) {
-        sink("\n");
-        sink(rawValue(kind));
+        out += '\n';
+        out += rawValue(kind);
         const std::vector<const Assertion*> blockers = snapshot.blockerEntries(kind);
-        if (blockers.empty()) sink("\n  (not blocked)");
+        if (blockers.empty()) out += "\n  (not blocked)";
         for (const Assertion* assertion : blockers) {
-            sink("\n  • ");
-            sink(summary::rowTitle(*assertion, resolvedNames));
-            sink("  (held ");
-            sink(assertion->timeHeld());
-            sink(")\n    ");
-            sink(summary::processLine(*assertion));
-            if (auto createdFor = summary::createdForLine(*assertion, resolvedNames)) {
-                sink("\n    ");
-                sink(*createdFor);
-            }
+            const summary::RowLookup lookup = summary::lookUp(*assertion, resolvedNames);
+            out += "\n  • ";
+            summary::appendRowTitle(out, *assertion, lookup);
+            out += "  (held ";
+            out += assertion->timeHeld();
+            out += ")\n    ";
+            summary::appendProcessLine(out, *assertion);
+            const std::size_t beforeCreatedFor = out.size();
+            out += "\n    ";
+            if (!summary::appendCreatedForLine(out, *assertion, lookup)) out.resize(beforeCreatedFor);
             // Only the holder's own entry gives the call to action, even when the
             // created-for process supplied the title.
-            if (auto info = ProcessCatalog::info(assertion->processName()); info && info->callToAction) {
-                sink("\n    ");
-                sink(*info->callToAction);
+            if (lookup.holderInfo && lookup.holderInfo->callToAction) {
+                out += "\n    ";
+                out += *lookup.holderInfo->callToAction;
             }
+            handOnWhenFull();
         }
-        sink("\n");
+        out += '\n';
     }
+    sink(out);
 }
 
 std::string text(const std::optional<AssertionsSnapshot>& snapshot, const ResolvedNames& resolvedNames,

@@ -64,6 +64,7 @@ Json heldSecondsOf(const Assertion& assertion) {
 
 // One row of the Summary, with the texts the screen shows for it.
 Json summaryRow(const Assertion& assertion, const ResolvedNames& names) {
+    const summary::RowLookup lookup = summary::lookUp(assertion, names);
     return Json{
         {"pid", pidOf(assertion)},
         {"processName", assertion.processName()},
@@ -73,9 +74,9 @@ Json summaryRow(const Assertion& assertion, const ResolvedNames& names) {
         {"heldSeconds", heldSecondsOf(assertion)},
         {"createdForPID", orNull(assertion.createdForPID())},
         {"createdForName", orNull(summary::createdForName(assertion, names))},
-        {"headline", summary::rowTitle(assertion, names)},
-        {"explanation", orNull(summary::rowExplanation(assertion, names))},
-        {"action", orNull(summary::rowCallToAction(assertion, names))},
+        {"headline", summary::rowTitle(assertion, lookup)},
+        {"explanation", orNull(summary::rowExplanation(assertion, lookup))},
+        {"action", orNull(summary::rowCallToAction(assertion, lookup))},
         {"mode", assertion.holder ? orNull(assertion.holder->mode) : Json(nullptr)},
         {"note", assertion.holder ? orNull(assertion.holder->note) : Json(nullptr)},
     };

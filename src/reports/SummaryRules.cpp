@@ -1,5 +1,6 @@
 #include "reports/SummaryRules.h"
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -107,14 +108,60 @@ std::optional<std::string> localizedReason(std::optional<std::string_view> extra
     return std::nullopt;
 }
 
-std::string reasonText(const Assertion& assertion) {
-    if (assertion.holder) return assertion.holder->title;
-    if (auto info = ProcessCatalog::info(assertion.processName())) return info->headline;
+namespace {
+
+// The reason as the row's own fields give it, for a row without a holder's title.
+void appendReason(std::string& out, const Assertion& assertion, const ProcessInfo* holderInfo) {
+    if (holderInfo) {
+        out += holderInfo->headline;
+        return;
+    }
     std::optional<std::string> candidate = localizedReason(assertion.extras());
     const std::optional<std::string_view> named = assertion.namedReason();
-    if (!candidate && named && !named->empty()) candidate.emplace(*named);
-    if (candidate && looksLikeFriendlyReason(*candidate)) return *candidate;
-    return assertion.kind.humanDescription();
+    if (!candidate && named && !named->empty()) {
+        if (looksLikeFriendlyReason(*named)) {
+            out += *named;
+            return;
+        }
+    } else if (candidate && looksLikeFriendlyReason(*candidate)) {
+        out += *candidate;
+        return;
+    }
+    assertion.kind.appendHumanDescription(out);
+}
+
+void appendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+template <typename Append>
+std::string made(Append&& append) {
+    std::string out;
+    append(out);
+    return out;
+}
+
+}  // namespace
+
+RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names) {
+    RowLookup lookup;
+    if (assertion.holder) return lookup;
+    lookup.createdForPID = assertion.createdForPID();
+    if (lookup.createdForPID) {
+        if (const auto it = names.find(*lookup.createdForPID); it != names.end()) {
+            lookup.createdForName = &it->second;
+            lookup.createdForInfo = ProcessCatalog::find(it->second);
+        }
+    }
+    lookup.holderInfo = ProcessCatalog::find(assertion.processName());
+    return lookup;
+}
+
+std::string reasonText(const Assertion& assertion) {
+    if (assertion.holder) return assertion.holder->title;
+    return made([&](std::string& out) { appendReason(out, assertion, ProcessCatalog::find(assertion.processName())); });
 }
 
 std::optional<std::string> createdForName(const Assertion& assertion, const ResolvedNames& names) {
@@ -125,72 +172,97 @@ std::optional<std::string> createdForName(const Assertion& assertion, const Reso
     return it->second;
 }
 
-std::string rowTitle(const Assertion& assertion, const ResolvedNames& names) {
-    if (assertion.holder) return assertion.holder->title;
-    if (auto name = createdForName(assertion, names)) {
-        if (auto info = ProcessCatalog::info(*name)) return info->headline;
+void appendRowTitle(std::string& out, const Assertion& assertion, const RowLookup& lookup) {
+    if (assertion.holder) {
+        out += assertion.holder->title;
+    } else if (lookup.createdForInfo) {
+        out += lookup.createdForInfo->headline;
+    } else {
+        appendReason(out, assertion, lookup.holderInfo);
     }
-    return reasonText(assertion);
+}
+
+std::string rowTitle(const Assertion& assertion, const RowLookup& lookup) {
+    return made([&](std::string& out) { appendRowTitle(out, assertion, lookup); });
+}
+
+std::string rowTitle(const Assertion& assertion, const ResolvedNames& names) {
+    return rowTitle(assertion, lookUp(assertion, names));
+}
+
+void appendProcessLine(std::string& out, const Assertion& assertion) {
+    out += assertion.processName();
+    if (assertion.holder) {
+        out += assertion.holder->processLineRest;
+        return;
+    }
+    out += " (pid ";
+    appendNumber(out, assertion.pid);
+    out += ")—";
+    assertion.kind.appendHumanDescription(out);
 }
 
 std::string processLine(const Assertion& assertion) {
-    if (assertion.holder) return std::string(assertion.processName()) + assertion.holder->processLineRest;
-    return std::string(assertion.processName()) + " (pid " + std::to_string(assertion.pid) + ")—" +
-           assertion.kind.humanDescription();
+    return made([&](std::string& out) { appendProcessLine(out, assertion); });
+}
+
+bool appendCreatedForLine(std::string& out, const Assertion& assertion, const RowLookup& lookup) {
+    // A Linux row has no created-for process; its note (another user's lock) stands there.
+    if (assertion.holder) {
+        if (!assertion.holder->note) return false;
+        out += *assertion.holder->note;
+        return true;
+    }
+    if (!lookup.createdForPID) return false;
+    out += "Created for ";
+    if (lookup.createdForName) {
+        out += *lookup.createdForName;
+        out += " (pid ";
+        appendNumber(out, *lookup.createdForPID);
+        out += ')';
+    } else {
+        out += "pid ";
+        appendNumber(out, *lookup.createdForPID);
+    }
+    return true;
+}
+
+std::optional<std::string> createdForLine(const Assertion& assertion, const RowLookup& lookup) {
+    std::string out;
+    if (!appendCreatedForLine(out, assertion, lookup)) return std::nullopt;
+    return out;
 }
 
 std::optional<std::string> createdForLine(const Assertion& assertion, const ResolvedNames& names) {
-    // A Linux row has no created-for process; its note (another user's lock) stands there.
-    if (assertion.holder) return assertion.holder->note;
-    const auto pid = assertion.createdForPID();
-    if (!pid) return std::nullopt;
-    if (auto name = createdForName(assertion, names)) {
-        return "Created for " + *name + " (pid " + std::to_string(*pid) + ")";
-    }
-    return "Created for pid " + std::to_string(*pid);
+    return createdForLine(assertion, lookUp(assertion, names));
 }
 
-namespace {
-
-struct CatalogueEntries {
-    std::optional<ProcessInfo> createdFor;
-    std::optional<ProcessInfo> holder;
-};
-
-CatalogueEntries catalogueEntries(const Assertion& assertion, const ResolvedNames& names) {
-    CatalogueEntries entries;
-    if (const std::optional<std::string> name = createdForName(assertion, names)) {
-        entries.createdFor = ProcessCatalog::info(*name);
-    }
-    entries.holder = ProcessCatalog::info(assertion.processName());
-    return entries;
-}
-
-}  // namespace
-
-std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names) {
+std::optional<std::string> rowExplanation(const Assertion& assertion, const RowLookup& lookup) {
     if (assertion.holder) {
         const HolderFacts& holder = *assertion.holder;
         if (holder.explanation && *holder.explanation != holder.title) return holder.explanation;
         return std::nullopt;
     }
-    const CatalogueEntries entries = catalogueEntries(assertion, names);
-    std::optional<std::string> explanation;
-    if (entries.createdFor) {
-        explanation = entries.createdFor->explanation;
-    } else if (entries.holder) {
-        explanation = entries.holder->explanation;
-    }
-    if (explanation && *explanation != reasonText(assertion)) return explanation;
+    const ProcessInfo* entry = lookup.createdForInfo ? lookup.createdForInfo : lookup.holderInfo;
+    if (!entry) return std::nullopt;
+    const std::string reason = made([&](std::string& out) { appendReason(out, assertion, lookup.holderInfo); });
+    if (entry->explanation != reason) return entry->explanation;
+    return std::nullopt;
+}
+
+std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names) {
+    return rowExplanation(assertion, lookUp(assertion, names));
+}
+
+std::optional<std::string> rowCallToAction(const Assertion& assertion, const RowLookup& lookup) {
+    if (assertion.holder) return assertion.holder->callToAction;
+    if (lookup.createdForInfo && lookup.createdForInfo->callToAction) return lookup.createdForInfo->callToAction;
+    if (lookup.holderInfo && lookup.holderInfo->callToAction) return lookup.holderInfo->callToAction;
     return std::nullopt;
 }
 
 std::optional<std::string> rowCallToAction(const Assertion& assertion, const ResolvedNames& names) {
-    if (assertion.holder) return assertion.holder->callToAction;
-    const CatalogueEntries entries = catalogueEntries(assertion, names);
-    if (entries.createdFor && entries.createdFor->callToAction) return entries.createdFor->callToAction;
-    if (entries.holder && entries.holder->callToAction) return entries.holder->callToAction;
-    return std::nullopt;
+    return rowCallToAction(assertion, lookUp(assertion, names));
 }
 
 }  // namespace lullwick::summary

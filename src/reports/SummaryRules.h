@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "assertions/Assertion.h"
+#include "assertions/ProcessCatalog.h"
 #include "platform/Types.h"
 
 // Wording and ordering rules shared by the Summary screen and its text report.
@@ -32,15 +33,37 @@ HeldDurationLabel heldDurationLabel(std::string_view timeHeld);
 
 bool looksLikeFriendlyReason(std::string_view reason);
 std::optional<std::string> localizedReason(std::optional<std::string_view> extras);
+
+// What a row's texts need from outside the record, looked up once per row: its
+// created-for process (number and resolved name) and the catalogue entries of that
+// process and of the holder. A Linux row needs none of it.
+struct RowLookup {
+    std::optional<Pid> createdForPID;
+    const std::string* createdForName = nullptr;  // in the ResolvedNames it was made from
+    const ProcessInfo* createdForInfo = nullptr;
+    const ProcessInfo* holderInfo = nullptr;
+};
+RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names);
+
+// Each text appended to `out`, so a long report is written without a string per piece.
+void appendRowTitle(std::string& out, const Assertion& assertion, const RowLookup& lookup);
+void appendProcessLine(std::string& out, const Assertion& assertion);
+// False, appending nothing, when the row has no such line.
+bool appendCreatedForLine(std::string& out, const Assertion& assertion, const RowLookup& lookup);
+
 std::string reasonText(const Assertion& assertion);
 std::optional<std::string> createdForName(const Assertion& assertion, const ResolvedNames& names);
+std::string rowTitle(const Assertion& assertion, const RowLookup& lookup);
 std::string rowTitle(const Assertion& assertion, const ResolvedNames& names);
 std::string processLine(const Assertion& assertion);
+std::optional<std::string> createdForLine(const Assertion& assertion, const RowLookup& lookup);
 std::optional<std::string> createdForLine(const Assertion& assertion, const ResolvedNames& names);
 // What the Summary screen says under a row's title, and its call to action: the
 // created-for process's catalogue entry first, the holder's as the fallback (a Linux row
 // has its texts already). An explanation that only repeats the reason is left out.
+std::optional<std::string> rowExplanation(const Assertion& assertion, const RowLookup& lookup);
 std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names);
+std::optional<std::string> rowCallToAction(const Assertion& assertion, const RowLookup& lookup);
 std::optional<std::string> rowCallToAction(const Assertion& assertion, const ResolvedNames& names);
 
 }  // namespace lullwick::summary

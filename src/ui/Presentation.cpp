@@ -120,8 +120,9 @@ BlockerRow holderRow(const Assertion& assertion) {
     row.processName = assertion.processName();
     row.processLineRest = holder.processLineRest;
     row.createdForLine = holder.note;
-    row.explanation = summary::rowExplanation(assertion, {});
-    row.callToAction = summary::rowCallToAction(assertion, {});
+    // A Linux row needs nothing looked up.
+    row.explanation = summary::rowExplanation(assertion, summary::RowLookup{});
+    row.callToAction = summary::rowCallToAction(assertion, summary::RowLookup{});
     if (holder.pid) row.pidToCopy = std::to_string(*holder.pid);
     return row;
 }
@@ -131,7 +132,8 @@ BlockerRow holderRow(const Assertion& assertion) {
 BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names) {
     if (assertion.holder) return holderRow(assertion);
     BlockerRow row;
-    row.title = summary::rowTitle(assertion, names);
+    const summary::RowLookup lookup = summary::lookUp(assertion, names);
+    row.title = summary::rowTitle(assertion, lookup);
     const summary::HeldDurationLabel held = summary::heldDurationLabel(assertion.timeHeld());
     row.heldText = held.text;
     row.heldHelp = held.helpText;
@@ -139,11 +141,11 @@ BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names) {
     const std::string line = summary::processLine(assertion);
     row.processName = assertion.processName();
     row.processLineRest = line.substr(std::min(assertion.processName().size(), line.size()));
-    row.createdForLine = summary::createdForLine(assertion, names);
-    row.explanation = summary::rowExplanation(assertion, names);
-    row.callToAction = summary::rowCallToAction(assertion, names);
+    row.createdForLine = summary::createdForLine(assertion, lookup);
+    row.explanation = summary::rowExplanation(assertion, lookup);
+    row.callToAction = summary::rowCallToAction(assertion, lookup);
 
-    row.pidToCopy = std::to_string(assertion.createdForPID().value_or(assertion.pid));
+    row.pidToCopy = std::to_string(lookup.createdForPID.value_or(assertion.pid));
     return row;
 }
 

@@ -82,6 +82,9 @@ TEST(ProcessCatalogTest, LookupsByExactNameAndByPrefix) {
         {"Zoom.us", 30},
         {"zoom-helper", 29},
         {"channels-dvr", 34},
+        {"BAC\u212AUPD", 3},         // KELVIN SIGN lower-cases to an ASCII k
+        {"\u0130TUNES", std::nullopt}, // dotted capital I lower-cases to i and a combining dot
+        {"SPOTIFY_\u00C9", 23},       // ASCII key, non-ASCII rest
         {"Channels-DVR-helper", 34},
         {"", std::nullopt},
         {" mds", std::nullopt},

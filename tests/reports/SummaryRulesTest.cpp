@@ -173,7 +173,7 @@ TEST(SummaryRow, TitlePrefersTheCreatedForProcessCatalogueEntry) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(summary::rowTitle(makeAssertion(c.fields), names), c.expected);
     }
-    EXPECT_EQ(summary::rowTitle(makeAssertion(cases[0].fields), {}), "Named reason");
+    EXPECT_EQ(summary::rowTitle(makeAssertion(cases[0].fields), ResolvedNames{}), "Named reason");
 }
 
 TEST(SummaryRow, ProcessAndAttributionLines) {
