@@ -157,7 +157,14 @@ std::optional<SleepKind> sleepKindFromRawValue(std::string_view raw) {
 }
 
 AssertionKind::AssertionKind(Case c, std::string otherText)
-    : m_case(c), m_otherText(std::move(otherText)) {}
+    : m_case(c) {
+    if (!otherText.empty()) m_otherText = std::move(otherText);
+}
+
+const std::string& AssertionKind::otherText() const {
+    static const std::string none;
+    return m_otherText ? *m_otherText : none;
+}
 
 AssertionKind::AssertionKind(std::string_view rawType) : m_case(Case::other) {
     if (rawType.size() <= kLongestType) {
@@ -170,7 +177,7 @@ AssertionKind::AssertionKind(std::string_view rawType) : m_case(Case::other) {
             }
         }
     }
-    m_otherText = std::string(rawType);
+    if (!rawType.empty()) m_otherText = std::string(rawType);
 }
 
 AssertionKind AssertionKind::named(Case c) {
@@ -181,12 +188,12 @@ AssertionKind AssertionKind::named(Case c) {
 
 std::string AssertionKind::typeString() const {
     if (const KindRow* row = rowFor(m_case)) return std::string(row->typeString);
-    return m_otherText;
+    return otherText();
 }
 
 std::string AssertionKind::humanDescription() const {
     if (const KindRow* row = rowFor(m_case)) return std::string(row->description);
-    return "Assertion: " + m_otherText + ".";
+    return "Assertion: " + otherText() + ".";
 }
 
 void AssertionKind::appendHumanDescription(std::string& out) const {
@@ -195,7 +202,7 @@ void AssertionKind::appendHumanDescription(std::string& out) const {
         return;
     }
     out += "Assertion: ";
-    out += m_otherText;
+    out += otherText();
     out += '.';
 }
 
@@ -273,32 +280,43 @@ bool Assertion::blocks(SleepKind kind) const {
     return this->kind.blocks(kind);
 }
 
-std::vector<const Assertion*> AssertionsSnapshot::blockerEntries(SleepKind kind) const {
+std::array<std::vector<const Assertion*>, 3> AssertionsSnapshot::blockerEntriesByKind() const {
+    std::array<std::vector<const Assertion*>, 3> result;
     if (origin == ReadingOrigin::linuxDesktop) {
         // A Linux row blocking two kinds is shown under each of them.
-        std::vector<const Assertion*> result;
         for (const Assertion& a : assertions) {
-            if (a.blocks(kind)) result.push_back(&a);
+            for (SleepKind kind : allSleepKinds) {
+                if (a.blocks(kind)) result[static_cast<std::size_t>(kind)].push_back(&a);
+            }
         }
         return result;
     }
 
-    std::set<Pid> systemHolders;
+    // The processes that also prevent all sleep (which blocks every kind), as one sorted
+    // list: a listing can hold thousands of them, and a set would cost a node each.
+    // Two passes in all, for the three kinds: a long listing is read from memory each time.
+    std::vector<Pid> systemHolders;
     for (const Assertion& a : assertions) {
-        if (a.kind.blocks(kind) && (a.kind.is(AssertionKind::Case::preventSystemSleep) ||
-                                    a.kind.is(AssertionKind::Case::denySystemSleepLegacy))) {
-            systemHolders.insert(a.pid);
+        if (a.kind.is(AssertionKind::Case::preventSystemSleep) || a.kind.is(AssertionKind::Case::denySystemSleepLegacy)) {
+            systemHolders.push_back(a.pid);
         }
     }
-    std::vector<const Assertion*> result;
+    std::sort(systemHolders.begin(), systemHolders.end());
     for (const Assertion& a : assertions) {
-        if (!a.kind.blocks(kind)) continue;
+        const unsigned bits = blockBits(a.kind);
+        if (bits == 0) continue;
         const bool idleOnly = a.kind.is(AssertionKind::Case::preventUserIdleSystemSleep) ||
                               a.kind.is(AssertionKind::Case::noIdleSleepLegacy);
-        if (idleOnly && systemHolders.count(a.pid) != 0) continue;
-        result.push_back(&a);
+        if (idleOnly && std::binary_search(systemHolders.begin(), systemHolders.end(), a.pid)) continue;
+        for (SleepKind kind : allSleepKinds) {
+            if (bits & bitFor(kind)) result[static_cast<std::size_t>(kind)].push_back(&a);
+        }
     }
     return result;
+}
+
+std::vector<const Assertion*> AssertionsSnapshot::blockerEntries(SleepKind kind) const {
+    return std::move(blockerEntriesByKind()[static_cast<std::size_t>(kind)]);
 }
 
 std::vector<Assertion> AssertionsSnapshot::blockers(SleepKind kind) const {

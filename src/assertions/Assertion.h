@@ -28,6 +28,37 @@ std::string_view kindKey(SleepKind kind);
 // Exact, case-sensitive match of one of the three raw values.
 std::optional<SleepKind> sleepKindFromRawValue(std::string_view raw);
 
+// A value kept on the heap with the value's copy and comparison: Linux rows carry their
+// facts this way, so a macOS listing's entries pay one pointer for them, not their size.
+template <typename T>
+class Boxed {
+public:
+    Boxed() = default;
+    Boxed(T value) : m_value(std::make_unique<T>(std::move(value))) {}
+    Boxed(const Boxed& other) : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other) {
+        if (this != &other) m_value = other.m_value ? std::make_unique<T>(*other.m_value) : nullptr;
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+
+    bool has_value() const { return m_value != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *m_value; }
+    T& operator*() { return *m_value; }
+    const T* operator->() const { return m_value.get(); }
+    T* operator->() { return m_value.get(); }
+
+    bool operator==(const Boxed& other) const {
+        if (!m_value || !other.m_value) return !m_value && !other.m_value;
+        return *m_value == *other.m_value;
+    }
+
+private:
+    std::unique_ptr<T> m_value;
+};
+
 // The assertion type: 21 named cases and `other`, which keeps the listed type text.
 class AssertionKind {
 public:
@@ -64,7 +95,7 @@ public:
     Case value() const { return m_case; }
     bool is(Case c) const { return m_case == c; }
     // The listed type text for `other`; empty for the named cases.
-    const std::string& otherText() const { return m_otherText; }
+    const std::string& otherText() const;
     // The pmset type string of the case ("PreventSystemSleep"), or the other text.
     std::string typeString() const;
 
@@ -79,7 +110,9 @@ public:
 private:
     AssertionKind(Case c, std::string otherText);
     Case m_case;
-    std::string m_otherText;
+    // On the heap, and only when not empty: nearly every record has a named case, and a
+    // string in place would cost each of them its size.
+    Boxed<std::string> m_otherText;
 };
 
 // Where a reading came from, and so which words explain it: a macOS listing (live on
@@ -102,37 +135,6 @@ struct HolderFacts {
     std::optional<std::string> callToAction;
 
     bool operator==(const HolderFacts&) const = default;
-};
-
-// A value kept on the heap with the value's copy and comparison: Linux rows carry their
-// facts this way, so a macOS listing's entries pay one pointer for them, not their size.
-template <typename T>
-class Boxed {
-public:
-    Boxed() = default;
-    Boxed(T value) : m_value(std::make_unique<T>(std::move(value))) {}
-    Boxed(const Boxed& other) : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr) {}
-    Boxed(Boxed&&) noexcept = default;
-    Boxed& operator=(const Boxed& other) {
-        if (this != &other) m_value = other.m_value ? std::make_unique<T>(*other.m_value) : nullptr;
-        return *this;
-    }
-    Boxed& operator=(Boxed&&) noexcept = default;
-
-    bool has_value() const { return m_value != nullptr; }
-    explicit operator bool() const { return has_value(); }
-    const T& operator*() const { return *m_value; }
-    T& operator*() { return *m_value; }
-    const T* operator->() const { return m_value.get(); }
-    T* operator->() { return m_value.get(); }
-
-    bool operator==(const Boxed& other) const {
-        if (!m_value || !other.m_value) return !m_value && !other.m_value;
-        return *m_value == *other.m_value;
-    }
-
-private:
-    std::unique_ptr<T> m_value;
 };
 
 // One per-process assertion as pmset lists it. Its texts are slices of its reading's
@@ -226,6 +228,8 @@ struct AssertionsSnapshot {
     std::vector<Assertion> blockers(SleepKind kind) const;
     // The same entries without copying them: pointers into `assertions`.
     std::vector<const Assertion*> blockerEntries(SleepKind kind) const;
+    // All three lists in one go, indexed in allSleepKinds order.
+    std::array<std::vector<const Assertion*>, 3> blockerEntriesByKind() const;
     bool isBlocked(SleepKind kind) const;
     std::vector<Assertion> nonBlockingAssertions() const;
     // The same entries without copying them.

@@ -24,14 +24,19 @@ SavedFileError tooLarge(const std::string& path, std::uintmax_t limit) {
 // instead of growing (and briefly doubling) as it is read.
 Result<std::string, SavedFileError> readAllFrom(int fd, const std::string& path,
                                                 std::optional<std::uintmax_t> maxBytes, std::size_t sizeHint = 0) {
-    std::string bytes;
-    if (sizeHint > 0) bytes.reserve(sizeHint);
-    char buffer[65536];
+    // Read straight into the text, with room for the whole file and one byte more, so
+    // the read that finds the end needs no regrowth; it grows only past the hint.
+    std::string bytes(sizeHint > 0 ? sizeHint + 1 : 65536, '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+        std::size_t room = bytes.size() - filled;
+        // Never more than one byte past the limit is read, however big the room.
+        if (maxBytes && *maxBytes - filled < room) room = static_cast<std::size_t>(*maxBytes - filled) + 1;
+        const ssize_t n = ::read(fd, bytes.data() + filled, room);
         if (n > 0) {
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            if (maxBytes && bytes.size() > *maxBytes) return tooLarge(path, *maxBytes);
+            filled += static_cast<std::size_t>(n);
+            if (maxBytes && filled > *maxBytes) return tooLarge(path, *maxBytes);
         } else if (n == 0) {
             break;
         } else if (errno == EISDIR) {
@@ -40,6 +45,7 @@ Result<std::string, SavedFileError> readAllFrom(int fd, const std::string& path,
             return failure(Kind::system, path, errno);
         }
     }
+    bytes.resize(filled);
     return bytes;
 }
 

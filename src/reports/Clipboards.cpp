@@ -76,10 +76,11 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
     out += '\n';
 
     // Always the base order: the screen's ordering preference does not reach the report.
+    const auto blockersByKind = snapshot.blockerEntriesByKind();
     for (SleepKind kind : allSleepKinds) {
         out += '\n';
         out += rawValue(kind);
-        const std::vector<const Assertion*> blockers = snapshot.blockerEntries(kind);
+        const std::vector<const Assertion*>& blockers = blockersByKind[static_cast<std::size_t>(kind)];
         if (blockers.empty()) out += "\n  (not blocked)";
         for (const Assertion* assertion : blockers) {
             const summary::RowLookup lookup = summary::lookUp(*assertion, resolvedNames);

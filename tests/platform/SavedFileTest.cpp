@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +83,24 @@ TEST_F(SavedFileTest, TheLimitHoldsWhereTheSizeIsNotKnownBeforehand) {
     writer.join();
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().kind, Kind::tooLarge);
+}
+
+TEST_F(SavedFileTest, APipeLongerThanOneReadIsReadWhole) {
+    // No size to go by, so the text grows as it is read; the biggest limit there is
+    // must not wrap around to none.
+    const std::string fifo = (m_dir / "long-fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string sent;
+    for (int i = 0; sent.size() < 300000; ++i) sent += "line " + std::to_string(i) + "\n";
+    for (const std::optional<std::uintmax_t> limit :
+         {std::optional<std::uintmax_t>{}, std::optional<std::uintmax_t>{std::numeric_limits<std::uintmax_t>::max()},
+          std::optional<std::uintmax_t>{sent.size()}}) {
+        std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << sent; });
+        const auto read = readSavedFile(fifo, limit);
+        writer.join();
+        ASSERT_TRUE(read) << read.error().systemMessage();
+        EXPECT_EQ(read.value().bytes, sent);
+    }
 }
 
 }  // namespace
