@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# `lullwick-report summary --input` on a big saved listing, against `cat` of the same file:
-# both write to a file in a throw-away folder, each is run RUNS times (default 11) in turn,
-# and the medians, their ratio and the report's peak memory against the file's size are
-# printed.
+# `lullwick-report summary --input` on a big saved listing, against `cat` of the same file,
+# each run RUNS times (default 11) in turn into two sinks: a pipe the benchmark reads (as
+# `| less` or an SSH session would), and a file in a throw-away folder (where cat copies
+# inside the kernel, with copy_file_range). Prints the medians, their ratios and the
+# report's peak memory against the file's size.
 # Usage: bench/report_vs_cat.sh [BUILD_DIR] [MEGABYTES]   (defaults: build/release, 11.8,
 #        about 100,000 entries)
 set -euo pipefail
@@ -25,27 +26,38 @@ size = os.path.getsize(listing)
 entries = sum(1 for line in open(listing, "rb") if line.startswith(b"   pid "))
 
 def run(argv, output):
-    # Wall time from start to exit, and the child's own peak resident size.
-    with open(output, "wb") as out:
-        start = time.perf_counter()
-        child = subprocess.Popen(argv, stdout=out)
-        _, status, usage = os.wait4(child.pid, 0)
-        elapsed = time.perf_counter() - start
+    # Wall time from start to exit, and the child's own peak resident size. `output` is
+    # a file name, or None for a pipe read to its end.
+    start = time.perf_counter()
+    if output is None:
+        child = subprocess.Popen(argv, stdout=subprocess.PIPE)
+        while child.stdout.read(1 << 20):
+            pass
+        child.stdout.close()
+    else:
+        with open(output, "wb") as out:
+            child = subprocess.Popen(argv, stdout=out)
+    _, status, usage = os.wait4(child.pid, 0)
+    elapsed = time.perf_counter() - start
     if status != 0:
         sys.exit(f"{argv[0]} failed with status {status}")
     return elapsed, usage.ru_maxrss * 1024
 
-cat, rep, peaks = [], [], []
+summary_file = os.path.join(work, "summary.txt")
+times = {(who, sink): [] for who in ("cat", "summary") for sink in ("pipe", "file")}
+peaks = []
 for _ in range(runs):
-    cat.append(run(["cat", listing], os.path.join(work, "cat.txt"))[0])
-    elapsed, peak = run([report, "summary", "--input", listing], os.path.join(work, "summary.txt"))
-    rep.append(elapsed)
-    peaks.append(peak)
+    for sink in ("pipe", "file"):
+        times[("cat", sink)].append(run(["cat", listing], None if sink == "pipe" else os.path.join(work, "cat.txt"))[0])
+        elapsed, peak = run([report, "summary", "--input", listing], None if sink == "pipe" else summary_file)
+        times[("summary", sink)].append(elapsed)
+        peaks.append(peak)
 
-c, r = statistics.median(cat), statistics.median(rep)
+print(f"listing: {entries} entries, {size} bytes; summary {os.path.getsize(summary_file)} bytes")
+for sink in ("pipe", "file"):
+    c = statistics.median(times[("cat", sink)])
+    r = statistics.median(times[("summary", sink)])
+    print(f"into a {sink}: cat {c * 1000:6.1f} ms, summary {r * 1000:6.1f} ms (medians of {runs})  {r / c:5.2f}x cat")
 peak = statistics.median(peaks)
-print(f"listing: {entries} entries, {size} bytes; summary {os.path.getsize(os.path.join(work, 'summary.txt'))} bytes")
-print(f"cat     {c * 1000:7.1f} ms (median of {runs})")
-print(f"summary {r * 1000:7.1f} ms (median of {runs})  {r / c:.2f}x cat")
 print(f"summary peak {peak / 1024:.0f} KiB  {peak / size:.2f}x the file")
 PY

@@ -270,11 +270,19 @@ std::size_t wellFormedLength(std::string_view s, std::size_t i, std::size_t& sub
 std::size_t firstIllFormed(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
-        // Runs of ASCII are by far the most common; skip them eight bytes at a time.
+        // Runs of ASCII are by far the most common; skip them 32 bytes at a time, then
+        // eight (memcpy is one unaligned load each).
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+        while (i + 32 <= s.size()) {
+            std::uint64_t words[4];
+            std::memcpy(words, s.data() + i, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) break;
+            i += 32;
+        }
         while (i + 8 <= s.size()) {
             std::uint64_t word = 0;
-            for (std::size_t k = 0; k < 8; ++k) word |= std::uint64_t(static_cast<unsigned char>(s[i + k])) << (8 * k);
-            if ((word & 0x8080808080808080ULL) != 0) break;
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if ((word & kHighBits) != 0) break;
             i += 8;
         }
         if (i >= s.size()) break;
