@@ -181,8 +181,10 @@ struct Index {
 };
 
 // Lower case as ICU's root locale gives it: ASCII by table, anything else through ICU
-// (a few non-ASCII letters lower-case to ASCII ones, so they cannot be skipped).
-std::string_view lowerCase(std::string_view name, std::string& storage) {
+// (a few non-ASCII letters lower-case to ASCII ones, so they cannot be skipped). A short
+// name is lower-cased into `buffer`, a long one into `storage`.
+template <std::size_t N>
+std::string_view lowerCase(std::string_view name, char (&buffer)[N], std::string& storage) {
     bool ascii = true;
     bool upper = false;
     for (const char c : name) {
@@ -194,11 +196,16 @@ std::string_view lowerCase(std::string_view name, std::string& storage) {
         return storage;
     }
     if (!upper) return name;
-    storage.assign(name);
-    for (char& c : storage) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    char* out = buffer;
+    if (name.size() > N) {
+        storage.resize(name.size());
+        out = storage.data();
     }
-    return storage;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return std::string_view(out, name.size());
 }
 
 }  // namespace
@@ -228,8 +235,9 @@ const Index& index() {
 const ProcessInfo* find(std::string_view processName) {
     const Index& keys = index();
     const auto& table = entries();
+    char buffer[64];
     std::string storage;
-    const std::string_view name = lowerCase(processName, storage);
+    const std::string_view name = lowerCase(processName, buffer, storage);
     if (const auto exact = keys.rowOfKey.find(name); exact != keys.rowOfKey.end()) {
         return &table[exact->second].second;
     }

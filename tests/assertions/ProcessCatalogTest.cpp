@@ -85,6 +85,7 @@ TEST(ProcessCatalogTest, LookupsByExactNameAndByPrefix) {
         {"BAC\u212AUPD", 3},         // KELVIN SIGN lower-cases to an ASCII k
         {"\u0130TUNES", std::nullopt}, // dotted capital I lower-cases to i and a combining dot
         {"SPOTIFY_\u00C9", 23},       // ASCII key, non-ASCII rest
+        {"Channels-DVR-" + std::string(80, 'X'), 34},  // longer than any key or short buffer
         {"Channels-DVR-helper", 34},
         {"", std::nullopt},
         {" mds", std::nullopt},
