@@ -32,17 +32,18 @@ std::string linuxText(const AssertionsSnapshot& snapshot, const LocaleSettings& 
     lines.push_back(summary::headline(snapshot).text);
     lines.emplace_back();
 
+    const auto blockersByKind = snapshot.blockerEntriesByKind();
     for (SleepKind kind : allSleepKinds) {
         lines.emplace_back(rawValue(kind));
-        const std::vector<const Assertion*> blockers = snapshot.blockerEntries(kind);
+        const std::vector<const Assertion*>& blockers = blockersByKind[static_cast<std::size_t>(kind)];
         if (blockers.empty()) lines.emplace_back("  (not blocked)");
         for (const Assertion* assertion : blockers) appendHolderRow(lines, *assertion);
         lines.emplace_back();
     }
-    const std::vector<Assertion> others = snapshot.nonBlockingAssertions();
+    const std::vector<const Assertion*> others = snapshot.nonBlockingEntries();
     if (!others.empty()) {
         lines.emplace_back(linuxwords::kReportExpected);
-        for (const Assertion& assertion : others) appendHolderRow(lines, assertion);
+        for (const Assertion* assertion : others) appendHolderRow(lines, *assertion);
         lines.emplace_back();
     }
     lines.emplace_back(linuxwords::kReportSources);

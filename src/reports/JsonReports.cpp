@@ -82,9 +82,9 @@ Json summaryRow(const Assertion& assertion, const ResolvedNames& names) {
     };
 }
 
-Json summaryRows(const std::vector<Assertion>& assertions, const ResolvedNames& names) {
+Json summaryRows(const std::vector<const Assertion*>& assertions, const ResolvedNames& names) {
     Json rows = Json::array();
-    for (const Assertion& assertion : assertions) rows.push_back(summaryRow(assertion, names));
+    for (const Assertion* assertion : assertions) rows.push_back(summaryRow(*assertion, names));
     return rows;
 }
 
@@ -148,8 +148,9 @@ std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& res
 
     // Always the base order, as in the text report.
     Json kinds = Json::array();
+    const auto blockersByKind = snapshot.blockerEntriesByKind();
     for (SleepKind kind : allSleepKinds) {
-        const std::vector<Assertion> blockers = snapshot.blockers(kind);
+        const std::vector<const Assertion*>& blockers = blockersByKind[static_cast<std::size_t>(kind)];
         kinds.push_back(Json{{"kind", kindKey(kind)},
                              {"title", rawValue(kind)},
                              {"blocked", !blockers.empty()},
@@ -158,16 +159,16 @@ std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& res
     document["kinds"] = std::move(kinds);
 
     if (snapshot.origin != ReadingOrigin::linuxDesktop) {
-        document["otherAssertions"] = summaryRows(snapshot.nonBlockingAssertions(), resolvedNames);
+        document["otherAssertions"] = summaryRows(snapshot.nonBlockingEntries(), resolvedNames);
         return written(document);
     }
 
     // On Linux the rows that block nothing are the expected helpers (delay locks) and
     // the other locks (keys the desktop handles, shutdown locks).
-    std::vector<Assertion> helpers;
-    std::vector<Assertion> others;
-    for (const Assertion& assertion : snapshot.nonBlockingAssertions()) {
-        (assertion.holder && assertion.holder->expectedHelper ? helpers : others).push_back(assertion);
+    std::vector<const Assertion*> helpers;
+    std::vector<const Assertion*> others;
+    for (const Assertion* assertion : snapshot.nonBlockingEntries()) {
+        (assertion->holder && assertion->holder->expectedHelper ? helpers : others).push_back(assertion);
     }
     document["otherAssertions"] = summaryRows(others, resolvedNames);
     document["expectedHelpers"] = summaryRows(helpers, resolvedNames);
