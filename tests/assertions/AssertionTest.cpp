@@ -172,8 +172,9 @@ TEST(BlockersTest, SystemHolderHidesItsOwnIdleAssertionOnly) {
               (std::vector<std::string>{"PreventUserIdleSystemSleep", "PreventSystemSleep",
                                         "DenySystemSleep", "BackgroundTask",
                                         "PreventUserIdleDisplaySleep"}));
-    // Records come back whole, ids included.
+    // Records come back whole, ids included; the views point into the snapshot.
     EXPECT_EQ(idle[1], s.assertions[2]);
+    EXPECT_EQ(s.blockerEntriesByKind()[0][1], &s.assertions[2]);
 
     EXPECT_EQ(typesOf(s.blockers(SleepKind::system)),
               (std::vector<std::string>{"PreventSystemSleep", "DenySystemSleep"}));
