@@ -1,7 +1,10 @@
 #include "assertions/Assertion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -121,6 +124,44 @@ unsigned blockBits(const AssertionKind& kind) {
     const KindRow* row = rowFor(kind.value());
     return row ? row->blocks : 0;
 }
+
+// A set of process numbers in one flat table (open addressing, a power of two in size,
+// at most half full): built once per question, so no node per member.
+class PidSet {
+public:
+    explicit PidSet(const std::vector<Pid>& pids) {
+        if (pids.empty()) return;
+        m_slots.assign(std::bit_ceil(pids.size() * 2), kEmpty);
+        for (const Pid pid : pids) {
+            if (pid == kEmpty) {
+                m_hasEmptyValue = true;
+                continue;
+            }
+            std::size_t at = slotOf(pid);
+            while (m_slots[at] != kEmpty && m_slots[at] != pid) at = (at + 1) & (m_slots.size() - 1);
+            m_slots[at] = pid;
+        }
+    }
+
+    bool contains(Pid pid) const {
+        if (pid == kEmpty) return m_hasEmptyValue;
+        if (m_slots.empty()) return false;
+        for (std::size_t at = slotOf(pid);; at = (at + 1) & (m_slots.size() - 1)) {
+            if (m_slots[at] == pid) return true;
+            if (m_slots[at] == kEmpty) return false;
+        }
+    }
+
+private:
+    static constexpr Pid kEmpty = std::numeric_limits<Pid>::min();
+    std::size_t slotOf(Pid pid) const {
+        // Fibonacci hashing: neighbouring numbers land far apart.
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(pid) * 0x9E3779B97F4A7C15ULL) >> 32) &
+               (m_slots.size() - 1);
+    }
+    std::vector<Pid> m_slots;
+    bool m_hasEmptyValue = false;
+};
 
 bool isCreatedForTrimmed(char32_t c) {
     return c == U'.' || c == U',' || text::isWhiteSpace(c);
@@ -257,22 +298,24 @@ std::optional<Pid> Assertion::createdForPID() const {
     const std::optional<std::string_view> continuation = extras();
     if (!continuation) return std::nullopt;
     static constexpr std::string_view marker = "Created for PID:";
-    std::string_view rest = *continuation;
+    const std::string_view all = *continuation;
+    // From marker to marker: a line whose first marker gives no number passes the
+    // question on to the lines after it.
+    std::size_t from = 0;
     while (true) {
-        const std::size_t lf = rest.find('\n');
-        const std::string_view line = rest.substr(0, lf);
-        const std::size_t at = line.find(marker);
-        if (at != std::string_view::npos) {
-            const std::string_view number =
-                text::trim(line.substr(at + marker.size()), isCreatedForTrimmed);
-            if (!number.empty()) {
-                if (auto value = text::parseInt64(number)) return *value;
-            }
+        const std::size_t at = all.find(marker, from);
+        if (at == std::string_view::npos) return std::nullopt;
+        const std::size_t start = at + marker.size();
+        const std::size_t lineEnd = all.find('\n', start);
+        const std::string_view number =
+            text::trim(all.substr(start, lineEnd == std::string_view::npos ? lineEnd : lineEnd - start),
+                       isCreatedForTrimmed);
+        if (!number.empty()) {
+            if (auto value = text::parseInt64(number)) return *value;
         }
-        if (lf == std::string_view::npos) break;
-        rest.remove_prefix(lf + 1);
+        if (lineEnd == std::string_view::npos) return std::nullopt;
+        from = lineEnd + 1;
     }
-    return std::nullopt;
 }
 
 bool Assertion::blocks(SleepKind kind) const {
@@ -292,22 +335,28 @@ std::array<std::vector<const Assertion*>, 3> AssertionsSnapshot::blockerEntriesB
         return result;
     }
 
-    // The processes that also prevent all sleep (which blocks every kind), as one sorted
-    // list: a listing can hold thousands of them, and a set would cost a node each.
-    // Two passes in all, for the three kinds: a long listing is read from memory each time.
-    std::vector<Pid> systemHolders;
+    // The processes that also prevent all sleep (which blocks every kind): a listing can
+    // hold thousands of them, asked about once per idle assertion. Two passes in all, for
+    // the three kinds: a long listing is read from memory each time.
+    std::vector<Pid> holders;
+    std::array<std::size_t, 3> most{0, 0, 0};
     for (const Assertion& a : assertions) {
+        const unsigned bits = blockBits(a.kind);
+        for (SleepKind kind : allSleepKinds) {
+            if (bits & bitFor(kind)) ++most[static_cast<std::size_t>(kind)];
+        }
         if (a.kind.is(AssertionKind::Case::preventSystemSleep) || a.kind.is(AssertionKind::Case::denySystemSleepLegacy)) {
-            systemHolders.push_back(a.pid);
+            holders.push_back(a.pid);
         }
     }
-    std::sort(systemHolders.begin(), systemHolders.end());
+    const PidSet systemHolders(holders);
+    for (std::size_t k = 0; k < result.size(); ++k) result[k].reserve(most[k]);
     for (const Assertion& a : assertions) {
         const unsigned bits = blockBits(a.kind);
         if (bits == 0) continue;
         const bool idleOnly = a.kind.is(AssertionKind::Case::preventUserIdleSystemSleep) ||
                               a.kind.is(AssertionKind::Case::noIdleSleepLegacy);
-        if (idleOnly && std::binary_search(systemHolders.begin(), systemHolders.end(), a.pid)) continue;
+        if (idleOnly && systemHolders.contains(a.pid)) continue;
         for (SleepKind kind : allSleepKinds) {
             if (bits & bitFor(kind)) result[static_cast<std::size_t>(kind)].push_back(&a);
         }

@@ -97,15 +97,16 @@ bool looksLikeFriendlyReason(std::string_view reason) {
 
 std::optional<std::string> localizedReason(std::optional<std::string_view> extras) {
     if (!extras) return std::nullopt;
-    for (std::string_view line : text::splitLines(*extras)) {
-        const auto at = line.find(kLocalizedMarker);
-        if (at == std::string_view::npos) continue;
-        // Only the first line with the marker counts, even when its value is blank.
-        const std::string_view value = text::trimWhiteSpace(line.substr(at + kLocalizedMarker.size()));
-        if (value.empty()) return std::nullopt;
-        return std::string(value);
-    }
-    return std::nullopt;
+    // The first marker lies on the first line that has one; only that line counts, even
+    // when its value is blank.
+    const std::size_t at = extras->find(kLocalizedMarker);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::size_t start = at + kLocalizedMarker.size();
+    const std::size_t lineEnd = extras->find('\n', start);
+    const std::string_view value =
+        text::trimWhiteSpace(extras->substr(start, lineEnd == std::string_view::npos ? lineEnd : lineEnd - start));
+    if (value.empty()) return std::nullopt;
+    return std::string(value);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,23 @@ TEST(BlockersTest, SystemHolderHidesItsOwnIdleAssertionOnly) {
     // The hidden idle assertions are still in the snapshot, and are not "non-blocking".
     EXPECT_EQ(s.assertions.size(), 7u);
     EXPECT_TRUE(s.nonBlockingAssertions().empty());
+}
+
+TEST(BlockersTest, AnyProcessNumberIsMatchedExactly) {
+    // Saved listings can carry any number, the smallest one included; many holders with
+    // neighbouring numbers must not be taken for one another.
+    constexpr Pid smallest = std::numeric_limits<Pid>::min();
+    AssertionsSnapshot s;
+    for (Pid pid = 1000; pid < 1400; ++pid) s.assertions.push_back(assertionOf(pid, "PreventSystemSleep"));
+    for (const Pid pid : {Pid{-4021}, smallest}) s.assertions.push_back(assertionOf(pid, "PreventSystemSleep"));
+    for (const Pid pid : {Pid{-4021}, smallest, Pid{999}, Pid{1000}, Pid{1399}, Pid{1400}, Pid{0}}) {
+        s.assertions.push_back(assertionOf(pid, "PreventUserIdleSystemSleep"));
+    }
+    std::vector<Pid> shownIdle;
+    for (const Assertion& a : s.blockers(SleepKind::idleSystem)) {
+        if (a.kind.is(AssertionKind::Case::preventUserIdleSystemSleep)) shownIdle.push_back(a.pid);
+    }
+    EXPECT_EQ(shownIdle, (std::vector<Pid>{999, 1400, 0}));
 }
 
 TEST(BlockersTest, IdleAssertionOfAnotherProcessIsNotHidden) {
