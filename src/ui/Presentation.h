@@ -100,6 +100,7 @@ struct SleepSection {
     bool blocked = false;
     Label icon;                // symbol and colour of the header icon (text empty)
     std::string countText;     // empty when nothing blocks the kind
+    std::vector<const Assertion*> entries;  // the rows' assertions, in the snapshot given
     std::vector<BlockerRow> rows;
 };
 
@@ -107,6 +108,7 @@ struct OtherAssertionsSection {
     std::string title;
     std::string countText;
     std::string explanation;
+    std::vector<const Assertion*> entries;
     std::vector<BlockerRow> rows;
 };
 
@@ -122,6 +124,10 @@ struct SummaryScreen {
 
 SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
                             const std::optional<std::string>& errorMessage, const ResolvedNames& names,
+                            bool showNonBlockedFirst);
+// The same screen with each section's entries but no row texts, for a list that makes
+// a row's texts only when it is shown (blockerRow of an entry).
+SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optional<std::string>& errorMessage,
                             bool showNonBlockedFirst);
 
 struct SettingsLink {
