@@ -254,7 +254,7 @@ void ContentController::detailsInputChanged() {
 
 void ContentController::updateDetails() {
     m_detailsPending = false;
-    if (m_details->setSources(detailsSources(m_model->snapshot(), m_model->settingsRaw()))) emit detailsChanged();
+    if (m_details->setSources(m_reading, std::string(m_model->settingsRaw()))) emit detailsChanged();
 }
 
 bool ContentController::showNonBlockedFirst() const { return m_model->showNonBlockedFirst(); }

@@ -389,8 +389,7 @@ LineRuns renderedLinuxLine(std::string_view line) {
     return {{std::string(line), "primary", false}};
 }
 
-std::vector<DetailsSource> detailsSources(const std::optional<AssertionsSnapshot>& snapshot,
-                                          std::string_view settingsRaw) {
+std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, std::string_view settingsRaw) {
     std::vector<DetailsSource> sources;
     if (snapshot && snapshot->origin == ReadingOrigin::linuxDesktop) {
         for (const RawSection& raw : snapshot->rawSections) {
@@ -401,9 +400,9 @@ std::vector<DetailsSource> detailsSources(const std::optional<AssertionsSnapshot
         return sources;
     }
     sources.push_back({std::string(texts::kAssertionsHeading), std::nullopt, false});
-    if (snapshot && !snapshot->rawOutput().empty()) sources[0].text = std::string(snapshot->rawOutput());
+    if (snapshot && !snapshot->rawOutput().empty()) sources[0].text = snapshot->rawOutput();
     sources.push_back({std::string(texts::kSettingsHeading), std::nullopt, false});
-    if (!settingsRaw.empty()) sources[1].text = std::string(settingsRaw);
+    if (!settingsRaw.empty()) sources[1].text = settingsRaw;
     return sources;
 }
 
@@ -424,7 +423,7 @@ LineRuns detailsLine(const DetailsSource& source, std::string_view line) {
 std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
                                           std::string_view settingsRaw) {
     std::vector<DetailsSection> sections;
-    for (const DetailsSource& source : detailsSources(snapshot, settingsRaw)) {
+    for (const DetailsSource& source : detailsSources(snapshot ? &*snapshot : nullptr, settingsRaw)) {
         DetailsSection section{source.heading, std::nullopt};
         if (source.text) {
             std::vector<LineRuns> lines;

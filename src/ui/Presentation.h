@@ -208,15 +208,15 @@ std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot
                                           std::string_view settingsRaw);
 
 // The same screen before its lines are coloured, so a list can colour only the lines it
-// shows: each section's heading and text, split and coloured by the two calls below.
+// shows: each section's heading and text, split and coloured by the two calls below. The
+// texts are views into the snapshot and the settings text given, which the caller keeps.
 struct DetailsSource {
     std::string heading;
-    std::optional<std::string> text;  // absent: "(no output)"
+    std::optional<std::string_view> text;  // absent: "(no output)"
     bool linuxLines = false;
     bool operator==(const DetailsSource&) const = default;
 };
-std::vector<DetailsSource> detailsSources(const std::optional<AssertionsSnapshot>& snapshot,
-                                          std::string_view settingsRaw);
+std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, std::string_view settingsRaw);
 // Views into the source's text, one per row.
 std::vector<std::string_view> detailsLines(const DetailsSource& source);
 LineRuns detailsLine(const DetailsSource& source, std::string_view line);

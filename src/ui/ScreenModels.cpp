@@ -266,9 +266,13 @@ QVariantMap DetailsModel::get(int index) const {
             {"runs", value(entry, RunsRole)}};
 }
 
-bool DetailsModel::setSources(std::vector<DetailsSource> sources) {
+bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings) {
+    auto kept = std::make_shared<const std::string>(std::move(settings));
+    std::vector<DetailsSource> sources = detailsSources(reading.get(), *kept);
     if (sources == m_sources) return false;
     // The old texts stay until the new lines are compared with them.
+    const auto oldReading = std::exchange(m_reading, std::move(reading));
+    const auto oldSettings = std::exchange(m_settings, std::move(kept));
     std::vector<DetailsSource> old = std::exchange(m_sources, std::move(sources));
     std::vector<Entry> entries;
     for (std::size_t i = 0; i < m_sources.size(); ++i) {

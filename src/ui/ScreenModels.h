@@ -124,8 +124,9 @@ public:
     // coloured runs; an empty map outside the list.
     Q_INVOKABLE QVariantMap get(int index) const;
 
-    // False when the sections are what is shown already. Lines are coloured when read.
-    bool setSources(std::vector<DetailsSource> sources);
+    // The reading's listing and the settings text; false when the sections are what is
+    // shown already. Lines are coloured when read.
+    bool setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings);
 
 signals:
     void countChanged();
@@ -138,6 +139,9 @@ private:
     };
     QVariant value(const Entry& entry, int role) const;
 
+    // What the sources' texts are views into.
+    std::shared_ptr<const AssertionsSnapshot> m_reading;
+    std::shared_ptr<const std::string> m_settings;
     std::vector<DetailsSource> m_sources;
     std::vector<Entry> m_entries;
 };
