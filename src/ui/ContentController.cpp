@@ -87,6 +87,7 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
 
 void ContentController::connectModels() {
     connect(m_model, &AssertionsModel::snapshotChanged, this, [this] {
+        takeReading();
         if (m_model->origin() != m_shownOrigin) {
             m_shownOrigin = m_model->origin();
             emit textsChanged();
@@ -119,8 +120,14 @@ void ContentController::connectModels() {
         emit restartChanged();
         emit analyzeShortcutEnabledChanged();
     });
+    takeReading();
     updateSummary();
     updateDetails();
+}
+
+void ContentController::takeReading() {
+    const std::optional<AssertionsSnapshot>& snapshot = m_model->snapshot();
+    m_reading = snapshot ? std::make_shared<const AssertionsSnapshot>(*snapshot) : nullptr;
 }
 
 void ContentController::setSelectedTab(int index) {
@@ -143,50 +150,30 @@ QVariantMap ContentController::header() const {
 
 ResolvedNames ContentController::namesToShow() const {
     ResolvedNames names = m_model->resolvedNames();
-    if (m_model->isFetching()) names.merge(ResolvedNames(m_shownNames));
+    if (m_model->isFetching()) names.merge(ResolvedNames(*m_shownNames));
     return names;
 }
 
 void ContentController::updateNames() {
-    const std::optional<AssertionsSnapshot>& snapshot = m_model->snapshot();
-    if (!snapshot) return updateSummary();
-    ResolvedNames names = namesToShow();
+    if (!m_reading) return updateSummary();
+    auto names = std::make_shared<const ResolvedNames>(namesToShow());
     std::set<Pid> changed;
-    for (const auto& [pid, name] : names) {
-        const auto it = m_shownNames.find(pid);
-        if (it == m_shownNames.end() || it->second != name) changed.insert(pid);
+    for (const auto& [pid, name] : *names) {
+        const auto it = m_shownNames->find(pid);
+        if (it == m_shownNames->end() || it->second != name) changed.insert(pid);
     }
-    for (const auto& entry : m_shownNames) {
-        if (!names.count(entry.first)) changed.insert(entry.first);
+    for (const auto& entry : *m_shownNames) {
+        if (!names->count(entry.first)) changed.insert(entry.first);
     }
-    m_shownNames = names;
     if (changed.empty()) return;
-
-    const auto update = [&](BlockerRowsModel* rows, const auto& assertions, const auto& assertionOf) {
-        if (static_cast<std::size_t>(rows->count()) != assertions.size()) return false;
-        for (std::size_t i = 0; i < assertions.size(); ++i) {
-            const Assertion& assertion = assertionOf(assertions[i]);
-            const std::optional<Pid> pid = assertion.createdForPID();
-            if (pid && changed.count(*pid)) rows->setRow(static_cast<int>(i), blockerRow(assertion, names));
-        }
-        return true;
-    };
-    bool inStep = true;
-    for (SleepKind kind : allSleepKinds) {
-        inStep = inStep && update(m_rowModels.at(std::string(kindKey(kind))), snapshot->blockerEntries(kind),
-                                  [](const Assertion* a) -> const Assertion& { return *a; });
-    }
-    inStep = inStep && update(m_rowModels.at("others"), snapshot->nonBlockingAssertions(),
-                              [](const Assertion& a) -> const Assertion& { return a; });
-    // Rows not laid out from this reading yet: the whole Summary.
-    if (!inStep) updateSummary();
+    m_shownNames = names;
+    for (const auto& entry : m_rowModels) entry.second->setNames(names, changed);
 }
 
 void ContentController::updateSummary() {
     ResolvedNames names = namesToShow();
-    m_shownNames = names;
-    SummaryScreen screen = summaryScreen(m_model->snapshot(), m_model->lastError(), names,
-                                         m_model->showNonBlockedFirst());
+    if (names != *m_shownNames) m_shownNames = std::make_shared<const ResolvedNames>(std::move(names));
+    SummaryScreen screen = summaryLayout(m_reading.get(), m_model->lastError(), m_model->showNonBlockedFirst());
     const auto rowsModel = [this](const std::string& key) {
         BlockerRowsModel*& model = m_rowModels[key];
         if (!model) model = new BlockerRowsModel(this);
@@ -195,7 +182,7 @@ void ContentController::updateSummary() {
     QVariantList sections;
     for (SleepSection& section : screen.sections) {
         BlockerRowsModel* rows = rowsModel(section.key);
-        rows->setRows(std::move(section.rows));
+        rows->setRows(m_reading, std::move(section.entries), m_shownNames);
         sections.append(QVariantMap{{"key", q(section.key)},
                                     {"title", q(section.title)},
                                     {"explanation", q(section.explanation)},
@@ -212,13 +199,13 @@ void ContentController::updateSummary() {
                     {"showsOthers", screen.others.has_value()}};
     BlockerRowsModel* others = rowsModel("others");
     if (screen.others) {
-        others->setRows(std::move(screen.others->rows));
+        others->setRows(m_reading, std::move(screen.others->entries), m_shownNames);
         map.insert("others", QVariantMap{{"title", q(screen.others->title)},
                                          {"countText", q(screen.others->countText)},
                                          {"explanation", q(screen.others->explanation)},
                                          {"rows", QVariant::fromValue(static_cast<QObject*>(others))}});
     } else {
-        others->setRows({});
+        others->setRows(m_reading, {}, m_shownNames);
     }
     if (map == m_summary) return;
     m_summary = std::move(map);
@@ -267,7 +254,7 @@ void ContentController::detailsInputChanged() {
 
 void ContentController::updateDetails() {
     m_detailsPending = false;
-    if (m_details->setSources(detailsSources(m_model->snapshot(), m_model->settingsRaw()))) emit detailsChanged();
+    if (m_details->setSources(m_reading, std::string(m_model->settingsRaw()))) emit detailsChanged();
 }
 
 bool ContentController::showNonBlockedFirst() const { return m_model->showNonBlockedFirst(); }

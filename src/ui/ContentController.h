@@ -106,6 +106,8 @@ signals:
 
 private:
     void connectModels();
+    // A copy of the model's reading for the rows, made once per reading.
+    void takeReading();
     void updateSummary();
     // Names arrived or went: the rows created for those pids take them, nothing else.
     void updateNames();
@@ -129,9 +131,11 @@ private:
     bool m_detailsPending = false;
     // Row lists by section key ("others" for the other assertions), kept for the run.
     std::map<std::string, BlockerRowsModel*> m_rowModels;
+    // The reading the rows show, kept with them: the model's own is replaced by the next.
+    std::shared_ptr<const AssertionsSnapshot> m_reading;
     // The names the rows show; during a reading the last ones stand in until the new
     // answers arrive, so an unchanged reading changes no row.
-    ResolvedNames m_shownNames;
+    std::shared_ptr<const ResolvedNames> m_shownNames = std::make_shared<const ResolvedNames>();
 };
 
 // Plain conversions of the presentation values into what QML reads; public so the

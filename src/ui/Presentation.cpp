@@ -151,13 +151,6 @@ BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names) {
 
 namespace {
 
-std::vector<BlockerRow> rowsFor(const std::vector<Assertion>& assertions, const ResolvedNames& names) {
-    std::vector<BlockerRow> rows;
-    rows.reserve(assertions.size());
-    for (const Assertion& assertion : assertions) rows.push_back(blockerRow(assertion, names));
-    return rows;
-}
-
 std::vector<BlockerRow> rowsFor(const std::vector<const Assertion*>& assertions, const ResolvedNames& names) {
     std::vector<BlockerRow> rows;
     rows.reserve(assertions.size());
@@ -167,8 +160,7 @@ std::vector<BlockerRow> rowsFor(const std::vector<const Assertion*>& assertions,
 
 }  // namespace
 
-SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
-                            const std::optional<std::string>& errorMessage, const ResolvedNames& names,
+SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optional<std::string>& errorMessage,
                             bool showNonBlockedFirst) {
     SummaryScreen screen;
     screen.errorMessage = errorMessage;
@@ -190,24 +182,32 @@ SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
         section.key = std::string(kindKey(kind));
         section.title = std::string(rawValue(kind));
         section.explanation = std::string(kindExplanation(kind, snapshot->origin));
-        const std::vector<const Assertion*> blockers = snapshot->blockerEntries(kind);
-        section.blocked = !blockers.empty();
+        section.entries = snapshot->blockerEntries(kind);
+        section.blocked = !section.entries.empty();
         section.icon = section.blocked ? Label{"", "exclamationmark.triangle.fill", "orange"}
                                        : Label{"", "checkmark.circle.fill", "green"};
-        if (section.blocked) section.countText = blockerCountText(blockers.size());
-        section.rows = rowsFor(blockers, names);
+        if (section.blocked) section.countText = blockerCountText(section.entries.size());
         screen.sections.push_back(std::move(section));
     }
 
-    const std::vector<Assertion> others = snapshot->nonBlockingAssertions();
+    std::vector<const Assertion*> others = snapshot->nonBlockingEntries();
     if (!others.empty()) {
         OtherAssertionsSection section;
         section.title = std::string(words.othersTitle);
         section.countText = std::to_string(others.size());
         section.explanation = std::string(words.othersExplanation);
-        section.rows = rowsFor(others, names);
+        section.entries = std::move(others);
         screen.others = std::move(section);
     }
+    return screen;
+}
+
+SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
+                            const std::optional<std::string>& errorMessage, const ResolvedNames& names,
+                            bool showNonBlockedFirst) {
+    SummaryScreen screen = summaryLayout(snapshot ? &*snapshot : nullptr, errorMessage, showNonBlockedFirst);
+    for (SleepSection& section : screen.sections) section.rows = rowsFor(section.entries, names);
+    if (screen.others) screen.others->rows = rowsFor(screen.others->entries, names);
     return screen;
 }
 
@@ -391,8 +391,7 @@ LineRuns renderedLinuxLine(std::string_view line) {
     return {{std::string(line), "primary", false}};
 }
 
-std::vector<DetailsSource> detailsSources(const std::optional<AssertionsSnapshot>& snapshot,
-                                          std::string_view settingsRaw) {
+std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, std::string_view settingsRaw) {
     std::vector<DetailsSource> sources;
     if (snapshot && snapshot->origin == ReadingOrigin::linuxDesktop) {
         for (const RawSection& raw : snapshot->rawSections) {
@@ -403,9 +402,9 @@ std::vector<DetailsSource> detailsSources(const std::optional<AssertionsSnapshot
         return sources;
     }
     sources.push_back({std::string(texts::kAssertionsHeading), std::nullopt, false});
-    if (snapshot && !snapshot->rawOutput().empty()) sources[0].text = std::string(snapshot->rawOutput());
+    if (snapshot && !snapshot->rawOutput().empty()) sources[0].text = snapshot->rawOutput();
     sources.push_back({std::string(texts::kSettingsHeading), std::nullopt, false});
-    if (!settingsRaw.empty()) sources[1].text = std::string(settingsRaw);
+    if (!settingsRaw.empty()) sources[1].text = settingsRaw;
     return sources;
 }
 
@@ -426,7 +425,7 @@ LineRuns detailsLine(const DetailsSource& source, std::string_view line) {
 std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
                                           std::string_view settingsRaw) {
     std::vector<DetailsSection> sections;
-    for (const DetailsSource& source : detailsSources(snapshot, settingsRaw)) {
+    for (const DetailsSource& source : detailsSources(snapshot ? &*snapshot : nullptr, settingsRaw)) {
         DetailsSection section{source.heading, std::nullopt};
         if (source.text) {
             std::vector<LineRuns> lines;

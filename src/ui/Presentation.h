@@ -100,6 +100,7 @@ struct SleepSection {
     bool blocked = false;
     Label icon;                // symbol and colour of the header icon (text empty)
     std::string countText;     // empty when nothing blocks the kind
+    std::vector<const Assertion*> entries;  // the rows' assertions, in the snapshot given
     std::vector<BlockerRow> rows;
 };
 
@@ -107,6 +108,7 @@ struct OtherAssertionsSection {
     std::string title;
     std::string countText;
     std::string explanation;
+    std::vector<const Assertion*> entries;
     std::vector<BlockerRow> rows;
 };
 
@@ -122,6 +124,10 @@ struct SummaryScreen {
 
 SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
                             const std::optional<std::string>& errorMessage, const ResolvedNames& names,
+                            bool showNonBlockedFirst);
+// The same screen with each section's entries but no row texts, for a list that makes
+// a row's texts only when it is shown (blockerRow of an entry).
+SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optional<std::string>& errorMessage,
                             bool showNonBlockedFirst);
 
 struct SettingsLink {
@@ -202,15 +208,15 @@ std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot
                                           std::string_view settingsRaw);
 
 // The same screen before its lines are coloured, so a list can colour only the lines it
-// shows: each section's heading and text, split and coloured by the two calls below.
+// shows: each section's heading and text, split and coloured by the two calls below. The
+// texts are views into the snapshot and the settings text given, which the caller keeps.
 struct DetailsSource {
     std::string heading;
-    std::optional<std::string> text;  // absent: "(no output)"
+    std::optional<std::string_view> text;  // absent: "(no output)"
     bool linuxLines = false;
     bool operator==(const DetailsSource&) const = default;
 };
-std::vector<DetailsSource> detailsSources(const std::optional<AssertionsSnapshot>& snapshot,
-                                          std::string_view settingsRaw);
+std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, std::string_view settingsRaw);
 // Views into the source's text, one per row.
 std::vector<std::string_view> detailsLines(const DetailsSource& source);
 LineRuns detailsLine(const DetailsSource& source, std::string_view line);

@@ -17,38 +17,61 @@ int BlockerRowsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
 
+BlockerRow BlockerRowsModel::row(int index) const {
+    return blockerRow(*m_entries[static_cast<std::size_t>(index)], *m_names);
+}
+
 QVariant BlockerRowsModel::data(const QModelIndex& index, int role) const {
     if (role != RowRole || !index.isValid() || index.row() >= count()) return {};
-    return toVariant(m_rows[static_cast<std::size_t>(index.row())]);
+    return toVariant(row(index.row()));
 }
 
 QHash<int, QByteArray> BlockerRowsModel::roleNames() const { return {{RowRole, "row"}}; }
 
 QVariantMap BlockerRowsModel::get(int index) const {
     if (index < 0 || index >= count()) return {};
-    return toVariant(m_rows[static_cast<std::size_t>(index)]);
+    return toVariant(row(index));
 }
 
-void BlockerRowsModel::setRows(std::vector<BlockerRow> rows) {
-    if (rows.size() != m_rows.size()) {
+void BlockerRowsModel::setRows(Reading reading, std::vector<const Assertion*> entries, Names names) {
+    if (entries.size() != m_entries.size()) {
         beginResetModel();
-        m_rows = std::move(rows);
+        m_reading = std::move(reading);
+        m_entries = std::move(entries);
+        m_names = std::move(names);
         endResetModel();
         emit countChanged();
         return;
     }
-    // Same length: report each run of changed rows once.
+    // Same length: the old rows are made again only to be compared, each run of changed
+    // rows told once. The same records with the same names are the same rows.
+    const Reading oldReading = std::exchange(m_reading, std::move(reading));
+    const std::vector<const Assertion*> old = std::exchange(m_entries, std::move(entries));
+    const Names oldNames = std::exchange(m_names, std::move(names));
     const int n = count();
+    const bool sameNames = n == 0 || oldNames == m_names || *oldNames == *m_names;
     int first = -1;
     for (int i = 0; i <= n; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        const bool changed = i < n && !(rows[k] == m_rows[k]);
+        const bool changed = i < n && !(sameNames && old[k] == m_entries[k]) &&
+                             !(blockerRow(*old[k], *oldNames) == blockerRow(*m_entries[k], *m_names));
         if (changed) {
-            m_rows[k] = std::move(rows[k]);
             if (first < 0) first = i;
         } else if (first >= 0) {
             emit dataChanged(index(first), index(i - 1), {RowRole});
             first = -1;
+        }
+    }
+}
+
+void BlockerRowsModel::setNames(Names names, const std::set<Pid>& changed) {
+    const Names oldNames = std::exchange(m_names, std::move(names));
+    for (int i = 0; i < count(); ++i) {
+        const Assertion& assertion = *m_entries[static_cast<std::size_t>(i)];
+        const std::optional<Pid> pid = assertion.createdForPID();
+        if (!pid || !changed.count(*pid)) continue;
+        if (!(blockerRow(assertion, *oldNames) == blockerRow(assertion, *m_names))) {
+            emit dataChanged(index(i), index(i), {RowRole});
         }
     }
 }
@@ -195,14 +218,6 @@ void SummaryListModel::rowsChanged(const QString& key, int first, int last) {
     emit dataChanged(index(it->second + first), index(it->second + last), {RowRole});
 }
 
-void BlockerRowsModel::setRow(int i, BlockerRow row) {
-    if (i < 0 || i >= count()) return;
-    BlockerRow& shown = m_rows[static_cast<std::size_t>(i)];
-    if (shown == row) return;
-    shown = std::move(row);
-    emit dataChanged(index(i), index(i), {RowRole});
-}
-
 int DetailsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
 QVariant DetailsModel::value(const Entry& entry, int role) const {
@@ -251,9 +266,13 @@ QVariantMap DetailsModel::get(int index) const {
             {"runs", value(entry, RunsRole)}};
 }
 
-bool DetailsModel::setSources(std::vector<DetailsSource> sources) {
+bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings) {
+    auto kept = std::make_shared<const std::string>(std::move(settings));
+    std::vector<DetailsSource> sources = detailsSources(reading.get(), *kept);
     if (sources == m_sources) return false;
     // The old texts stay until the new lines are compared with them.
+    const auto oldReading = std::exchange(m_reading, std::move(reading));
+    const auto oldSettings = std::exchange(m_settings, std::move(kept));
     std::vector<DetailsSource> old = std::exchange(m_sources, std::move(sources));
     std::vector<Entry> entries;
     for (std::size_t i = 0; i < m_sources.size(); ++i) {

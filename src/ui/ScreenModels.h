@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -12,9 +13,11 @@
 
 namespace lullwick::ui {
 
-// The rows of one Summary section, for a list view. A new set of rows changes only the
-// rows that differ, so an arriving name touches the rows that show it and an unchanged
-// reading touches none; only a changed row count resets the list.
+// The rows of one Summary section, for a list view. A row is its assertion in the reading
+// and the names the rows show; its texts are made when the row is read, so thousands of
+// rows keep no texts. A new set of rows changes only the rows that differ, so an
+// arriving name touches the rows that show it and an unchanged reading touches none;
+// only a changed row count resets the list.
 class BlockerRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -23,6 +26,8 @@ class BlockerRowsModel : public QAbstractListModel {
 
 public:
     enum Role { RowRole = Qt::UserRole + 1 };
+    using Reading = std::shared_ptr<const AssertionsSnapshot>;
+    using Names = std::shared_ptr<const ResolvedNames>;
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -30,20 +35,23 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return static_cast<int>(m_rows.size()); }
-    const std::vector<BlockerRow>& rows() const { return m_rows; }
+    int count() const { return static_cast<int>(m_entries.size()); }
+    BlockerRow row(int index) const;
     // One row as the screen reads it; an empty map outside the list.
     Q_INVOKABLE QVariantMap get(int index) const;
 
-    void setRows(std::vector<BlockerRow> rows);
-    // One row in place; nothing when it is what the row shows already.
-    void setRow(int index, BlockerRow row);
+    // `entries` point into `reading`, which the list keeps while it shows them.
+    void setRows(Reading reading, std::vector<const Assertion*> entries, Names names);
+    // Other names for the same rows: only rows created for a pid in `changed` can differ.
+    void setNames(Names names, const std::set<Pid>& changed);
 
 signals:
     void countChanged();
 
 private:
-    std::vector<BlockerRow> m_rows;
+    Reading m_reading;
+    Names m_names;
+    std::vector<const Assertion*> m_entries;
 };
 
 // The Summary screen as one list, so a list view builds only what is in view: the top
@@ -116,8 +124,9 @@ public:
     // coloured runs; an empty map outside the list.
     Q_INVOKABLE QVariantMap get(int index) const;
 
-    // False when the sections are what is shown already. Lines are coloured when read.
-    bool setSources(std::vector<DetailsSource> sources);
+    // The reading's listing and the settings text; false when the sections are what is
+    // shown already. Lines are coloured when read.
+    bool setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings);
 
 signals:
     void countChanged();
@@ -130,6 +139,9 @@ private:
     };
     QVariant value(const Entry& entry, int role) const;
 
+    // What the sources' texts are views into.
+    std::shared_ptr<const AssertionsSnapshot> m_reading;
+    std::shared_ptr<const std::string> m_settings;
     std::vector<DetailsSource> m_sources;
     std::vector<Entry> m_entries;
 };

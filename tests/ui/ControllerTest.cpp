@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "TestApp.h"
 #include "reports/Clipboards.h"
@@ -167,6 +170,49 @@ TEST_F(ControllerTest, ReadingsChangeOnlyWhatDiffers) {
     EXPECT_EQ(detailsChanges, 0);
     EXPECT_EQ(rowListChanges, 0);
     EXPECT_EQ(c.summary(), summary);
+}
+
+// A later reading with as many rows changes the rows whose texts differ, and a row reads
+// the new reading's texts, not the ones it was first shown with.
+TEST_F(ControllerTest, AReadingOfTheSameShapeChangesOnlyTheRowsThatDiffer) {
+    auto s = make("fixture");
+    ContentController& c = *s->controller();
+    c.start();
+    ASSERT_TRUE(readingDone(*s));
+    const QString listing = s->fixtureText("assertions.txt");
+    ASSERT_TRUE(listing.contains("] 00:04:03 PreventUserIdleSystemSleep"));
+    // Saved listings name no pids, so both show the same created-for lines.
+    c.openSavedListing(s->saveFile("first.txt", listing));
+    ASSERT_TRUE(waitUntil([&] { return c.model()->savedListingName() == "first.txt"; }));
+    ASSERT_TRUE(readingDone(*s));
+
+    auto* idle = c.findChild<BlockerRowsModel*>("idleSystem");
+    ASSERT_TRUE(idle);
+    int caffeinate = -1;
+    for (int i = 0; i < idle->count(); ++i) {
+        if (idle->get(i).value("processName") == "caffeinate") caffeinate = i;
+    }
+    ASSERT_GE(caffeinate, 0);
+    EXPECT_EQ(idle->get(caffeinate).value("heldText"), "Held 4m 3s");
+    std::map<std::string, std::vector<std::pair<int, int>>> changes;
+    int resets = 0;
+    for (BlockerRowsModel* model : c.findChildren<BlockerRowsModel*>()) {
+        QObject::connect(model, &BlockerRowsModel::dataChanged, &c, [&, model](const QModelIndex& a, const QModelIndex& b) {
+            changes[model->objectName().toStdString()].emplace_back(a.row(), b.row());
+        });
+        QObject::connect(model, &BlockerRowsModel::modelReset, &c, [&] { ++resets; });
+    }
+
+    QString later = listing;
+    later.replace("] 00:04:03 PreventUserIdleSystemSleep", "] 00:09:03 PreventUserIdleSystemSleep");
+    c.openSavedListing(s->saveFile("second.txt", later));
+    ASSERT_TRUE(waitUntil([&] { return c.model()->savedListingName() == "second.txt"; }));
+    ASSERT_TRUE(readingDone(*s));
+    EXPECT_EQ(resets, 0);
+    using Changes = std::map<std::string, std::vector<std::pair<int, int>>>;
+    EXPECT_EQ(changes, (Changes{{"idleSystem", {{caffeinate, caffeinate}}}}));
+    EXPECT_EQ(idle->get(caffeinate).value("heldText"), "Held 9m 3s");
+    EXPECT_EQ(idle->get(caffeinate).value("processName"), "caffeinate");
 }
 
 TEST_F(ControllerTest, SettingsLinksOpenTheirExactURLs) {
