@@ -115,7 +115,10 @@ std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
 
 class Parser {
 public:
-    explicit Parser(AssertionsSnapshot& snapshot) : m_snapshot(snapshot) {}
+    explicit Parser(AssertionsSnapshot& snapshot) : m_snapshot(snapshot) {
+        // Room for the usual handful of continuation lines, so short listings do not regrow.
+        m_extras.reserve(8);
+    }
 
     void line(std::string_view line) {
         // Every header begins with a capital letter; entry and detail lines never do.
@@ -217,6 +220,8 @@ private:
             if (!extras) return false;
             fields.extras = *extras;
         } else if (!m_extras.empty()) {
+            // The first joined text makes room for a good many more at once.
+            if (text.beginMade() == 0) text.reserveMade(4096);
             const std::size_t begin = text.beginMade();
             for (std::size_t i = 0; i < m_extras.size(); ++i) {
                 if (i != 0) text.appendMade("\n");
@@ -308,11 +313,16 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
     // The entries are read as slices of the snapshot's own text, which stays put.
     const std::string_view text = snapshot.rawOutput();
 
-    // The record list is sized once: regrowing it would hold two copies at the peak.
-    // Counting looks only at line starts, found by the rare line feeds.
-    std::size_t entryLines = 0;
-    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
-        if (hasPrefix(text.substr(lf + 1), kEntryPrefix)) ++entryLines;
+    // A long listing's record list is sized once: regrowing it would hold two copies at
+    // the peak. Counting looks only at line starts, found by the rare line feeds. A short
+    // one (what the tool prints) just gets room for its entries at their smallest.
+    constexpr std::size_t kLongListing = 64 * 1024;
+    std::size_t entryLines = text.size() / 128;
+    if (text.size() > kLongListing) {
+        entryLines = 0;
+        for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+            if (hasPrefix(text.substr(lf + 1), kEntryPrefix)) ++entryLines;
+        }
     }
     snapshot.assertions.reserve(entryLines);
 

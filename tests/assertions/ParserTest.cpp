@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -296,6 +297,40 @@ TEST(ParseTest, SurvivesArbitraryBytes) {
             return;
         }
     }
+}
+
+TEST(ParseTest, ALongListingGivesWhatItsEntriesGiveOneByOne) {
+    // Far past what the tool prints, where the record list is sized by counting and the
+    // joined continuation lines fill many texts' worth: every record must still read as
+    // the same entry does in a short listing, and every id must differ.
+    const std::string header = "Assertion status system-wide:\n   PreventSystemSleep 1\nListed by owning process:\n";
+    const std::vector<std::string> entries = {
+        "   pid 101(coreaudiod): [0x0000c8a4000190a1] 00:05:32 PreventUserIdleSystemSleep named: "
+        "\"com.apple.audio.context\" \n\tCreated for PID: 812. \n\tResources: audio-out\n",
+        "   pid 7(Caf\u00e9 Sync): [0x1] 01:00:00 PreventSystemSleep named: \"Syncing \u201cDocs\u201d\"\n",
+        "   pid x(broken): [0x2] 00:00:01 BackgroundTask\n\tnot anyone's detail\n",
+        "   pid 9(backupd): [0x3] 00:00:02 BackgroundTask named: \"b\" \n\tOne\n\tTwo\n\tThree\n",
+    };
+    std::string listing = header;
+    std::vector<Assertion> expected;
+    for (int round = 0; listing.size() < 300 * 1024; ++round) {
+        const std::string& entry = entries[static_cast<std::size_t>(round) % entries.size()];
+        listing += entry;
+        for (Assertion& a : PMSetService::parse(header + entry, someTime()).assertions) expected.push_back(std::move(a));
+    }
+    listing += "Kernel Assertions: 0x4=USB\n   pid 5(after): [0x9] 00:00:01 BackgroundTask\n";
+
+    const AssertionsSnapshot snapshot = PMSetService::parse(listing, someTime());
+    ASSERT_EQ(snapshot.assertions.size(), expected.size());
+    std::set<Uuid> ids;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        Assertion a = snapshot.assertions[i];
+        a.id = expected[i].id;
+        ASSERT_EQ(a, expected[i]);
+        ids.insert(snapshot.assertions[i].id);
+    }
+    EXPECT_EQ(ids.size(), expected.size());
 }
 
 TEST(ParseTest, EveryPrefixOfARealListingIsHandled) {
