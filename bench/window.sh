@@ -17,10 +17,10 @@ field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
 
 declare -A ms kib
 for n in $sizes; do
-  # Median of three starts; the peak memory of the median run.
-  results=$(for _ in 1 2 3; do run start "$n"; done)
+  # Median of five starts (a start varies by tens of milliseconds); the peak memory of the median run.
+  results=$(for _ in 1 2 3 4 5; do run start "$n"; done)
   echo "$results"
-  line=$(grep painted_ms <<<"$results" | sort -t= -k3 -n | sed -n 2p)
+  line=$(grep painted_ms <<<"$results" | sort -t= -k3 -n | sed -n 3p)
   [[ -n "$line" ]] || line=$(grep painted_ms <<<"$results" | head -1)
   ms[$n]=$(field painted_ms "$line")
   kib[$n]=$(field peak_kib "$line")
