@@ -98,6 +98,40 @@ TEST_F(LullwickReport, SummaryFromSavedListingUsesItsModificationTime) {
         << result.standardOutput;
 }
 
+TEST_F(LullwickReport, ALongSummaryIsWrittenWholeAndInOrder) {
+    // Far more than one write's worth: the report goes out in pieces, which must join up
+    // to exactly the rows of every entry, in listing order, with one final line feed.
+    const std::string audio =
+        "   pid 312(coreaudiod): [0x51] 00:42:10 PreventUserIdleSystemSleep named: \"audio output active\"\n"
+        "\tCreated for PID: 1840.\n\tResources: audio-out\n";
+    const std::string video = "   pid 1840(Player): [0x52] 00:42:09 PreventUserIdleDisplaySleep named: \"Video Wake Lock\"\n";
+    const std::string audioRow =
+        "  • An audio device or routing session is active  (held 00:42:10)\n"
+        "    coreaudiod (pid 312)—Keeping the Mac awake while otherwise idle.\n"
+        "    Created for pid 1840\n"
+        "    Check the “Created for” process. If it’s an audio routing tool you intentionally have running, "
+        "this is expected; otherwise quit or pause the responsible app.\n";
+    const std::string videoRow =
+        "  • Video Wake Lock  (held 00:42:09)\n"
+        "    Player (pid 1840)—Keeping the display from sleeping when otherwise idle.\n";
+    constexpr int kPairs = 2000;  // about 800 KB of report
+    std::string listing = "Listed by owning process:\n";
+    std::string idle;
+    std::string display;
+    for (int i = 0; i < kPairs; ++i) {
+        listing += audio + video;
+        idle += audioRow + videoRow;
+        display += videoRow;
+    }
+    const auto result = report({"summary", "--input", write("long.txt", listing)});
+    ASSERT_TRUE(result.launched());
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    const std::size_t bodyStart = result.standardOutput.find("\n\nIdle system sleep\n");
+    ASSERT_NE(bodyStart, std::string::npos);
+    EXPECT_EQ(result.standardOutput.substr(bodyStart + 1),
+              "\nIdle system sleep\n" + idle + "\nAll system sleep\n  (not blocked)\n\nDisplay sleep\n" + display);
+}
+
 TEST_F(LullwickReport, SummaryFromStandardInputIsCapturedNow) {
     const auto before = std::chrono::system_clock::now();
     const auto result = m_runner.run(
