@@ -170,6 +170,7 @@ struct Assertion {
         TextSlice namedReason;
         TextSlice extras;
     };
+    const Fields& fields() const { return m_fields; }
     void cutFrom(std::shared_ptr<ReadingText> text, const Fields& fields) {
         m_text = std::move(text);
         m_fields = fields;

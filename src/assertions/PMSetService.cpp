@@ -1,9 +1,14 @@
 #include "assertions/PMSetService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/SideBySide.h"
 #include "platform/Text.h"
 
 namespace lullwick {
@@ -113,12 +118,24 @@ std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
     return entry;
 }
 
+enum class Section { none, systemWide, perProcess, ignored };
+
 class Parser {
 public:
-    explicit Parser(AssertionsSnapshot& snapshot) : m_snapshot(snapshot) {
+    // Records appended to the snapshot, their texts in the snapshot's text.
+    explicit Parser(AssertionsSnapshot& snapshot, Section start = Section::none)
+        : m_snapshot(&snapshot), m_listing(*snapshot.text()), m_section(start) {
         // Room for the usual handful of continuation lines, so short listings do not regrow.
         m_extras.reserve(8);
     }
+    // One part of a long listing read beside the others: records into `slots` (one per
+    // entry line of the part), joined texts into `made` with offsets within it, to be
+    // moved when the parts are put together. The records get their ids and their shared
+    // text then, too. The caller keeps parts for listings every slice can reach.
+    Parser(const ReadingText& listing, Assertion* slots, std::string& made)
+        : m_listing(listing), m_slots(slots), m_partMade(&made), m_section(Section::perProcess) {}
+
+    std::size_t recordsMade() const { return m_used; }
 
     void line(std::string_view line) {
         // Every header begins with a capital letter; entry and detail lines never do.
@@ -132,7 +149,7 @@ public:
             // A pending entry stays pending here; it ends at the next entry boundary.
             m_section = Section::systemWide;
             // The tool lists about a dozen counts.
-            m_snapshot.systemWideCounts.reserve(16);
+            if (m_snapshot) m_snapshot->systemWideCounts.reserve(16);
         } else if (hasPrefix(line, kPerProcessHeader)) {
             flush();
             m_section = Section::perProcess;
@@ -150,7 +167,16 @@ public:
     void flush() {
         if (!m_pending) return;
         const PartialAssertion& p = *m_pending;
-        Assertion& a = m_snapshot.assertions.emplace_back();
+        if (m_slots) {
+            Assertion& a = m_slots[m_used++];
+            a.pid = p.pid;
+            a.kind = AssertionKind(p.rawType);
+            cutPart(a, p);
+            m_pending.reset();
+            m_extras.clear();
+            return;
+        }
+        Assertion& a = m_snapshot->assertions.emplace_back();
         a.id = Uuid::unique();
         a.pid = p.pid;
         a.kind = AssertionKind(p.rawType);
@@ -167,8 +193,6 @@ public:
     }
 
 private:
-    enum class Section { none, systemWide, perProcess, ignored };
-
     // "   Name    1": the last space-separated piece is the count, the pieces before it
     // (runs of spaces between them read as one) the name. One pass, no piece list.
     void countLine(std::string_view line) {
@@ -179,7 +203,7 @@ private:
         if (!count) return;
         std::string_view head = trimmed.substr(0, lastSpace);
         while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
-        SystemWideCount& pair = m_snapshot.systemWideCounts.emplace_back();
+        SystemWideCount& pair = m_snapshot->systemWideCounts.emplace_back();
         // Word by word; the head starts and ends with a word.
         std::size_t position = 0;
         while (true) {
@@ -204,7 +228,7 @@ private:
     // The record's fields as slices of the listing; continuation lines are one slice when
     // there is one, else joined into the made text.
     bool cut(Assertion& a, const PartialAssertion& p) {
-        ReadingText& text = *m_text;
+        ReadingText& text = *m_snapshot->text();
         const auto processName = text.sliceOfListing(p.processName);
         const auto assertionID = text.sliceOfListing(p.assertionID);
         const auto timeHeld = text.sliceOfListing(p.timeHeld);
@@ -231,8 +255,27 @@ private:
             if (!extras) return false;
             fields.extras = *extras;
         }
-        a.cutFrom(m_text, fields);
+        a.cutFrom(m_snapshot->text(), fields);
         return true;
+    }
+
+    void cutPart(Assertion& a, const PartialAssertion& p) {
+        Assertion::Fields fields{*m_listing.sliceOfListing(p.processName), *m_listing.sliceOfListing(p.assertionID),
+                                 *m_listing.sliceOfListing(p.timeHeld), TextSlice{}, TextSlice{}};
+        if (p.namedReason) fields.namedReason = *m_listing.sliceOfListing(*p.namedReason);
+        if (m_extras.size() == 1) {
+            fields.extras = *m_listing.sliceOfListing(m_extras.front());
+        } else if (!m_extras.empty()) {
+            std::string& made = *m_partMade;
+            const std::size_t begin = made.size();
+            for (std::size_t i = 0; i < m_extras.size(); ++i) {
+                if (i != 0) made += '\n';
+                made += m_extras[i];
+            }
+            fields.extras = TextSlice{static_cast<std::uint32_t>(begin) | TextSlice::kMadeBit,
+                                      static_cast<std::uint32_t>(made.size() - begin)};
+        }
+        a.cutFrom(nullptr, fields);
     }
 
     std::string joinedExtras() const {
@@ -244,9 +287,12 @@ private:
         return joined;
     }
 
-    AssertionsSnapshot& m_snapshot;
-    const std::shared_ptr<ReadingText>& m_text = m_snapshot.text();
-    Section m_section = Section::none;
+    AssertionsSnapshot* m_snapshot = nullptr;  // null for a part
+    const ReadingText& m_listing;
+    Assertion* m_slots = nullptr;
+    std::string* m_partMade = nullptr;
+    std::size_t m_used = 0;
+    Section m_section;
     std::optional<PartialAssertion> m_pending;
     // Kept across entries so its capacity is reused.
     std::vector<std::string_view> m_extras;
@@ -306,27 +352,9 @@ AssertionsSnapshot PMSetService::parse(std::string_view text, Timestamp captured
     return parse(std::string(text), capturedAt);
 }
 
-AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp capturedAt) {
-    AssertionsSnapshot snapshot;
-    snapshot.capturedAt = capturedAt;
-    snapshot.setRawOutput(std::move(rawOutput));
-    // The entries are read as slices of the snapshot's own text, which stays put.
-    const std::string_view text = snapshot.rawOutput();
+namespace {
 
-    // A long listing's record list is sized once: regrowing it would hold two copies at
-    // the peak. Counting looks only at line starts, found by the rare line feeds. A short
-    // one (what the tool prints) just gets room for its entries at their smallest.
-    constexpr std::size_t kLongListing = 64 * 1024;
-    std::size_t entryLines = text.size() / 128;
-    if (text.size() > kLongListing) {
-        entryLines = 0;
-        for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
-            if (hasPrefix(text.substr(lf + 1), kEntryPrefix)) ++entryLines;
-        }
-    }
-    snapshot.assertions.reserve(entryLines);
-
-    Parser parser(snapshot);
+void readLines(Parser& parser, std::string_view text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t lf = text.find('\n', start);
@@ -337,7 +365,147 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
         parser.line(text.substr(start, lf - start));
         start = lf + 1;
     }
-    parser.flush();
+}
+
+// A long listing's per-process list is read in parts side by side; each part is at
+// least this long, and starts at an entry line.
+constexpr std::size_t kShortestPart = 1u << 20;
+constexpr unsigned kMostParts = 16;
+
+struct Part {
+    std::size_t begin = 0;  // offset of its first entry line
+    std::size_t entryLines = 0;
+};
+
+// One walk over the line starts: how many entry lines there are (the record list is
+// sized once, as regrowing it would hold two copies at the peak), and where the first
+// per-process list runs, from its first entry line to the next header, cut into parts.
+struct Plan {
+    std::size_t entryLines = 0;
+    std::size_t runEnd = 0;
+    std::vector<Part> parts;
+};
+
+Plan planOf(std::string_view text, std::size_t partBytes) {
+    enum class Stage { seeking, waiting, running, done };
+    Plan plan;
+    Stage stage = Stage::seeking;
+    std::size_t nextCut = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::string_view rest = text.substr(start);
+        if (hasPrefix(rest, kEntryPrefix)) {
+            ++plan.entryLines;
+            if (stage == Stage::waiting) stage = Stage::running;
+            if (stage == Stage::running) {
+                if (plan.parts.empty() || start >= nextCut) {
+                    plan.parts.push_back(Part{start, 0});
+                    nextCut = start + partBytes;
+                }
+                ++plan.parts.back().entryLines;
+            }
+        } else if (rest.front() >= 'A' && rest.front() <= 'Z' && stage != Stage::done) {
+            // The same headers, tested the same way, as the parser's.
+            const bool perProcess = hasPrefix(rest, kPerProcessHeader);
+            if (perProcess || hasPrefix(rest, kSystemWideHeader) || hasPrefix(rest, kKernelHeader) ||
+                hasPrefix(rest, kNoTimeoutHeader)) {
+                if (stage == Stage::running) {
+                    plan.runEnd = start;
+                    stage = Stage::done;
+                } else {
+                    stage = perProcess ? Stage::waiting : Stage::seeking;
+                }
+            }
+        }
+        const std::size_t lf = text.find('\n', start);
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
+    }
+    if (stage == Stage::running) plan.runEnd = text.size();
+    return plan;
+}
+
+// Reads the planned parts on threads of their own into the snapshot's record list, then
+// joins their texts to the snapshot's and hands out ids, in listing order.
+void readParts(AssertionsSnapshot& snapshot, std::string_view text, const Plan& plan) {
+    const std::size_t first = snapshot.assertions.size();
+    std::size_t slots = 0;
+    for (const Part& part : plan.parts) slots += part.entryLines;
+    snapshot.assertions.resize(first + slots);
+
+    const std::size_t count = plan.parts.size();
+    std::vector<std::size_t> slotBase(count);
+    std::vector<std::size_t> used(count, 0);
+    std::vector<std::string> made(count);
+    std::size_t slot = first;
+    for (std::size_t k = 0; k < count; ++k) {
+        slotBase[k] = slot;
+        slot += plan.parts[k].entryLines;
+    }
+    const ReadingText& listing = *snapshot.text();
+    runSideBySide(count, [&](std::size_t k) {
+        const std::size_t begin = plan.parts[k].begin;
+        const std::size_t end = k + 1 < count ? plan.parts[k + 1].begin : plan.runEnd;
+        Parser part(listing, snapshot.assertions.data() + slotBase[k], made[k]);
+        readLines(part, text.substr(begin, end - begin));
+        part.flush();
+        used[k] = part.recordsMade();
+    });
+
+    ReadingText& shared = *snapshot.text();
+    std::size_t write = first;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t madeBase = shared.beginMade();
+        shared.appendMade(made[k]);
+        std::string().swap(made[k]);
+        for (std::size_t i = 0; i < used[k]; ++i) {
+            Assertion& a = snapshot.assertions[slotBase[k] + i];
+            Assertion::Fields fields = a.fields();
+            TextSlice& extras = fields.extras;
+            if (extras.present() && (extras.offset & TextSlice::kMadeBit) != 0) {
+                extras.offset = static_cast<std::uint32_t>((extras.offset & ~TextSlice::kMadeBit) + madeBase) |
+                                TextSlice::kMadeBit;
+            }
+            a.id = Uuid::unique();
+            a.cutFrom(snapshot.text(), fields);
+            if (write != slotBase[k] + i) snapshot.assertions[write] = std::move(a);
+            ++write;
+        }
+    }
+    // Entry lines that were not entries leave empty slots at the ends of their parts.
+    snapshot.assertions.erase(snapshot.assertions.begin() + static_cast<std::ptrdiff_t>(write),
+                              snapshot.assertions.begin() + static_cast<std::ptrdiff_t>(first + slots));
+}
+
+}  // namespace
+
+AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp capturedAt) {
+    AssertionsSnapshot snapshot;
+    snapshot.capturedAt = capturedAt;
+    snapshot.setRawOutput(std::move(rawOutput));
+    // The entries are read as slices of the snapshot's own text, which stays put.
+    const std::string_view text = snapshot.rawOutput();
+
+    const Plan plan = planOf(text, std::max(kShortestPart, text.size() / sideBySideWidth(kMostParts)));
+    snapshot.assertions.reserve(plan.entryLines);
+
+    // Parts only where they pay, and where every offset fits a slice.
+    if (plan.parts.size() < 2 || text.size() > ReadingText::kMaxOffset) {
+        Parser parser(snapshot);
+        readLines(parser, text);
+        parser.flush();
+        return snapshot;
+    }
+    {
+        // Before the list: the header and the system-wide counts; no entries.
+        Parser head(snapshot);
+        readLines(head, text.substr(0, plan.parts.front().begin));
+        head.flush();
+    }
+    readParts(snapshot, text, plan);
+    // From the header that ends the list on, as one reading would go on.
+    Parser tail(snapshot, Section::perProcess);
+    readLines(tail, text.substr(plan.runEnd));
+    tail.flush();
     return snapshot;
 }
 

@@ -54,8 +54,10 @@ public:
     std::optional<TextSlice> finishMade(std::size_t begin);
     void reserveMade(std::size_t bytes) { m_made.reserve(bytes); }
 
-private:
+    // The furthest a slice reaches, in either text (the top bit tells them apart).
     static constexpr std::size_t kMaxOffset = 0x7FFFFFFFu;
+
+private:
     std::string m_listing;
     std::string m_made;
 };

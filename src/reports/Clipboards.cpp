@@ -1,10 +1,12 @@
 #include "reports/Clipboards.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "assertions/ProcessCatalog.h"
 #include "linuxdesktop/LinuxWords.h"
+#include "platform/SideBySide.h"
 #include "platform/Text.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
@@ -54,22 +56,78 @@ std::string linuxText(const AssertionsSnapshot& snapshot, const LocaleSettings& 
 
 }  // namespace
 
+namespace {
+
+// One row of a kind, from its line feed on.
+void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames& names) {
+    const summary::RowLookup lookup = summary::lookUp(assertion, names);
+    out += "\n  • ";
+    summary::appendRowTitle(out, assertion, lookup);
+    out += "  (held ";
+    out += assertion.timeHeld();
+    out += ")\n    ";
+    summary::appendProcessLine(out, assertion);
+    const std::size_t beforeCreatedFor = out.size();
+    out += "\n    ";
+    if (!summary::appendCreatedForLine(out, assertion, lookup)) out.resize(beforeCreatedFor);
+    // Only the holder's own entry gives the call to action, even when the created-for
+    // process supplied the title.
+    if (lookup.holderInfo && lookup.holderInfo->callToAction) {
+        out += "\n    ";
+        out += *lookup.holderInfo->callToAction;
+    }
+}
+
+// The report is written into one buffer handed on in large pieces: a piece per field
+// would cost a call through the sink (and a write) for every few bytes.
+constexpr std::size_t kPiece = 64 * 1024;
+// A kind with many rows has them made side by side, a round of batches at a time, and
+// handed on in order: a round's text is held, never the whole report.
+constexpr std::size_t kRowsPerBatch = 2048;
+constexpr unsigned kMostBatches = 8;
+
+void appendRows(std::string& out, const std::vector<const Assertion*>& rows, const ResolvedNames& names,
+                const TextSink& sink) {
+    const std::size_t width = sideBySideWidth(kMostBatches);
+    if (width < 2 || rows.size() < 2 * kRowsPerBatch) {
+        for (const Assertion* assertion : rows) {
+            appendRow(out, *assertion, names);
+            if (out.size() >= kPiece) {
+                sink(out);
+                out.clear();
+            }
+        }
+        return;
+    }
+    std::vector<std::string> batches(width);
+    for (std::size_t done = 0; done < rows.size();) {
+        const std::size_t roundEnd = std::min(rows.size(), done + width * kRowsPerBatch);
+        const std::size_t count = (roundEnd - done + kRowsPerBatch - 1) / kRowsPerBatch;
+        runSideBySide(count, [&](std::size_t b) {
+            std::string& batch = batches[b];
+            batch.clear();
+            const std::size_t end = std::min(roundEnd, done + (b + 1) * kRowsPerBatch);
+            for (std::size_t i = done + b * kRowsPerBatch; i < end; ++i) appendRow(batch, *rows[i], names);
+        });
+        if (!out.empty()) {
+            sink(out);
+            out.clear();
+        }
+        for (std::size_t b = 0; b < count; ++b) sink(batches[b]);
+        done = roundEnd;
+    }
+}
+
+}  // namespace
+
 void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames, const LocaleSettings& locale,
            const TextSink& sink) {
     if (snapshot.origin == ReadingOrigin::linuxDesktop) {
         sink(linuxText(snapshot, locale));
         return;
     }
-    // Written into one buffer handed on in large pieces: a piece per field would cost a
-    // call through the sink (and a write) for every few bytes.
-    constexpr std::size_t kPiece = 64 * 1024;
     std::string out;
     out.reserve(kPiece + 4096);
-    const auto handOnWhenFull = [&] {
-        if (out.size() < kPiece) return;
-        sink(out);
-        out.clear();
-    };
 
     // Lines are separated by a line feed, with none after the last.
     out += "Lullwick—Summary\nCaptured ";
@@ -83,25 +141,7 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
         out += rawValue(kind);
         const std::vector<const Assertion*>& blockers = blockersByKind[static_cast<std::size_t>(kind)];
         if (blockers.empty()) out += "\n  (not blocked)";
-        for (const Assertion* assertion : blockers) {
-            const summary::RowLookup lookup = summary::lookUp(*assertion, resolvedNames);
-            out += "\n  • ";
-            summary::appendRowTitle(out, *assertion, lookup);
-            out += "  (held ";
-            out += assertion->timeHeld();
-            out += ")\n    ";
-            summary::appendProcessLine(out, *assertion);
-            const std::size_t beforeCreatedFor = out.size();
-            out += "\n    ";
-            if (!summary::appendCreatedForLine(out, *assertion, lookup)) out.resize(beforeCreatedFor);
-            // Only the holder's own entry gives the call to action, even when the
-            // created-for process supplied the title.
-            if (lookup.holderInfo && lookup.holderInfo->callToAction) {
-                out += "\n    ";
-                out += *lookup.holderInfo->callToAction;
-            }
-            handOnWhenFull();
-        }
+        appendRows(out, blockers, resolvedNames, sink);
         out += '\n';
     }
     sink(out);

@@ -300,9 +300,10 @@ TEST(ParseTest, SurvivesArbitraryBytes) {
 }
 
 TEST(ParseTest, ALongListingGivesWhatItsEntriesGiveOneByOne) {
-    // Far past what the tool prints, where the record list is sized by counting and the
-    // joined continuation lines fill many texts' worth: every record must still read as
-    // the same entry does in a short listing, and every id must differ.
+    // Far past what the tool prints: the record list is sized by counting, the list is
+    // read in parts side by side and their joined continuation lines put together. Every
+    // record must still read as the same entry does in a short listing, in listing order,
+    // and every id must differ.
     const std::string header = "Assertion status system-wide:\n   PreventSystemSleep 1\nListed by owning process:\n";
     const std::vector<std::string> entries = {
         "   pid 101(coreaudiod): [0x0000c8a4000190a1] 00:05:32 PreventUserIdleSystemSleep named: "
@@ -313,12 +314,18 @@ TEST(ParseTest, ALongListingGivesWhatItsEntriesGiveOneByOne) {
     };
     std::string listing = header;
     std::vector<Assertion> expected;
-    for (int round = 0; listing.size() < 300 * 1024; ++round) {
-        const std::string& entry = entries[static_cast<std::size_t>(round) % entries.size()];
+    for (int round = 0; listing.size() < 3 * 1024 * 1024; ++round) {
+        // Each entry's last line names its round, so no two joined texts are alike.
+        const std::string entry =
+            entries[static_cast<std::size_t>(round) % entries.size()] + "\tround " + std::to_string(round) + "\n";
         listing += entry;
         for (Assertion& a : PMSetService::parse(header + entry, someTime()).assertions) expected.push_back(std::move(a));
     }
+    // After the list: a section whose entry lines are not records, then a second list.
     listing += "Kernel Assertions: 0x4=USB\n   pid 5(after): [0x9] 00:00:01 BackgroundTask\n";
+    const std::string again = "   pid 6(again): [0xA] 00:00:02 BackgroundTask named: \"x\"\n\tOne\n\tTwo\n";
+    listing += "Listed by owning process:\n" + again;
+    expected.push_back(PMSetService::parse(header + again, someTime()).assertions.at(0));
 
     const AssertionsSnapshot snapshot = PMSetService::parse(listing, someTime());
     ASSERT_EQ(snapshot.assertions.size(), expected.size());
