@@ -377,9 +377,10 @@ struct Part {
     std::size_t entryLines = 0;
 };
 
-// One walk over the line starts: how many entry lines there are (the record list is
-// sized once, as regrowing it would hold two copies at the peak), and where the first
-// per-process list runs, from its first entry line to the next header, cut into parts.
+// One walk over the line starts of a long listing: how many entry lines there are (the
+// record list is sized once, as regrowing it would hold two copies at the peak), and
+// where the first per-process list runs, from its first entry line to the next header,
+// cut into parts.
 struct Plan {
     std::size_t entryLines = 0;
     std::size_t runEnd = 0;
@@ -485,14 +486,23 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
     // The entries are read as slices of the snapshot's own text, which stays put.
     const std::string_view text = snapshot.rawOutput();
 
-    const Plan plan = planOf(text, std::max(kShortestPart, text.size() / sideBySideWidth(kMostParts)));
-    snapshot.assertions.reserve(plan.entryLines);
-
-    // Parts only where they pay, and where every offset fits a slice.
-    if (plan.parts.size() < 2 || text.size() > ReadingText::kMaxOffset) {
+    const auto readWhole = [&snapshot, text] {
         Parser parser(snapshot);
         readLines(parser, text);
         parser.flush();
+    };
+    // What the tool prints is short: room for its entries at their smallest, no planning.
+    constexpr std::size_t kLongListing = 64 * 1024;
+    if (text.size() <= kLongListing) {
+        snapshot.assertions.reserve(text.size() / 128);
+        readWhole();
+        return snapshot;
+    }
+    const Plan plan = planOf(text, std::max(kShortestPart, text.size() / sideBySideWidth(kMostParts)));
+    snapshot.assertions.reserve(plan.entryLines);
+    // Parts only where they pay, and where every offset fits a slice.
+    if (plan.parts.size() < 2 || text.size() > ReadingText::kMaxOffset) {
+        readWhole();
         return snapshot;
     }
     {

@@ -8,7 +8,9 @@
 namespace lullwick {
 
 unsigned sideBySideWidth(unsigned most) {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, std::max(most, 1u));
+    // Asked once: finding out takes a system call.
+    static const unsigned machine = std::thread::hardware_concurrency();
+    return std::clamp(machine, 1u, std::max(most, 1u));
 }
 
 void runSideBySide(std::size_t count, const std::function<void(std::size_t)>& task) {
