@@ -1,12 +1,10 @@
 #include "reports/Clipboards.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "assertions/ProcessCatalog.h"
 #include "linuxdesktop/LinuxWords.h"
-#include "platform/SideBySide.h"
 #include "platform/Text.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
@@ -79,42 +77,18 @@ void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames
 }
 
 // The report is written into one buffer handed on in large pieces: a piece per field
-// would cost a call through the sink (and a write) for every few bytes.
+// would cost a call through the sink (and a write) for every few bytes. Rows are made
+// one after another: side by side they save little and hold their batches in memory.
 constexpr std::size_t kPiece = 64 * 1024;
-// A kind with many rows has them made side by side, a round of batches at a time, and
-// handed on in order: a round's text is held, never the whole report.
-constexpr std::size_t kRowsPerBatch = 2048;
-constexpr unsigned kMostBatches = 8;
 
 void appendRows(std::string& out, const std::vector<const Assertion*>& rows, const ResolvedNames& names,
                 const TextSink& sink) {
-    const std::size_t width = sideBySideWidth(kMostBatches);
-    if (width < 2 || rows.size() < 2 * kRowsPerBatch) {
-        for (const Assertion* assertion : rows) {
-            appendRow(out, *assertion, names);
-            if (out.size() >= kPiece) {
-                sink(out);
-                out.clear();
-            }
-        }
-        return;
-    }
-    std::vector<std::string> batches(width);
-    for (std::size_t done = 0; done < rows.size();) {
-        const std::size_t roundEnd = std::min(rows.size(), done + width * kRowsPerBatch);
-        const std::size_t count = (roundEnd - done + kRowsPerBatch - 1) / kRowsPerBatch;
-        runSideBySide(count, [&](std::size_t b) {
-            std::string& batch = batches[b];
-            batch.clear();
-            const std::size_t end = std::min(roundEnd, done + (b + 1) * kRowsPerBatch);
-            for (std::size_t i = done + b * kRowsPerBatch; i < end; ++i) appendRow(batch, *rows[i], names);
-        });
-        if (!out.empty()) {
+    for (const Assertion* assertion : rows) {
+        appendRow(out, *assertion, names);
+        if (out.size() >= kPiece) {
             sink(out);
             out.clear();
         }
-        for (std::size_t b = 0; b < count; ++b) sink(batches[b]);
-        done = roundEnd;
     }
 }
 
