@@ -28,14 +28,17 @@ entries = sum(1 for line in open(listing, "rb") if line.startswith(b"   pid "))
 def run(argv, output):
     # Wall time from start to exit, and the child's own peak resident size. `output` is
     # a file name, or None for a pipe read to its end.
-    start = time.perf_counter()
+    # The file is emptied before the clock starts: freeing the last run's pages is not
+    # the program's work.
     if output is None:
+        start = time.perf_counter()
         child = subprocess.Popen(argv, stdout=subprocess.PIPE)
         while child.stdout.read(1 << 20):
             pass
         child.stdout.close()
     else:
         with open(output, "wb") as out:
+            start = time.perf_counter()
             child = subprocess.Popen(argv, stdout=out)
     _, status, usage = os.wait4(child.pid, 0)
     elapsed = time.perf_counter() - start
