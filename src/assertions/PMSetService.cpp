@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,16 +125,18 @@ class Parser {
 public:
     // Records appended to the snapshot, their texts in the snapshot's text.
     explicit Parser(AssertionsSnapshot& snapshot, Section start = Section::none)
-        : m_snapshot(&snapshot), m_listing(*snapshot.text()), m_section(start) {
+        : m_snapshot(&snapshot), m_listing(*snapshot.text()), m_made(snapshot.text().get()), m_section(start) {
         // Room for the usual handful of continuation lines, so short listings do not regrow.
         m_extras.reserve(8);
     }
     // One part of a long listing read beside the others: records into `slots` (one per
-    // entry line of the part), joined texts into `made` with offsets within it, to be
-    // moved when the parts are put together. The records get their ids and their shared
-    // text then, too. The caller keeps parts for listings every slice can reach.
-    Parser(const ReadingText& listing, Assertion* slots, std::string& made)
-        : m_listing(listing), m_slots(slots), m_partMade(&made), m_section(Section::perProcess) {}
+    // entry line of the part), joined texts into `made`, moved to the snapshot's text when
+    // the parts are put together. The records get their ids and their shared text then,
+    // too. The caller keeps parts for listings every slice can reach.
+    Parser(const ReadingText& listing, Assertion* slots, ReadingText& made)
+        : m_listing(listing), m_made(&made), m_slots(slots), m_section(Section::perProcess) {
+        m_extras.reserve(8);
+    }
 
     std::size_t recordsMade() const { return m_used; }
 
@@ -167,26 +170,22 @@ public:
     void flush() {
         if (!m_pending) return;
         const PartialAssertion& p = *m_pending;
-        if (m_slots) {
-            Assertion& a = m_slots[m_used++];
-            a.pid = p.pid;
-            a.kind = AssertionKind(p.rawType);
-            cutPart(a, p);
-            m_pending.reset();
-            m_extras.clear();
-            return;
-        }
-        Assertion& a = m_snapshot->assertions.emplace_back();
-        a.id = Uuid::unique();
+        Assertion& a = m_slots ? m_slots[m_used++] : m_snapshot->assertions.emplace_back();
+        if (!m_slots) a.id = Uuid::unique();
         a.pid = p.pid;
         a.kind = AssertionKind(p.rawType);
         if (!cut(a, p)) {
+            if (m_slots) throw std::length_error("a part of a listing past what a slice reaches");
             // Past what a slice can reach (a listing over 2 GiB): the record keeps copies.
             a.setProcessName(p.processName);
             a.setAssertionID(p.assertionID);
             a.setTimeHeld(p.timeHeld);
             a.setNamedReason(p.namedReason);
-            if (!m_extras.empty()) a.setExtras(joinedExtras());
+            if (!m_extras.empty()) {
+                std::string joined;
+                joinExtras([&joined](std::string_view piece) { joined += piece; });
+                a.setExtras(joined);
+            }
         }
         m_pending.reset();
         m_extras.clear();
@@ -226,71 +225,50 @@ private:
     }
 
     // The record's fields as slices of the listing; continuation lines are one slice when
-    // there is one, else joined into the made text.
+    // there is one, else joined into the made text. A part's record gets its shared text
+    // when the parts are put together.
     bool cut(Assertion& a, const PartialAssertion& p) {
-        ReadingText& text = *m_snapshot->text();
-        const auto processName = text.sliceOfListing(p.processName);
-        const auto assertionID = text.sliceOfListing(p.assertionID);
-        const auto timeHeld = text.sliceOfListing(p.timeHeld);
+        const auto processName = m_listing.sliceOfListing(p.processName);
+        const auto assertionID = m_listing.sliceOfListing(p.assertionID);
+        const auto timeHeld = m_listing.sliceOfListing(p.timeHeld);
         if (!processName || !assertionID || !timeHeld) return false;
         Assertion::Fields fields{*processName, *assertionID, *timeHeld, TextSlice{}, TextSlice{}};
         if (p.namedReason) {
-            const auto named = text.sliceOfListing(*p.namedReason);
+            const auto named = m_listing.sliceOfListing(*p.namedReason);
             if (!named) return false;
             fields.namedReason = *named;
         }
         if (m_extras.size() == 1) {
-            const auto extras = text.sliceOfListing(m_extras.front());
+            const auto extras = m_listing.sliceOfListing(m_extras.front());
             if (!extras) return false;
             fields.extras = *extras;
         } else if (!m_extras.empty()) {
+            ReadingText& made = *m_made;
             // The first joined text makes room for a good many more at once.
-            if (text.beginMade() == 0) text.reserveMade(4096);
-            const std::size_t begin = text.beginMade();
-            for (std::size_t i = 0; i < m_extras.size(); ++i) {
-                if (i != 0) text.appendMade("\n");
-                text.appendMade(m_extras[i]);
-            }
-            const auto extras = text.finishMade(begin);
+            if (made.beginMade() == 0) made.reserveMade(4096);
+            const std::size_t begin = made.beginMade();
+            joinExtras([&made](std::string_view piece) { made.appendMade(piece); });
+            const auto extras = made.finishMade(begin);
             if (!extras) return false;
             fields.extras = *extras;
         }
-        a.cutFrom(m_snapshot->text(), fields);
+        a.cutFrom(m_snapshot ? m_snapshot->text() : nullptr, fields);
         return true;
     }
 
-    void cutPart(Assertion& a, const PartialAssertion& p) {
-        Assertion::Fields fields{*m_listing.sliceOfListing(p.processName), *m_listing.sliceOfListing(p.assertionID),
-                                 *m_listing.sliceOfListing(p.timeHeld), TextSlice{}, TextSlice{}};
-        if (p.namedReason) fields.namedReason = *m_listing.sliceOfListing(*p.namedReason);
-        if (m_extras.size() == 1) {
-            fields.extras = *m_listing.sliceOfListing(m_extras.front());
-        } else if (!m_extras.empty()) {
-            std::string& made = *m_partMade;
-            const std::size_t begin = made.size();
-            for (std::size_t i = 0; i < m_extras.size(); ++i) {
-                if (i != 0) made += '\n';
-                made += m_extras[i];
-            }
-            fields.extras = TextSlice{static_cast<std::uint32_t>(begin) | TextSlice::kMadeBit,
-                                      static_cast<std::uint32_t>(made.size() - begin)};
-        }
-        a.cutFrom(nullptr, fields);
-    }
-
-    std::string joinedExtras() const {
-        std::string joined;
+    // The continuation lines joined with line feeds, handed over piece by piece.
+    template <typename Append>
+    void joinExtras(Append append) const {
         for (std::size_t i = 0; i < m_extras.size(); ++i) {
-            if (i != 0) joined += '\n';
-            joined += m_extras[i];
+            if (i != 0) append("\n");
+            append(m_extras[i]);
         }
-        return joined;
     }
 
     AssertionsSnapshot* m_snapshot = nullptr;  // null for a part
     const ReadingText& m_listing;
+    ReadingText* m_made;  // where joined continuation lines go
     Assertion* m_slots = nullptr;
-    std::string* m_partMade = nullptr;
     std::size_t m_used = 0;
     Section m_section;
     std::optional<PartialAssertion> m_pending;
@@ -436,7 +414,7 @@ void readParts(AssertionsSnapshot& snapshot, std::string_view text, const Plan& 
     const std::size_t count = plan.parts.size();
     std::vector<std::size_t> slotBase(count);
     std::vector<std::size_t> used(count, 0);
-    std::vector<std::string> made(count);
+    std::vector<ReadingText> made(count);
     std::size_t slot = first;
     for (std::size_t k = 0; k < count; ++k) {
         slotBase[k] = slot;
@@ -455,16 +433,14 @@ void readParts(AssertionsSnapshot& snapshot, std::string_view text, const Plan& 
     ReadingText& shared = *snapshot.text();
     std::size_t write = first;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t madeBase = shared.beginMade();
-        shared.appendMade(made[k]);
-        std::string().swap(made[k]);
+        const std::size_t madeBegin = shared.appendMadeOf(made[k]);
+        made[k] = ReadingText();
         for (std::size_t i = 0; i < used[k]; ++i) {
             Assertion& a = snapshot.assertions[slotBase[k] + i];
             Assertion::Fields fields = a.fields();
-            TextSlice& extras = fields.extras;
-            if (extras.present() && (extras.offset & TextSlice::kMadeBit) != 0) {
-                extras.offset = static_cast<std::uint32_t>((extras.offset & ~TextSlice::kMadeBit) + madeBase) |
-                                TextSlice::kMadeBit;
+            for (TextSlice* slice : {&fields.processName, &fields.assertionID, &fields.timeHeld, &fields.namedReason,
+                                     &fields.extras}) {
+                *slice = ReadingText::moved(*slice, madeBegin);
             }
             a.id = Uuid::unique();
             a.cutFrom(snapshot.text(), fields);

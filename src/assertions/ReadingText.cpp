@@ -26,4 +26,16 @@ std::optional<TextSlice> ReadingText::finishMade(std::size_t begin) {
     return TextSlice{static_cast<std::uint32_t>(begin) | TextSlice::kMadeBit, static_cast<std::uint32_t>(length)};
 }
 
+std::size_t ReadingText::appendMadeOf(const ReadingText& part) {
+    const std::size_t begin = m_made.size();
+    m_made += part.m_made;
+    return begin;
+}
+
+TextSlice ReadingText::moved(TextSlice slice, std::size_t madeBegin) {
+    if (!slice.present() || (slice.offset & TextSlice::kMadeBit) == 0) return slice;
+    const std::size_t offset = (slice.offset & ~TextSlice::kMadeBit) + madeBegin;
+    return TextSlice{static_cast<std::uint32_t>(offset) | TextSlice::kMadeBit, slice.length};
+}
+
 }  // namespace lullwick

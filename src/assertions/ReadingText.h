@@ -53,6 +53,11 @@ public:
     void appendMade(std::string_view piece) { m_made += piece; }
     std::optional<TextSlice> finishMade(std::size_t begin);
     void reserveMade(std::size_t bytes) { m_made.reserve(bytes); }
+    // Appends the made text of `part` (a text whose listing is this one's) to this one's
+    // and says where it begins: a slice of it reads here as moved(slice, that begin).
+    std::size_t appendMadeOf(const ReadingText& part);
+    // A slice of a part's text as it reads after appendMadeOf; listing slices stay.
+    static TextSlice moved(TextSlice slice, std::size_t madeBegin);
 
     // The furthest a slice reaches, in either text (the top bit tells them apart).
     static constexpr std::size_t kMaxOffset = 0x7FFFFFFFu;
