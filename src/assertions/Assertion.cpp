@@ -233,8 +233,9 @@ std::string AssertionKind::typeString() const {
 }
 
 std::string AssertionKind::humanDescription() const {
-    if (const KindRow* row = rowFor(m_case)) return std::string(row->description);
-    return "Assertion: " + otherText() + ".";
+    std::string description;
+    appendHumanDescription(description);
+    return description;
 }
 
 void AssertionKind::appendHumanDescription(std::string& out) const {

@@ -52,10 +52,6 @@ std::string linuxText(const AssertionsSnapshot& snapshot, const LocaleSettings& 
     return text::join(lines, "\n");
 }
 
-}  // namespace
-
-namespace {
-
 // One row of a kind, from its line feed on.
 void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames& names) {
     const summary::RowLookup lookup = summary::lookUp(assertion, names);

@@ -95,7 +95,11 @@ bool looksLikeFriendlyReason(std::string_view reason) {
     return dots < 2;
 }
 
-std::optional<std::string> localizedReason(std::optional<std::string_view> extras) {
+namespace {
+
+// The value after "Localized=", as a slice of the extras: the report asks for it on
+// every row.
+std::optional<std::string_view> localizedReasonIn(std::optional<std::string_view> extras) {
     if (!extras) return std::nullopt;
     // The first marker lies on the first line that has one; only that line counts, even
     // when its value is blank.
@@ -106,7 +110,14 @@ std::optional<std::string> localizedReason(std::optional<std::string_view> extra
     const std::string_view value =
         text::trimWhiteSpace(extras->substr(start, lineEnd == std::string_view::npos ? lineEnd : lineEnd - start));
     if (value.empty()) return std::nullopt;
-    return std::string(value);
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> localizedReason(std::optional<std::string_view> extras) {
+    if (const auto value = localizedReasonIn(extras)) return std::string(*value);
+    return std::nullopt;
 }
 
 namespace {
@@ -117,7 +128,7 @@ void appendReason(std::string& out, const Assertion& assertion, const ProcessInf
         out += holderInfo->headline;
         return;
     }
-    std::optional<std::string> candidate = localizedReason(assertion.extras());
+    const std::optional<std::string_view> candidate = localizedReasonIn(assertion.extras());
     const std::optional<std::string_view> named = assertion.namedReason();
     if (!candidate && named && !named->empty()) {
         if (looksLikeFriendlyReason(*named)) {

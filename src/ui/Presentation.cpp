@@ -176,13 +176,14 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
     screen.headline = headline.isBlocked ? Label{headline.text, "exclamationmark.triangle.fill", "orange"}
                                          : Label{headline.text, "moon.zzz.fill", "green"};
 
+    auto blockersByKind = snapshot->blockerEntriesByKind();
     for (SleepKind kind : summary::orderedKinds(*snapshot, showNonBlockedFirst)) {
         SleepSection section;
         section.kind = kind;
         section.key = std::string(kindKey(kind));
         section.title = std::string(rawValue(kind));
         section.explanation = std::string(kindExplanation(kind, snapshot->origin));
-        section.entries = snapshot->blockerEntries(kind);
+        section.entries = std::move(blockersByKind[static_cast<std::size_t>(kind)]);
         section.blocked = !section.entries.empty();
         section.icon = section.blocked ? Label{"", "exclamationmark.triangle.fill", "orange"}
                                        : Label{"", "checkmark.circle.fill", "green"};
