@@ -175,6 +175,9 @@ struct Assertion {
         m_text = std::move(text);
         m_fields = fields;
     }
+    // New slices of the text it holds already: records read side by side are given the
+    // shared text beforehand, as threads sharing one count would queue on it.
+    void recut(const Fields& fields) { m_fields = fields; }
 
     // The kinds this row keeps awake: by its type on macOS, by its filing on Linux.
     bool blocks(SleepKind kind) const;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Memory.h"
 #include "platform/SideBySide.h"
 #include "platform/Text.h"
 
@@ -130,9 +131,10 @@ public:
         m_extras.reserve(8);
     }
     // One part of a long listing read beside the others: records into `slots` (one per
-    // entry line of the part), joined texts into `made`, moved to the snapshot's text when
-    // the parts are put together. The records get their ids and their shared text then,
-    // too. The caller keeps parts for listings every slice can reach.
+    // entry line of the part, each holding the snapshot's text already), joined texts
+    // into `made`, moved to the snapshot's text when the parts are put together. The
+    // records get their ids then, too. The caller keeps parts for listings every slice
+    // can reach.
     Parser(const ReadingText& listing, Assertion* slots, ReadingText& made)
         : m_listing(listing), m_made(&made), m_slots(slots), m_section(Section::perProcess) {
         m_extras.reserve(8);
@@ -252,7 +254,11 @@ private:
             if (!extras) return false;
             fields.extras = *extras;
         }
-        a.cutFrom(m_snapshot ? m_snapshot->text() : nullptr, fields);
+        if (m_snapshot) {
+            a.cutFrom(m_snapshot->text(), fields);
+        } else {
+            a.recut(fields);
+        }
         return true;
     }
 
@@ -409,7 +415,12 @@ void readParts(AssertionsSnapshot& snapshot, std::string_view text, const Plan& 
     const std::size_t first = snapshot.assertions.size();
     std::size_t slots = 0;
     for (const Part& part : plan.parts) slots += part.entryLines;
-    snapshot.assertions.resize(first + slots);
+    {
+        // Every slot holds the shared text from the start: one count, raised here.
+        Assertion holdingText;
+        holdingText.cutFrom(snapshot.text(), {});
+        snapshot.assertions.resize(first + slots, holdingText);
+    }
 
     const std::size_t count = plan.parts.size();
     std::vector<std::size_t> slotBase(count);
@@ -430,27 +441,37 @@ void readParts(AssertionsSnapshot& snapshot, std::string_view text, const Plan& 
         used[k] = part.recordsMade();
     });
 
+    // The joined texts one after another; then, side by side again, each part's slices
+    // moved to where its text now lies, and ids by slot, so they follow the listing.
     ReadingText& shared = *snapshot.text();
-    std::size_t write = first;
+    std::vector<std::size_t> madeBegin(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t madeBegin = shared.appendMadeOf(made[k]);
+        madeBegin[k] = shared.appendMadeOf(made[k]);
         made[k] = ReadingText();
+    }
+    const Uuid firstId = Uuid::uniqueRun(slots);
+    runSideBySide(count, [&](std::size_t k) {
         for (std::size_t i = 0; i < used[k]; ++i) {
             Assertion& a = snapshot.assertions[slotBase[k] + i];
             Assertion::Fields fields = a.fields();
             for (TextSlice* slice : {&fields.processName, &fields.assertionID, &fields.timeHeld, &fields.namedReason,
                                      &fields.extras}) {
-                *slice = ReadingText::moved(*slice, madeBegin);
+                *slice = ReadingText::moved(*slice, madeBegin[k]);
             }
-            a.id = Uuid::unique();
-            a.cutFrom(snapshot.text(), fields);
-            if (write != slotBase[k] + i) snapshot.assertions[write] = std::move(a);
-            ++write;
+            a.recut(fields);
+            a.id = firstId.advancedBy(slotBase[k] - first + i);
+        }
+    });
+
+    // Entry lines that were not entries leave empty slots at the ends of their parts.
+    std::size_t write = first;
+    for (std::size_t k = 0; k < count; ++k) {
+        for (std::size_t i = 0; i < used[k]; ++i, ++write) {
+            if (write != slotBase[k] + i) snapshot.assertions[write] = std::move(snapshot.assertions[slotBase[k] + i]);
         }
     }
-    // Entry lines that were not entries leave empty slots at the ends of their parts.
     snapshot.assertions.erase(snapshot.assertions.begin() + static_cast<std::ptrdiff_t>(write),
-                              snapshot.assertions.begin() + static_cast<std::ptrdiff_t>(first + slots));
+                              snapshot.assertions.end());
 }
 
 }  // namespace
@@ -476,6 +497,7 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
     }
     const Plan plan = planOf(text, std::max(kShortestPart, text.size() / sideBySideWidth(kMostParts)));
     snapshot.assertions.reserve(plan.entryLines);
+    prefaultForWriting(snapshot.assertions.data(), snapshot.assertions.capacity() * sizeof(Assertion));
     // Parts only where they pay, and where every offset fits a slice.
     if (plan.parts.size() < 2 || text.size() > ReadingText::kMaxOffset) {
         readWhole();

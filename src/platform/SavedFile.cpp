@@ -8,11 +8,15 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/Memory.h"
+
 namespace lullwick {
 
 namespace {
 
 using Kind = SavedFileError::Kind;
+
+constexpr std::size_t kPrefaultFrom = 1u << 20;
 
 SavedFileError failure(Kind kind, const std::string& path, int error) { return SavedFileError{kind, path, error, 0}; }
 
@@ -26,7 +30,11 @@ Result<std::string, SavedFileError> readAllFrom(int fd, const std::string& path,
                                                 std::optional<std::uintmax_t> maxBytes, std::size_t sizeHint = 0) {
     // Read straight into the text, with room for the whole file and one byte more, so
     // the read that finds the end needs no regrowth; it grows only past the hint.
-    std::string bytes(sizeHint > 0 ? sizeHint + 1 : 65536, '\0');
+    std::string bytes;
+    bytes.reserve(sizeHint > 0 ? sizeHint + 1 : 65536);
+    // A big file's pages are mapped in one call, not one fault at a time.
+    if (sizeHint >= kPrefaultFrom) prefaultForWriting(bytes.data(), bytes.capacity());
+    bytes.resize(sizeHint > 0 ? sizeHint + 1 : 65536);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) bytes.resize(bytes.size() * 2);

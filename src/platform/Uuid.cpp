@@ -52,11 +52,20 @@ Uuid Uuid::random() {
     return uuid;
 }
 
-Uuid Uuid::unique() {
+Uuid Uuid::unique() { return uniqueRun(1); }
+
+Uuid Uuid::uniqueRun(std::uint64_t count) {
     static const Uuid base = random();
     static std::atomic<std::uint64_t> counter{0};
-    const std::uint64_t n = counter.fetch_add(1, std::memory_order_relaxed);
-    Uuid uuid = base;
+    return base.advancedBy(counter.fetch_add(count, std::memory_order_relaxed));
+}
+
+Uuid Uuid::advancedBy(std::uint64_t steps) const {
+    // The counter is the last six bytes, big-endian; it wraps within them.
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < 6; ++i) n |= std::uint64_t{bytes[15 - i]} << (8 * i);
+    n += steps;
+    Uuid uuid = *this;
     for (std::size_t i = 0; i < 6; ++i) uuid.bytes[15 - i] = static_cast<std::uint8_t>(n >> (8 * i));
     return uuid;
 }

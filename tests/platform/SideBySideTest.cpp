@@ -21,7 +21,9 @@ TEST(SideBySide, RunsEveryTaskOnceAndTheFirstOnTheCallingThread) {
             if (k == 0) firstRanOn = std::this_thread::get_id();
         });
         for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(runs[k].load(), 1) << k;
-        if (count > 0) EXPECT_EQ(firstRanOn, std::this_thread::get_id());
+        if (count > 0) {
+            EXPECT_EQ(firstRanOn, std::this_thread::get_id());
+        }
     }
 }
 
