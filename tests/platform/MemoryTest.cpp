@@ -23,7 +23,7 @@ TEST(Memory, PrefaultingKeepsWhatTheMemoryHoldsWhateverTheRange) {
     // Empty, inside one page, across pages from an odd start, and a megabyte.
     const Case cases[] = {{0, 0}, {1, 10}, {3, 3 * page + 5}, {page - 1, 2}, {0, std::size_t{1} << 20}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", " << c.bytes << " bytes");
+        SCOPED_TRACE(::testing::Message() << "offset " << c.offset << ", " << c.bytes << " bytes");
         std::vector<unsigned char> buffer(c.offset + c.bytes + page);
         for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = patternAt(i);
         prefaultForWriting(buffer.data() + c.offset, c.bytes);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/ProcessGroups.h"
+
 namespace lullwick {
 namespace {
 
@@ -226,38 +228,6 @@ TEST_F(PosixProcessRunnerTest, RunsFromSeveralThreadsAtOnce) {
     EXPECT_EQ(failures, std::vector<int>(kThreads, 0));
 }
 
-// Processes of a group that still run. Zombies count as gone: a grandchild handed to
-// a parent that never reaps (as in some containers) stays one for good.
-std::vector<pid_t> runningMembersOf(pid_t group) {
-    std::vector<pid_t> members;
-    std::error_code error;
-    for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(it->path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // "pid (comm) state ppid pgrp ...": comm may hold spaces and parentheses.
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 1));
-        char state = 0;
-        pid_t parent = 0;
-        pid_t pgrp = 0;
-        if (!(fields >> state >> parent >> pgrp)) continue;
-        if (pgrp == group && state != 'Z' && state != 'X') members.push_back(std::stoi(name));
-    }
-    return members;
-}
-
-// Killing is asynchronous for processes that are not our children: allow a moment.
-bool groupIsGone(pid_t group) {
-    for (int i = 0; i < 200; ++i) {
-        if (runningMembersOf(group).empty()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 std::optional<pid_t> readPid(const fs::path& path) {
     std::ifstream in(path);
     long pid = 0;
@@ -300,7 +270,7 @@ TEST_F(PosixProcessRunnerTest, ToolsPastTheirLimitAreEndedWithEverythingTheyStar
         EXPECT_LT(elapsed, 10s);
         const auto group = readPid(pidFile);
         ASSERT_TRUE(group.has_value());
-        EXPECT_TRUE(groupIsGone(*group)) << "still running: " << runningMembersOf(*group).size();
+        EXPECT_TRUE(testing::processGroupEnds(*group)) << "still running: " << testing::runningMembersOf(*group).size();
     }
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
@@ -363,7 +333,7 @@ TEST_F(PosixProcessRunnerTest, AFailingReaderEndsTheRun) {
                  std::runtime_error);
     const auto group = readPid(pidFile);
     ASSERT_TRUE(group.has_value());
-    EXPECT_TRUE(groupIsGone(*group));
+    EXPECT_TRUE(testing::processGroupEnds(*group));
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 

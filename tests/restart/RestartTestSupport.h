@@ -20,6 +20,7 @@
 
 #include "platform/ProcessRunner.h"
 #include "restart/RestartBlockerService.h"
+#include "../support/ProcessGroups.h"
 #include "../support/TempDir.h"
 
 namespace lullwick::testing {
@@ -86,33 +87,6 @@ protected:
         return missing;
     }
 };
-
-// True once no process of the group runs any more, waiting a little: killing is
-// asynchronous for processes that are not our children. Zombies count as gone, as a
-// parent that is not ours (some containers' first process) may never reap them.
-inline bool processGroupEnds(pid_t group) {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        bool running = false;
-        std::error_code error;
-        for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end && !running;
-             it.increment(error)) {
-            const std::string name = it->path().filename().string();
-            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-            const std::string stat = readFile((it->path() / "stat").string());
-            // "pid (comm) state ppid pgrp ...": comm may hold spaces and parentheses.
-            const std::size_t close = stat.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream fields(stat.substr(close + 1));
-            char state = 0;
-            long parent = 0;
-            long pgrp = 0;
-            if (fields >> state >> parent >> pgrp) running = pgrp == group && state != 'Z' && state != 'X';
-        }
-        if (!running) return true;
-        ::usleep(10000);
-    }
-    return false;
-}
 
 inline ProcessResult exited(int status, std::string output) {
     ProcessResult result;
