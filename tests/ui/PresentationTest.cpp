@@ -74,12 +74,20 @@ TEST(OpenFailure, OneSentenceNamingTheFile) {
         SavedFileError error;
         std::string message;
     };
+    const auto error = [](Kind kind, std::string path, int code, std::uintmax_t limit) {
+        SavedFileError made;
+        made.kind = kind;
+        made.path = std::move(path);
+        made.error = code;
+        made.limit = limit;
+        return made;
+    };
     const std::vector<Case> cases{
-        {{Kind::folder, "/home/alice/Downloads", EISDIR, 0}, "Couldn’t open “Downloads”: it’s a folder, not a saved listing."},
-        {{Kind::tooLarge, "/tmp/big.txt", EFBIG, 64ull * 1024 * 1024}, "Couldn’t open “big.txt”: it’s larger than 64 MiB."},
-        {{Kind::tooLarge, "big.txt", EFBIG, 16 * 1024}, "Couldn’t open “big.txt”: it’s larger than 16 KiB."},
-        {{Kind::tooLarge, "big.txt", EFBIG, 1000}, "Couldn’t open “big.txt”: it’s larger than 1000 bytes."},
-        {{Kind::system, "/root/listing.txt", EACCES, 0}, "Couldn’t open “listing.txt”: Permission denied."},
+        {error(Kind::folder, "/home/alice/Downloads", EISDIR, 0), "Couldn’t open “Downloads”: it’s a folder, not a saved listing."},
+        {error(Kind::tooLarge, "/tmp/big.txt", EFBIG, 64ull * 1024 * 1024), "Couldn’t open “big.txt”: it’s larger than 64 MiB."},
+        {error(Kind::tooLarge, "big.txt", EFBIG, 16 * 1024), "Couldn’t open “big.txt”: it’s larger than 16 KiB."},
+        {error(Kind::tooLarge, "big.txt", EFBIG, 1000), "Couldn’t open “big.txt”: it’s larger than 1000 bytes."},
+        {error(Kind::system, "/root/listing.txt", EACCES, 0), "Couldn’t open “listing.txt”: Permission denied."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
