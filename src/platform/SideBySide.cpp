@@ -1,5 +1,9 @@
 #include "platform/SideBySide.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <exception>
 #include <thread>
@@ -7,10 +11,28 @@
 
 namespace lullwick {
 
+namespace {
+
+// The CPUs this process may run on: a process held to some of them (taskset, a
+// container's cpuset) gains nothing from threads beyond those, and pays for switching.
+unsigned usableCPUs() {
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0) return static_cast<unsigned>(count);
+    }
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
 unsigned sideBySideWidth(unsigned most) {
     // Asked once: finding out takes a system call.
-    static const unsigned machine = std::thread::hardware_concurrency();
-    return std::clamp(machine, 1u, std::max(most, 1u));
+    static const unsigned usable = usableCPUs();
+    return std::clamp(usable, 1u, std::max(most, 1u));
 }
 
 void runSideBySide(std::size_t count, const std::function<void(std::size_t)>& task) {

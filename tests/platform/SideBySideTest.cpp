@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -41,6 +49,26 @@ TEST(SideBySide, AFailureLetsTheOthersFinishAndTheEarliestIsThrown) {
     }
     for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].load(), 1) << k;
 }
+
+#ifdef __linux__
+TEST(SideBySide, AProcessHeldToOneCPUWorksOnOneThread) {
+    // In a child of its own, held to one CPU before the width is first asked for.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(0, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0) ::_exit(100);
+        ::_exit(static_cast<int>(std::min(sideBySideWidth(16), 99u)));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "could not hold the child to one CPU";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+#endif
 
 }  // namespace
 }  // namespace lullwick
