@@ -355,6 +355,7 @@ void readLines(Parser& parser, std::string_view text) {
 // least this long, and starts at an entry line.
 constexpr std::size_t kShortestPart = 1u << 20;
 constexpr unsigned kMostParts = 16;
+constexpr std::size_t kPrefaultRecordsFrom = 1u << 20;
 
 struct Part {
     std::size_t begin = 0;  // offset of its first entry line
@@ -497,7 +498,10 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
     }
     const Plan plan = planOf(text, std::max(kShortestPart, text.size() / sideBySideWidth(kMostParts)));
     snapshot.assertions.reserve(plan.entryLines);
-    prefaultForWriting(snapshot.assertions.data(), snapshot.assertions.capacity() * sizeof(Assertion));
+    // Megabytes of records: their pages mapped in one call. For less, the call costs more
+    // than the faults it spares, as the memory is often mapped already.
+    const std::size_t recordBytes = snapshot.assertions.capacity() * sizeof(Assertion);
+    if (recordBytes >= kPrefaultRecordsFrom) prefaultForWriting(snapshot.assertions.data(), recordBytes);
     // Parts only where they pay, and where every offset fits a slice.
     if (plan.parts.size() < 2 || text.size() > ReadingText::kMaxOffset) {
         readWhole();
