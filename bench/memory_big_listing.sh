@@ -7,19 +7,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 megabytes="${1:-200}"
 build="${2:-build/default}"
-report="$build/src/cli/lullwick-report"
-[[ -x "$report" ]] || { echo "build lullwick-report first ($report not found)" >&2; exit 2; }
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (Debian package: time)" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-python3 bench/make_listing.py "$work/listing.txt" "$megabytes"
-size=$(stat -c %s "$work/listing.txt")
+source bench/big_listing.sh "$build" "$megabytes"
+size=$(stat -c %s "$listing")
 printf 'listing: %s bytes\n' "$size"
 
 status=0
 for command in summary details; do
-  /usr/bin/time -f '%M %e' -o "$work/time" "$report" "$command" --input "$work/listing.txt" >/dev/null
+  /usr/bin/time -f '%M %e' -o "$work/time" "$report" "$command" --input "$listing" >/dev/null
   read -r peak_kb seconds <"$work/time"
   ratio=$(awk -v p="$peak_kb" -v s="$size" 'BEGIN { printf "%.2f", p * 1024 / s }')
   printf '%-8s peak %8d KB  %5.2fx the listing  %6s s\n' "$command" "$peak_kb" "$ratio" "$seconds"

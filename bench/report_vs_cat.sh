@@ -12,12 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/release}"
 megabytes="${2:-11.8}"
-report="$build/src/cli/lullwick-report"
-[[ -x "$report" ]] || { echo "build lullwick-report first ($report not found)" >&2; exit 2; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-python3 bench/make_listing.py "$work/listing.txt" "$megabytes"
+source bench/big_listing.sh "$build" "$megabytes"
 
 python3 - "$report" "$work" "${RUNS:-11}" <<'PY'
 import os, statistics, subprocess, sys, time
