@@ -227,8 +227,9 @@ private:
     }
 
     // The record's fields as slices of the listing; continuation lines are one slice when
-    // there is one, else joined into the made text. A part's record gets its shared text
-    // when the parts are put together.
+    // there is one, else joined into the made text. A part's record holds the shared text
+    // already; its slices of the part's made text are moved when the parts are put
+    // together.
     bool cut(Assertion& a, const PartialAssertion& p) {
         const auto processName = m_listing.sliceOfListing(p.processName);
         const auto assertionID = m_listing.sliceOfListing(p.assertionID);
@@ -355,7 +356,6 @@ void readLines(Parser& parser, std::string_view text) {
 // least this long, and starts at an entry line.
 constexpr std::size_t kShortestPart = 1u << 20;
 constexpr unsigned kMostParts = 16;
-constexpr std::size_t kPrefaultRecordsFrom = 1u << 20;
 
 struct Part {
     std::size_t begin = 0;  // offset of its first entry line
@@ -498,10 +498,8 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
     }
     const Plan plan = planOf(text, std::max(kShortestPart, text.size() / sideBySideWidth(kMostParts)));
     snapshot.assertions.reserve(plan.entryLines);
-    // Megabytes of records: their pages mapped in one call. For less, the call costs more
-    // than the faults it spares, as the memory is often mapped already.
-    const std::size_t recordBytes = snapshot.assertions.capacity() * sizeof(Assertion);
-    if (recordBytes >= kPrefaultRecordsFrom) prefaultForWriting(snapshot.assertions.data(), recordBytes);
+    // Megabytes of records: their pages mapped in one call.
+    prefaultForWriting(snapshot.assertions.data(), snapshot.assertions.capacity() * sizeof(Assertion));
     // Parts only where they pay, and where every offset fits a slice.
     if (plan.parts.size() < 2 || text.size() > ReadingText::kMaxOffset) {
         readWhole();

@@ -15,7 +15,7 @@ void prefaultForWriting(void* begin, std::size_t bytes) {
     const auto start = reinterpret_cast<std::uintptr_t>(begin);
     const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
     const std::uintptr_t end = (start + bytes) & ~(kPage - 1);
-    if (bytes == 0 || end <= first) return;
+    if (bytes < kPrefaultFrom || end <= first) return;
     // A kernel before 5.14 refuses it (EINVAL); the pages then come one fault at a time.
     (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else

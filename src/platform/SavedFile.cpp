@@ -16,8 +16,6 @@ namespace {
 
 using Kind = SavedFileError::Kind;
 
-constexpr std::size_t kPrefaultFrom = 1u << 20;
-
 SavedFileError failure(Kind kind, const std::string& path, int error) { return SavedFileError{kind, path, error, 0}; }
 
 SavedFileError tooLarge(const std::string& path, std::uintmax_t limit) {
@@ -33,7 +31,7 @@ Result<std::string, SavedFileError> readAllFrom(int fd, const std::string& path,
     std::string bytes;
     bytes.reserve(sizeHint > 0 ? sizeHint + 1 : 65536);
     // A big file's pages are mapped in one call, not one fault at a time.
-    if (sizeHint >= kPrefaultFrom) prefaultForWriting(bytes.data(), bytes.capacity());
+    prefaultForWriting(bytes.data(), bytes.capacity());
     bytes.resize(sizeHint > 0 ? sizeHint + 1 : 65536);
     std::size_t filled = 0;
     for (;;) {

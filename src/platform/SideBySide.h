@@ -5,8 +5,8 @@
 
 namespace lullwick {
 
-// How many pieces of work a long job is worth cutting into here: the machine's threads,
-// at most `most`, at least one.
+// How many pieces of work a long job is worth cutting into here: the CPUs this process
+// may run on, at most `most`, at least one.
 unsigned sideBySideWidth(unsigned most);
 
 // Runs task(0) … task(count - 1) side by side, task(0) on the calling thread and each

@@ -6,13 +6,13 @@
 
 namespace lullwick {
 
-// A random (version 4) UUID; records draw a fresh one each time they are made.
+// A UUID: a random one (version 4), or one distinct from every other of this process.
 struct Uuid {
     std::array<std::uint8_t, 16> bytes{};
 
     static Uuid random();
     // Cheap and distinct from every other id of this process: a random value drawn once,
-    // with a counter in its last six bytes. What records take, thousands at a time.
+    // counted up in its last six bytes. What records take, thousands at a time.
     static Uuid unique();
     // The first of `count` such ids in a row, handed out at once: the rest are
     // first.advancedBy(1) … first.advancedBy(count - 1), for records made side by side.

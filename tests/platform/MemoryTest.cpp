@@ -34,23 +34,36 @@ TEST(Memory, PrefaultingKeepsWhatTheMemoryHoldsWhateverTheRange) {
 }
 
 #ifdef __linux__
-TEST(Memory, PrefaultingMapsEveryWholePageOfTheRange) {
+TEST(Memory, PrefaultingMapsEveryWholePageOfAMegabyteAndMoreAndLessNothing) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    constexpr std::size_t kPages = 64;
-    void* region = ::mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(region, MAP_FAILED);
-    auto* bytes = static_cast<unsigned char*>(region);
-    std::vector<unsigned char> resident(kPages);
-    ASSERT_EQ(::mincore(region, kPages * page, resident.data()), 0);
-    for (std::size_t p = 0; p < kPages; ++p) ASSERT_EQ(resident[p] & 1, 0) << "page " << p << " mapped before";
+    const std::size_t pages = kPrefaultFrom / page + 8;
+    struct Case {
+        const char* what;
+        std::size_t begin;
+        std::size_t bytes;
+        std::size_t firstMapped;  // pages firstMapped … lastMapped, none when first > last
+        std::size_t lastMapped;
+    };
+    const Case cases[] = {
+        // From the middle of page 2 to the middle of page pages - 4: the pages between are whole.
+        {"past the threshold", 2 * page + page / 2, (pages - 6) * page, 3, pages - 5},
+        {"just under it", 2 * page, kPrefaultFrom - 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        void* region = ::mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(region, MAP_FAILED);
+        std::vector<unsigned char> resident(pages);
+        ASSERT_EQ(::mincore(region, pages * page, resident.data()), 0);
+        for (std::size_t p = 0; p < pages; ++p) ASSERT_EQ(resident[p] & 1, 0) << "page " << p << " mapped before";
 
-    // From the middle of page 2 to the middle of page 60: pages 3 to 59 are whole.
-    prefaultForWriting(bytes + 2 * page + page / 2, 58 * page);
-    ASSERT_EQ(::mincore(region, kPages * page, resident.data()), 0);
-    for (std::size_t p = 0; p < kPages; ++p) {
-        EXPECT_EQ(resident[p] & 1, p >= 3 && p <= 59 ? 1 : 0) << "page " << p;
+        prefaultForWriting(static_cast<unsigned char*>(region) + c.begin, c.bytes);
+        ASSERT_EQ(::mincore(region, pages * page, resident.data()), 0);
+        for (std::size_t p = 0; p < pages; ++p) {
+            EXPECT_EQ(resident[p] & 1, p >= c.firstMapped && p <= c.lastMapped ? 1 : 0) << "page " << p;
+        }
+        ::munmap(region, pages * page);
     }
-    ::munmap(region, kPages * page);
 }
 #endif
 
