@@ -201,7 +201,7 @@ std::size_t fromSource(const AssertionsSnapshot& snapshot, std::string_view sour
 }
 
 void checkRow(const Assertion& a) {
-    LULLWICK_FUZZ_CHECK(a.holder.has_value());
+    LULLWICK_FUZZ_CHECK(a.holder != nullptr);
     const HolderFacts& h = *a.holder;
     LULLWICK_FUZZ_CHECK(text::isValidUtf8(a.processName()));
     for (const std::string* s : {&h.source, &h.what, &h.mode, &h.title, &h.processLineRest}) {

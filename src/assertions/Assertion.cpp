@@ -1,12 +1,10 @@
 #include "assertions/Assertion.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <set>
-#include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/Text.h"
@@ -86,26 +84,6 @@ constexpr bool rowsFollowDeclarationOrder() {
 }
 static_assert(rowsFollowDeclarationOrder(), "the rows are indexed by case");
 
-// The rows by the length of their type string, so a type is compared with the few
-// strings of its length only.
-constexpr std::size_t kLongestType = 32;
-struct LengthBuckets {
-    std::array<std::array<std::int8_t, 4>, kLongestType + 1> rows{};
-};
-
-constexpr LengthBuckets makeLengthBuckets() {
-    LengthBuckets buckets;
-    for (auto& bucket : buckets.rows) bucket.fill(-1);
-    for (std::size_t i = 0; i < kKindRows.size(); ++i) {
-        auto& bucket = buckets.rows[kKindRows[i].typeString.size()];
-        std::size_t slot = 0;
-        while (bucket[slot] != -1) ++slot;  // overruns (a compile error) past four of one length
-        bucket[slot] = static_cast<std::int8_t>(i);
-    }
-    return buckets;
-}
-constexpr LengthBuckets kLengthBuckets = makeLengthBuckets();
-
 const KindRow* rowFor(Case c) {
     const auto index = static_cast<std::size_t>(c);
     return index < kKindRows.size() ? &kKindRows[index] : nullptr;
@@ -124,44 +102,6 @@ unsigned blockBits(const AssertionKind& kind) {
     const KindRow* row = rowFor(kind.value());
     return row ? row->blocks : 0;
 }
-
-// A set of process numbers in one flat table (open addressing, a power of two in size,
-// at most half full): built once per question, so no node per member.
-class PidSet {
-public:
-    explicit PidSet(const std::vector<Pid>& pids) {
-        if (pids.empty()) return;
-        m_slots.assign(std::bit_ceil(pids.size() * 2), kEmpty);
-        for (const Pid pid : pids) {
-            if (pid == kEmpty) {
-                m_hasEmptyValue = true;
-                continue;
-            }
-            std::size_t at = slotOf(pid);
-            while (m_slots[at] != kEmpty && m_slots[at] != pid) at = (at + 1) & (m_slots.size() - 1);
-            m_slots[at] = pid;
-        }
-    }
-
-    bool contains(Pid pid) const {
-        if (pid == kEmpty) return m_hasEmptyValue;
-        if (m_slots.empty()) return false;
-        for (std::size_t at = slotOf(pid);; at = (at + 1) & (m_slots.size() - 1)) {
-            if (m_slots[at] == pid) return true;
-            if (m_slots[at] == kEmpty) return false;
-        }
-    }
-
-private:
-    static constexpr Pid kEmpty = std::numeric_limits<Pid>::min();
-    std::size_t slotOf(Pid pid) const {
-        // Fibonacci hashing: neighbouring numbers land far apart.
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(pid) * 0x9E3779B97F4A7C15ULL) >> 32) &
-               (m_slots.size() - 1);
-    }
-    std::vector<Pid> m_slots;
-    bool m_hasEmptyValue = false;
-};
 
 bool isCreatedForTrimmed(char32_t c) {
     return c == U'.' || c == U',' || text::isWhiteSpace(c);
@@ -199,7 +139,7 @@ std::optional<SleepKind> sleepKindFromRawValue(std::string_view raw) {
 
 AssertionKind::AssertionKind(Case c, std::string otherText)
     : m_case(c) {
-    if (!otherText.empty()) m_otherText = std::move(otherText);
+    if (!otherText.empty()) m_otherText = std::make_shared<const std::string>(std::move(otherText));
 }
 
 const std::string& AssertionKind::otherText() const {
@@ -208,17 +148,13 @@ const std::string& AssertionKind::otherText() const {
 }
 
 AssertionKind::AssertionKind(std::string_view rawType) : m_case(Case::other) {
-    if (rawType.size() <= kLongestType) {
-        // Rows of one length keep declaration order, so the first exact match still wins.
-        for (const std::int8_t index : kLengthBuckets.rows[rawType.size()]) {
-            if (index < 0) break;
-            if (kKindRows[static_cast<std::size_t>(index)].typeString == rawType) {
-                m_case = kKindRows[static_cast<std::size_t>(index)].kase;
-                return;
-            }
+    for (const KindRow& row : kKindRows) {
+        if (row.typeString == rawType) {
+            m_case = row.kase;
+            return;
         }
     }
-    if (!rawType.empty()) m_otherText = std::string(rawType);
+    if (!rawType.empty()) m_otherText = std::make_shared<const std::string>(rawType);
 }
 
 AssertionKind AssertionKind::named(Case c) {
@@ -259,38 +195,24 @@ std::vector<SleepKind> AssertionKind::blockedSleepKinds() const {
 
 bool AssertionKind::blocks(SleepKind kind) const { return (blockBits(*this) & bitFor(kind)) != 0; }
 
-void Assertion::ownText() {
-    if (m_text && m_text.use_count() == 1) return;
-    auto own = std::make_shared<ReadingText>();
-    if (m_text) {
-        // Shared with other records: move this one's fields into a text of its own.
-        for (TextSlice Fields::*field : {&Fields::processName, &Fields::assertionID, &Fields::timeHeld,
-                                         &Fields::namedReason, &Fields::extras}) {
-            const TextSlice slice = m_fields.*field;
-            if (!slice.present()) continue;
-            const auto copied = own->add(m_text->view(slice));
-            if (!copied) throw std::length_error("a record's text is too long");
-            m_fields.*field = *copied;
+std::string_view Assertion::keep(std::string_view value) {
+    if (!m_text || m_text.use_count() > 1) {
+        // `value` may lie in the shared text, which the other records keep alive.
+        auto own = std::make_shared<KeptText>();
+        for (std::string_view* field : {&m_fields.processName, &m_fields.assertionID, &m_fields.timeHeld}) {
+            *field = own->keep(std::string(*field));
         }
+        for (std::optional<std::string_view>* field : {&m_fields.namedReason, &m_fields.extras}) {
+            if (*field) *field = own->keep(std::string(**field));
+        }
+        m_text = std::move(own);
     }
-    m_text = std::move(own);
-}
-
-void Assertion::set(TextSlice Fields::*field, std::optional<std::string_view> value) {
-    // `value` may be a slice of the text about to be replaced.
-    const std::shared_ptr<ReadingText> keep = m_text;
-    ownText();
-    if (!value) {
-        m_fields.*field = TextSlice{};
-        return;
-    }
-    const auto slice = m_text->add(*value);
-    if (!slice) throw std::length_error("a record's text is too long");
-    m_fields.*field = *slice;
+    return m_text->keep(std::string(value));
 }
 
 bool Assertion::operator==(const Assertion& other) const {
-    return id == other.id && pid == other.pid && kind == other.kind && holder == other.holder &&
+    const bool sameHolder = holder && other.holder ? *holder == *other.holder : holder == other.holder;
+    return id == other.id && pid == other.pid && kind == other.kind && sameHolder &&
            processName() == other.processName() && assertionID() == other.assertionID() &&
            timeHeld() == other.timeHeld() && namedReason() == other.namedReason() && extras() == other.extras();
 }
@@ -336,28 +258,19 @@ std::array<std::vector<const Assertion*>, 3> AssertionsSnapshot::blockerEntriesB
         return result;
     }
 
-    // The processes that also prevent all sleep (which blocks every kind): a listing can
-    // hold thousands of them, asked about once per idle assertion. Two passes in all, for
-    // the three kinds: a long listing is read from memory each time.
-    std::vector<Pid> holders;
-    std::array<std::size_t, 3> most{0, 0, 0};
+    // The processes that also prevent all sleep: their idle assertions are not listed again.
+    std::unordered_set<Pid> systemHolders;
     for (const Assertion& a : assertions) {
-        const unsigned bits = blockBits(a.kind);
-        for (SleepKind kind : allSleepKinds) {
-            if (bits & bitFor(kind)) ++most[static_cast<std::size_t>(kind)];
-        }
         if (a.kind.is(AssertionKind::Case::preventSystemSleep) || a.kind.is(AssertionKind::Case::denySystemSleepLegacy)) {
-            holders.push_back(a.pid);
+            systemHolders.insert(a.pid);
         }
     }
-    const PidSet systemHolders(holders);
-    for (std::size_t k = 0; k < result.size(); ++k) result[k].reserve(most[k]);
     for (const Assertion& a : assertions) {
         const unsigned bits = blockBits(a.kind);
         if (bits == 0) continue;
         const bool idleOnly = a.kind.is(AssertionKind::Case::preventUserIdleSystemSleep) ||
                               a.kind.is(AssertionKind::Case::noIdleSleepLegacy);
-        if (idleOnly && systemHolders.contains(a.pid)) continue;
+        if (idleOnly && systemHolders.count(a.pid) != 0) continue;
         for (SleepKind kind : allSleepKinds) {
             if (bits & bitFor(kind)) result[static_cast<std::size_t>(kind)].push_back(&a);
         }

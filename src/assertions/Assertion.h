@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <cstdint>
 #include <optional>
@@ -9,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "assertions/ReadingText.h"
 #include "platform/Types.h"
 #include "platform/Uuid.h"
 
@@ -27,37 +27,6 @@ std::string_view rawValue(SleepKind kind);
 std::string_view kindKey(SleepKind kind);
 // Exact, case-sensitive match of one of the three raw values.
 std::optional<SleepKind> sleepKindFromRawValue(std::string_view raw);
-
-// A value kept on the heap with the value's copy and comparison: Linux rows carry their
-// facts this way, so a macOS listing's entries pay one pointer for them, not their size.
-template <typename T>
-class Boxed {
-public:
-    Boxed() = default;
-    Boxed(T value) : m_value(std::make_unique<T>(std::move(value))) {}
-    Boxed(const Boxed& other) : m_value(other.m_value ? std::make_unique<T>(*other.m_value) : nullptr) {}
-    Boxed(Boxed&&) noexcept = default;
-    Boxed& operator=(const Boxed& other) {
-        if (this != &other) m_value = other.m_value ? std::make_unique<T>(*other.m_value) : nullptr;
-        return *this;
-    }
-    Boxed& operator=(Boxed&&) noexcept = default;
-
-    bool has_value() const { return m_value != nullptr; }
-    explicit operator bool() const { return has_value(); }
-    const T& operator*() const { return *m_value; }
-    T& operator*() { return *m_value; }
-    const T* operator->() const { return m_value.get(); }
-    T* operator->() { return m_value.get(); }
-
-    bool operator==(const Boxed& other) const {
-        if (!m_value || !other.m_value) return !m_value && !other.m_value;
-        return *m_value == *other.m_value;
-    }
-
-private:
-    std::unique_ptr<T> m_value;
-};
 
 // The assertion type: 21 named cases and `other`, which keeps the listed type text.
 class AssertionKind {
@@ -105,14 +74,14 @@ public:
     std::vector<SleepKind> blockedSleepKinds() const;
     bool blocks(SleepKind kind) const;
 
-    bool operator==(const AssertionKind& other) const = default;
+    bool operator==(const AssertionKind& other) const { return m_case == other.m_case && otherText() == other.otherText(); }
 
 private:
     AssertionKind(Case c, std::string otherText);
     Case m_case;
-    // On the heap, and only when not empty: nearly every record has a named case, and a
-    // string in place would cost each of them its size.
-    Boxed<std::string> m_otherText;
+    // Only `other` has a text, and nearly no record is `other`: a pointer costs the rest
+    // less than a string in place would.
+    std::shared_ptr<const std::string> m_otherText;
 };
 
 // Where a reading came from, and so which words explain it: a macOS listing (live on
@@ -137,47 +106,53 @@ struct HolderFacts {
     bool operator==(const HolderFacts&) const = default;
 };
 
-// One per-process assertion as pmset lists it. Its texts are slices of its reading's
-// text, shared with the other records of the reading: a parse copies no field, and a
+// The texts the records of one reading point into: the listing as it was read, and the
+// few texts made while reading it (continuation lines joined, fields set one by one).
+// A piece once kept never moves, so views of it stay good while the text lives.
+class KeptText {
+public:
+    std::string_view keep(std::string text) { return m_pieces.emplace_back(std::move(text)); }
+
+private:
+    std::deque<std::string> m_pieces;
+};
+
+// One per-process assertion as pmset lists it. Its texts are views into its reading's
+// kept text, which the records of one reading share: a parse copies no field, and a
 // record copied out of its snapshot keeps that text alive.
 struct Assertion {
     Uuid id;
     Pid pid = 0;
     AssertionKind kind;
-    Boxed<HolderFacts> holder;  // rows of a Linux reading only
+    std::shared_ptr<const HolderFacts> holder;  // rows of a Linux reading only
 
-    std::string_view processName() const { return view(m_fields.processName); }
-    std::string_view assertionID() const { return view(m_fields.assertionID); }
-    std::string_view timeHeld() const { return view(m_fields.timeHeld); }
-    std::optional<std::string_view> namedReason() const { return optionalView(m_fields.namedReason); }
-    // Continuation lines joined with LF; absent when none.
-    std::optional<std::string_view> extras() const { return optionalView(m_fields.extras); }
-
-    // Setting a field copies the text into this record's own text (made on first use;
-    // a text shared with other records is first copied, so they never change).
-    void setProcessName(std::string_view value) { set(&Fields::processName, value); }
-    void setAssertionID(std::string_view value) { set(&Fields::assertionID, value); }
-    void setTimeHeld(std::string_view value) { set(&Fields::timeHeld, value); }
-    void setNamedReason(std::optional<std::string_view> value) { set(&Fields::namedReason, value); }
-    void setExtras(std::optional<std::string_view> value) { set(&Fields::extras, value); }
-
-    // Where the fields lie in the reading's text: how a parser hands over a record whose
-    // fields it already holds there.
+    // The fields of a record as views into `text`.
     struct Fields {
-        TextSlice processName{0, 0};
-        TextSlice assertionID{0, 0};
-        TextSlice timeHeld{0, 0};
-        TextSlice namedReason;
-        TextSlice extras;
+        std::string_view processName;
+        std::string_view assertionID;
+        std::string_view timeHeld;
+        std::optional<std::string_view> namedReason;
+        std::optional<std::string_view> extras;  // continuation lines joined with LF
     };
-    const Fields& fields() const { return m_fields; }
-    void cutFrom(std::shared_ptr<ReadingText> text, const Fields& fields) {
-        m_text = std::move(text);
-        m_fields = fields;
-    }
-    // New slices of the text it holds already: records read side by side are given the
-    // shared text beforehand, as threads sharing one count would queue on it.
-    void recut(const Fields& fields) { m_fields = fields; }
+
+    Assertion() = default;
+    // How a parser hands over a record whose fields lie in the text it keeps already.
+    Assertion(std::shared_ptr<KeptText> text, const Fields& fields) : m_text(std::move(text)), m_fields(fields) {}
+
+    std::string_view processName() const { return m_fields.processName; }
+    std::string_view assertionID() const { return m_fields.assertionID; }
+    std::string_view timeHeld() const { return m_fields.timeHeld; }
+    std::optional<std::string_view> namedReason() const { return m_fields.namedReason; }
+    // Continuation lines joined with LF; absent when none.
+    std::optional<std::string_view> extras() const { return m_fields.extras; }
+
+    // Setting a field copies the value into this record's text; a text other records
+    // share is never changed: the record's fields move to a text of its own first.
+    void setProcessName(std::string_view value) { m_fields.processName = keep(value); }
+    void setAssertionID(std::string_view value) { m_fields.assertionID = keep(value); }
+    void setTimeHeld(std::string_view value) { m_fields.timeHeld = keep(value); }
+    void setNamedReason(std::optional<std::string_view> value) { m_fields.namedReason = keep(value); }
+    void setExtras(std::optional<std::string_view> value) { m_fields.extras = keep(value); }
 
     // The kinds this row keeps awake: by its type on macOS, by its filing on Linux.
     bool blocks(SleepKind kind) const;
@@ -189,15 +164,13 @@ struct Assertion {
     bool operator==(const Assertion& other) const;
 
 private:
-    std::string_view view(TextSlice slice) const { return m_text ? m_text->view(slice) : std::string_view{}; }
-    std::optional<std::string_view> optionalView(TextSlice slice) const {
-        if (!slice.present()) return std::nullopt;
-        return view(slice);
+    std::string_view keep(std::string_view value);
+    std::optional<std::string_view> keep(std::optional<std::string_view> value) {
+        if (!value) return std::nullopt;
+        return keep(*value);
     }
-    void set(TextSlice Fields::*field, std::optional<std::string_view> value);
-    void ownText();
 
-    std::shared_ptr<ReadingText> m_text;
+    std::shared_ptr<KeptText> m_text;
     Fields m_fields;
 };
 
@@ -242,13 +215,17 @@ struct AssertionsSnapshot {
     std::set<Pid> createdForPIDs() const;
 
     // The listing as it was read (on Linux, the Details blocks in one text).
-    std::string_view rawOutput() const { return m_text ? m_text->listing() : std::string_view{}; }
-    void setRawOutput(std::string raw) { m_text = std::make_shared<ReadingText>(std::move(raw)); }
-    // The text the parser cuts the records from; shared with them.
-    const std::shared_ptr<ReadingText>& text() const { return m_text; }
+    std::string_view rawOutput() const { return m_rawOutput; }
+    void setRawOutput(std::string raw) {
+        m_text = std::make_shared<KeptText>();
+        m_rawOutput = m_text->keep(std::move(raw));
+    }
+    // The text that holds the raw output, which the parser's records point into.
+    const std::shared_ptr<KeptText>& text() const { return m_text; }
 
 private:
-    std::shared_ptr<ReadingText> m_text;
+    std::shared_ptr<KeptText> m_text;
+    std::string_view m_rawOutput;
 };
 
 }  // namespace lullwick

@@ -4,13 +4,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/Memory.h"
-#include "platform/SideBySide.h"
 #include "platform/Text.h"
 
 namespace lullwick {
@@ -24,8 +21,7 @@ constexpr std::string_view kNoTimeoutHeader = "No timeout-based assertions";
 constexpr std::string_view kEntryPrefix = "   pid ";
 constexpr std::string_view kNamedMarker = "named: \"";
 
-// The entry being read. Every field is a slice of the listing, so reading an entry
-// allocates nothing until it is turned into a record.
+// The entry being read: every field a view of the listing.
 struct PartialAssertion {
     Pid pid = 0;
     std::string_view processName;
@@ -35,25 +31,9 @@ struct PartialAssertion {
     std::optional<std::string_view> namedReason;
 };
 
-// Inline, so that with a constant prefix the comparison compiles to a few loads.
-inline bool hasPrefix(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
+bool hasPrefix(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// White-space trim with a shortcut for the common ASCII edges: there only space and
-// tab count, so the full Unicode test is needed just when an edge byte is not ASCII.
-std::string_view trimWhiteSpace(std::string_view s) {
-    std::size_t begin = 0;
-    std::size_t end = s.size();
-    while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
-    while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
-    s = s.substr(begin, end - begin);
-    if (!s.empty() && (static_cast<unsigned char>(s.front()) >= 0x80 ||
-                       static_cast<unsigned char>(s.back()) >= 0x80)) {
-        return text::trimWhiteSpace(s);
-    }
-    return s;
-}
+std::string_view trimWhiteSpace(std::string_view s) { return text::trimWhiteSpace(s); }
 
 // The first space-free piece of `s` after skipping spaces, and where it ends.
 // Only U+0020 separates; tabs stay inside pieces.
@@ -122,45 +102,22 @@ std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
 
 enum class Section { none, systemWide, perProcess, ignored };
 
+// One pass over the listing, line by line: the section it is in, the entry being read,
+// and that entry's continuation lines. An entry becomes a record when the next entry or
+// header begins, or the listing ends.
 class Parser {
 public:
-    // Records appended to the snapshot, their texts in the snapshot's text.
-    explicit Parser(AssertionsSnapshot& snapshot, Section start = Section::none)
-        : m_snapshot(&snapshot), m_listing(*snapshot.text()), m_made(snapshot.text().get()), m_section(start) {
-        // Room for the usual handful of continuation lines, so short listings do not regrow.
-        m_extras.reserve(8);
-    }
-    // One part of a long listing read beside the others: records into `slots` (one per
-    // entry line of the part, each holding the snapshot's text already), joined texts
-    // into `made`, moved to the snapshot's text when the parts are put together. The
-    // records get their ids then, too. The caller keeps parts for listings every slice
-    // can reach.
-    Parser(const ReadingText& listing, Assertion* slots, ReadingText& made)
-        : m_listing(listing), m_made(&made), m_slots(slots), m_section(Section::perProcess) {
-        m_extras.reserve(8);
-    }
-
-    std::size_t recordsMade() const { return m_used; }
+    explicit Parser(AssertionsSnapshot& snapshot) : m_snapshot(snapshot) {}
 
     void line(std::string_view line) {
-        // Every header begins with a capital letter; entry and detail lines never do.
-        const bool mayBeHeader = !line.empty() && line.front() >= 'A' && line.front() <= 'Z';
-        if (!mayBeHeader) {
-            if (m_section == Section::perProcess) perProcessLine(line);
-            else if (m_section == Section::systemWide) countLine(line);
-            return;
-        }
         if (hasPrefix(line, kSystemWideHeader)) {
             // A pending entry stays pending here; it ends at the next entry boundary.
             m_section = Section::systemWide;
-            // The tool lists about a dozen counts.
-            if (m_snapshot) m_snapshot->systemWideCounts.reserve(16);
         } else if (hasPrefix(line, kPerProcessHeader)) {
-            flush();
+            finishEntry();
             m_section = Section::perProcess;
-        } else if (hasPrefix(line, kKernelHeader) ||
-                   hasPrefix(line, kNoTimeoutHeader)) {
-            flush();
+        } else if (hasPrefix(line, kKernelHeader) || hasPrefix(line, kNoTimeoutHeader)) {
+            finishEntry();
             m_section = Section::ignored;
         } else if (m_section == Section::systemWide) {
             countLine(line);
@@ -169,118 +126,55 @@ public:
         }
     }
 
-    void flush() {
+    void finishEntry() {
         if (!m_pending) return;
         const PartialAssertion& p = *m_pending;
-        Assertion& a = m_slots ? m_slots[m_used++] : m_snapshot->assertions.emplace_back();
-        if (!m_slots) a.id = Uuid::unique();
+        Assertion::Fields fields{p.processName, p.assertionID, p.timeHeld, p.namedReason, std::nullopt};
+        if (m_continuation.size() == 1) {
+            fields.extras = m_continuation.front();
+        } else if (!m_continuation.empty()) {
+            std::string joined;
+            for (std::string_view piece : m_continuation) {
+                if (!joined.empty()) joined += '\n';
+                joined += piece;
+            }
+            fields.extras = m_snapshot.text()->keep(std::move(joined));
+        }
+        Assertion& a = m_snapshot.assertions.emplace_back(m_snapshot.text(), fields);
+        a.id = Uuid::random();
         a.pid = p.pid;
         a.kind = AssertionKind(p.rawType);
-        if (!cut(a, p)) {
-            if (m_slots) throw std::length_error("a part of a listing past what a slice reaches");
-            // Past what a slice can reach (a listing over 2 GiB): the record keeps copies.
-            a.setProcessName(p.processName);
-            a.setAssertionID(p.assertionID);
-            a.setTimeHeld(p.timeHeld);
-            a.setNamedReason(p.namedReason);
-            if (!m_extras.empty()) {
-                std::string joined;
-                joinExtras([&joined](std::string_view piece) { joined += piece; });
-                a.setExtras(joined);
-            }
-        }
         m_pending.reset();
-        m_extras.clear();
+        m_continuation.clear();
     }
 
 private:
-    // "   Name    1": the last space-separated piece is the count, the pieces before it
-    // (runs of spaces between them read as one) the name. One pass, no piece list.
+    // "   Name    1": the last space-separated piece is the count, the pieces before it,
+    // joined by one space, the name.
     void countLine(std::string_view line) {
-        const std::string_view trimmed = trimWhiteSpace(line);
-        const std::size_t lastSpace = trimmed.rfind(' ');
-        if (lastSpace == std::string_view::npos) return;
-        const auto count = text::parseInt64(trimmed.substr(lastSpace + 1));
+        std::vector<std::string_view> pieces = text::splitOnSpaces(trimWhiteSpace(line));
+        if (pieces.size() < 2) return;
+        const auto count = text::parseInt64(pieces.back());
         if (!count) return;
-        std::string_view head = trimmed.substr(0, lastSpace);
-        while (!head.empty() && head.back() == ' ') head.remove_suffix(1);
-        SystemWideCount& pair = m_snapshot->systemWideCounts.emplace_back();
-        // Word by word; the head starts and ends with a word.
-        std::size_t position = 0;
-        while (true) {
-            const std::string_view word = nextPiece(head, position);
-            pair.name += word;
-            if (position >= head.size()) break;
-            pair.name += ' ';
-        }
-        pair.count = *count;
+        pieces.pop_back();
+        std::vector<std::string> words(pieces.begin(), pieces.end());
+        m_snapshot.systemWideCounts.push_back({text::join(words, " "), *count});
     }
 
     void perProcessLine(std::string_view line) {
         if (hasPrefix(line, kEntryPrefix)) {
-            flush();
+            finishEntry();
             m_pending = parsePerProcessLine(line);
             return;
         }
         const std::string_view continuation = trimWhiteSpace(line);
-        if (!continuation.empty() && m_pending) m_extras.push_back(continuation);
+        if (!continuation.empty() && m_pending) m_continuation.push_back(continuation);
     }
 
-    // The record's fields as slices of the listing; continuation lines are one slice when
-    // there is one, else joined into the made text. A part's record holds the shared text
-    // already; its slices of the part's made text are moved when the parts are put
-    // together.
-    bool cut(Assertion& a, const PartialAssertion& p) {
-        const auto processName = m_listing.sliceOfListing(p.processName);
-        const auto assertionID = m_listing.sliceOfListing(p.assertionID);
-        const auto timeHeld = m_listing.sliceOfListing(p.timeHeld);
-        if (!processName || !assertionID || !timeHeld) return false;
-        Assertion::Fields fields{*processName, *assertionID, *timeHeld, TextSlice{}, TextSlice{}};
-        if (p.namedReason) {
-            const auto named = m_listing.sliceOfListing(*p.namedReason);
-            if (!named) return false;
-            fields.namedReason = *named;
-        }
-        if (m_extras.size() == 1) {
-            const auto extras = m_listing.sliceOfListing(m_extras.front());
-            if (!extras) return false;
-            fields.extras = *extras;
-        } else if (!m_extras.empty()) {
-            ReadingText& made = *m_made;
-            // The first joined text makes room for a good many more at once.
-            if (made.beginMade() == 0) made.reserveMade(4096);
-            const std::size_t begin = made.beginMade();
-            joinExtras([&made](std::string_view piece) { made.appendMade(piece); });
-            const auto extras = made.finishMade(begin);
-            if (!extras) return false;
-            fields.extras = *extras;
-        }
-        if (m_snapshot) {
-            a.cutFrom(m_snapshot->text(), fields);
-        } else {
-            a.recut(fields);
-        }
-        return true;
-    }
-
-    // The continuation lines joined with line feeds, handed over piece by piece.
-    template <typename Append>
-    void joinExtras(Append append) const {
-        for (std::size_t i = 0; i < m_extras.size(); ++i) {
-            if (i != 0) append("\n");
-            append(m_extras[i]);
-        }
-    }
-
-    AssertionsSnapshot* m_snapshot = nullptr;  // null for a part
-    const ReadingText& m_listing;
-    ReadingText* m_made;  // where joined continuation lines go
-    Assertion* m_slots = nullptr;
-    std::size_t m_used = 0;
-    Section m_section;
+    AssertionsSnapshot& m_snapshot;
+    Section m_section = Section::none;
     std::optional<PartialAssertion> m_pending;
-    // Kept across entries so its capacity is reused.
-    std::vector<std::string_view> m_extras;
+    std::vector<std::string_view> m_continuation;
 };
 
 // The last component of a slash-separated path: trailing slashes are ignored, a
@@ -337,185 +231,28 @@ AssertionsSnapshot PMSetService::parse(std::string_view text, Timestamp captured
     return parse(std::string(text), capturedAt);
 }
 
-namespace {
-
-void readLines(Parser& parser, std::string_view text) {
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t lf = text.find('\n', start);
-        if (lf == std::string_view::npos) {
-            parser.line(text.substr(start));
-            break;
-        }
-        parser.line(text.substr(start, lf - start));
-        start = lf + 1;
-    }
-}
-
-// A long listing's per-process list is read in parts side by side; each part is at
-// least this long, and starts at an entry line.
-constexpr std::size_t kShortestPart = 1u << 20;
-constexpr unsigned kMostParts = 16;
-
-struct Part {
-    std::size_t begin = 0;  // offset of its first entry line
-    std::size_t entryLines = 0;
-};
-
-// One walk over the line starts of a long listing: how many entry lines there are (the
-// record list is sized once, as regrowing it would hold two copies at the peak), and
-// where the first per-process list runs, from its first entry line to the next header,
-// cut into parts.
-struct Plan {
-    std::size_t entryLines = 0;
-    std::size_t runEnd = 0;
-    std::vector<Part> parts;
-};
-
-Plan planOf(std::string_view text, std::size_t partBytes) {
-    enum class Stage { seeking, waiting, running, done };
-    Plan plan;
-    Stage stage = Stage::seeking;
-    std::size_t nextCut = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::string_view rest = text.substr(start);
-        if (hasPrefix(rest, kEntryPrefix)) {
-            ++plan.entryLines;
-            if (stage == Stage::waiting) stage = Stage::running;
-            if (stage == Stage::running) {
-                if (plan.parts.empty() || start >= nextCut) {
-                    plan.parts.push_back(Part{start, 0});
-                    nextCut = start + partBytes;
-                }
-                ++plan.parts.back().entryLines;
-            }
-        } else if (rest.front() >= 'A' && rest.front() <= 'Z' && stage != Stage::done) {
-            // The same headers, tested the same way, as the parser's.
-            const bool perProcess = hasPrefix(rest, kPerProcessHeader);
-            if (perProcess || hasPrefix(rest, kSystemWideHeader) || hasPrefix(rest, kKernelHeader) ||
-                hasPrefix(rest, kNoTimeoutHeader)) {
-                if (stage == Stage::running) {
-                    plan.runEnd = start;
-                    stage = Stage::done;
-                } else {
-                    stage = perProcess ? Stage::waiting : Stage::seeking;
-                }
-            }
-        }
-        const std::size_t lf = text.find('\n', start);
-        if (lf == std::string_view::npos) break;
-        start = lf + 1;
-    }
-    if (stage == Stage::running) plan.runEnd = text.size();
-    return plan;
-}
-
-// Reads the planned parts on threads of their own into the snapshot's record list, then
-// joins their texts to the snapshot's and hands out ids, in listing order.
-void readParts(AssertionsSnapshot& snapshot, std::string_view text, const Plan& plan) {
-    const std::size_t first = snapshot.assertions.size();
-    std::size_t slots = 0;
-    for (const Part& part : plan.parts) slots += part.entryLines;
-    {
-        // Every slot holds the shared text from the start: one count, raised here.
-        Assertion holdingText;
-        holdingText.cutFrom(snapshot.text(), {});
-        snapshot.assertions.resize(first + slots, holdingText);
-    }
-
-    const std::size_t count = plan.parts.size();
-    std::vector<std::size_t> slotBase(count);
-    std::vector<std::size_t> used(count, 0);
-    std::vector<ReadingText> made(count);
-    std::size_t slot = first;
-    for (std::size_t k = 0; k < count; ++k) {
-        slotBase[k] = slot;
-        slot += plan.parts[k].entryLines;
-    }
-    const ReadingText& listing = *snapshot.text();
-    runSideBySide(count, [&](std::size_t k) {
-        const std::size_t begin = plan.parts[k].begin;
-        const std::size_t end = k + 1 < count ? plan.parts[k + 1].begin : plan.runEnd;
-        Parser part(listing, snapshot.assertions.data() + slotBase[k], made[k]);
-        readLines(part, text.substr(begin, end - begin));
-        part.flush();
-        used[k] = part.recordsMade();
-    });
-
-    // The joined texts one after another; then, side by side again, each part's slices
-    // moved to where its text now lies, and ids by slot, so they follow the listing.
-    ReadingText& shared = *snapshot.text();
-    std::vector<std::size_t> madeBegin(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        madeBegin[k] = shared.appendMadeOf(made[k]);
-        made[k] = ReadingText();
-    }
-    const Uuid firstId = Uuid::uniqueRun(slots);
-    runSideBySide(count, [&](std::size_t k) {
-        for (std::size_t i = 0; i < used[k]; ++i) {
-            Assertion& a = snapshot.assertions[slotBase[k] + i];
-            Assertion::Fields fields = a.fields();
-            for (TextSlice* slice : {&fields.processName, &fields.assertionID, &fields.timeHeld, &fields.namedReason,
-                                     &fields.extras}) {
-                *slice = ReadingText::moved(*slice, madeBegin[k]);
-            }
-            a.recut(fields);
-            a.id = firstId.advancedBy(slotBase[k] - first + i);
-        }
-    });
-
-    // Entry lines that were not entries leave empty slots at the ends of their parts.
-    std::size_t write = first;
-    for (std::size_t k = 0; k < count; ++k) {
-        for (std::size_t i = 0; i < used[k]; ++i, ++write) {
-            if (write != slotBase[k] + i) snapshot.assertions[write] = std::move(snapshot.assertions[slotBase[k] + i]);
-        }
-    }
-    snapshot.assertions.erase(snapshot.assertions.begin() + static_cast<std::ptrdiff_t>(write),
-                              snapshot.assertions.end());
-}
-
-}  // namespace
-
 AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp capturedAt) {
     AssertionsSnapshot snapshot;
     snapshot.capturedAt = capturedAt;
     snapshot.setRawOutput(std::move(rawOutput));
-    // The entries are read as slices of the snapshot's own text, which stays put.
+    // The records are views of the snapshot's own text, which stays put.
     const std::string_view text = snapshot.rawOutput();
+    // Sized once: regrowing a long list would hold two copies of it at its peak.
+    std::size_t entryLines = 0;
+    for (std::size_t at = text.find(kEntryPrefix); at != std::string_view::npos; at = text.find(kEntryPrefix, at + 1)) {
+        ++entryLines;
+    }
+    snapshot.assertions.reserve(entryLines);
 
-    const auto readWhole = [&snapshot, text] {
-        Parser parser(snapshot);
-        readLines(parser, text);
-        parser.flush();
-    };
-    // What the tool prints is short: room for its entries at their smallest, no planning.
-    constexpr std::size_t kLongListing = 64 * 1024;
-    if (text.size() <= kLongListing) {
-        snapshot.assertions.reserve(text.size() / 128);
-        readWhole();
-        return snapshot;
+    Parser parser(snapshot);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t lineFeed = text.find('\n', start);
+        parser.line(text.substr(start, lineFeed == std::string_view::npos ? lineFeed : lineFeed - start));
+        if (lineFeed == std::string_view::npos) break;
+        start = lineFeed + 1;
     }
-    const Plan plan = planOf(text, std::max(kShortestPart, text.size() / sideBySideWidth(kMostParts)));
-    snapshot.assertions.reserve(plan.entryLines);
-    // Megabytes of records: their pages mapped in one call.
-    prefaultForWriting(snapshot.assertions.data(), snapshot.assertions.capacity() * sizeof(Assertion));
-    // Parts only where they pay, and where every offset fits a slice.
-    if (plan.parts.size() < 2 || text.size() > ReadingText::kMaxOffset) {
-        readWhole();
-        return snapshot;
-    }
-    {
-        // Before the list: the header and the system-wide counts; no entries.
-        Parser head(snapshot);
-        readLines(head, text.substr(0, plan.parts.front().begin));
-        head.flush();
-    }
-    readParts(snapshot, text, plan);
-    // From the header that ends the list on, as one reading would go on.
-    Parser tail(snapshot, Section::perProcess);
-    readLines(tail, text.substr(plan.runEnd));
-    tail.flush();
+    parser.finishEntry();
     return snapshot;
 }
 

@@ -152,7 +152,7 @@ Assertion makeRow(HolderFacts facts, std::string processName, std::optional<std:
     assertion.setProcessName(processName);
     assertion.kind = AssertionKind(facts.what);
     assertion.setNamedReason(reason);
-    assertion.holder = std::move(facts);
+    assertion.holder = std::make_shared<const HolderFacts>(std::move(facts));
     return assertion;
 }
 

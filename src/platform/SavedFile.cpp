@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/Memory.h"
 
 namespace lullwick {
 
@@ -30,8 +29,6 @@ Result<std::string, SavedFileError> readAllFrom(int fd, const std::string& path,
     // the read that finds the end needs no regrowth; it grows only past the hint.
     std::string bytes;
     bytes.reserve(sizeHint > 0 ? sizeHint + 1 : 65536);
-    // A big file's pages are mapped in one call, not one fault at a time.
-    prefaultForWriting(bytes.data(), bytes.capacity());
     bytes.resize(sizeHint > 0 ? sizeHint + 1 : 65536);
     std::size_t filled = 0;
     for (;;) {

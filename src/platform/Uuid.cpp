@@ -1,6 +1,5 @@
 #include "platform/Uuid.h"
 
-#include <atomic>
 #include <cstddef>
 #include <random>
 
@@ -24,8 +23,8 @@ void fillFromKernel(std::uint8_t* data, std::size_t size) {
     }
 }
 
-// A parse makes one record per listed assertion, so ids come from a per-thread
-// generator seeded once from the kernel. They identify records within one run and are
+// A parse makes one record per listed assertion, so ids come from a generator per thread,
+// seeded once from the kernel. They identify records within one run and are
 // no secret, so a statistical generator serves; 122 random bits keep them distinct.
 void fillRandom(std::array<std::uint8_t, 16>& bytes) {
     thread_local std::mt19937_64 generator = [] {
@@ -49,24 +48,6 @@ Uuid Uuid::random() {
     fillRandom(uuid.bytes);
     uuid.bytes[6] = static_cast<std::uint8_t>((uuid.bytes[6] & 0x0F) | 0x40);  // version 4
     uuid.bytes[8] = static_cast<std::uint8_t>((uuid.bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
-    return uuid;
-}
-
-Uuid Uuid::unique() { return uniqueRun(1); }
-
-Uuid Uuid::uniqueRun(std::uint64_t count) {
-    static const Uuid base = random();
-    static std::atomic<std::uint64_t> counter{0};
-    return base.advancedBy(counter.fetch_add(count, std::memory_order_relaxed));
-}
-
-Uuid Uuid::advancedBy(std::uint64_t steps) const {
-    // The counter is the last six bytes, big-endian; it wraps within them.
-    std::uint64_t n = 0;
-    for (std::size_t i = 0; i < 6; ++i) n |= std::uint64_t{bytes[15 - i]} << (8 * i);
-    n += steps;
-    Uuid uuid = *this;
-    for (std::size_t i = 0; i < 6; ++i) uuid.bytes[15 - i] = static_cast<std::uint8_t>(n >> (8 * i));
     return uuid;
 }
 

@@ -45,37 +45,5 @@ TEST(Uuid, RandomOnesAreVersionFourAndDistinct) {
     }
 }
 
-TEST(Uuid, UniqueOnesAreDistinctAlsoWhenDrawnInRuns) {
-    std::set<Uuid> seen;
-    for (int i = 0; i < 100; ++i) seen.insert(Uuid::unique());
-    const Uuid first = Uuid::uniqueRun(1000);
-    for (std::uint64_t k = 0; k < 1000; ++k) seen.insert(first.advancedBy(k));
-    for (int i = 0; i < 100; ++i) seen.insert(Uuid::unique());
-    EXPECT_EQ(seen.size(), 1200u);
-}
-
-TEST(Uuid, AdvancingCountsInTheLastSixBytesAndWrapsWithinThem) {
-    struct Case {
-        std::array<std::uint8_t, 6> counter;
-        std::uint64_t steps;
-        std::array<std::uint8_t, 6> expected;
-    };
-    const Case cases[] = {
-        {{0, 0, 0, 0, 0, 0xFF}, 1, {0, 0, 0, 0, 1, 0}},
-        {{0, 0, 0, 0, 0, 0x01}, 0x0102, {0, 0, 0, 0, 0x01, 0x03}},
-        {{0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 1, {0x13, 0, 0, 0, 0, 0}},
-        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 2, {0, 0, 0, 0, 0, 1}},
-        {{1, 2, 3, 4, 5, 6}, 0, {1, 2, 3, 4, 5, 6}},
-    };
-    for (const Case& c : cases) {
-        Uuid start;
-        for (std::size_t i = 0; i < 10; ++i) start.bytes[i] = static_cast<std::uint8_t>(0xA0 + i);
-        std::copy(c.counter.begin(), c.counter.end(), start.bytes.begin() + 10);
-        Uuid expected = start;
-        std::copy(c.expected.begin(), c.expected.end(), expected.bytes.begin() + 10);
-        EXPECT_EQ(start.advancedBy(c.steps), expected) << start.toString() << " + " << c.steps;
-    }
-}
-
 }  // namespace
 }  // namespace lullwick

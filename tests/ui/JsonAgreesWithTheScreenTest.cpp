@@ -84,12 +84,14 @@ TEST(JsonAgreesWithTheScreen, LinuxReadingWithCatalogueTexts) {
     // Catalogue texts as a filed row carries them: one explanation that only repeats the
     // title, which the screen leaves out.
     for (Assertion& a : snapshot.assertions) {
+        HolderFacts facts = *a.holder;
         if (a.processName() == "PackageKit") {
-            a.holder->explanation = "Software is being updated.";
-            a.holder->callToAction = "Let it finish before you suspend.";
+            facts.explanation = "Software is being updated.";
+            facts.callToAction = "Let it finish before you suspend.";
         } else if (a.processName() == "Firefox") {
-            a.holder->explanation = a.holder->title;
+            facts.explanation = facts.title;
         }
+        a.holder = std::make_shared<const HolderFacts>(std::move(facts));
     }
     expectAgreement(snapshot, {});
     const Json doc = Json::parse(jsonreports::summary(snapshot, {}, "test"));
