@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "linuxbus/LinuxDesktopReader.h"
+#include "linux/LinuxDesktopReader.h"
 #include "support/LinuxBusFixture.h"
 
 namespace {

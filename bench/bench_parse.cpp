@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "assertions/PMSetService.h"
-#include "platform/Text.h"
+#include "mac/PMSetService.h"
+#include "base/Text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "linuxrestart/ShutdownJournal.h"
+#include "linux/ShutdownJournal.h"
 
 namespace {
 

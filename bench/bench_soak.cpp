@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "assertions/PMSetService.h"
-#include "platform/ProcessRunner.h"
+#include "mac/PMSetService.h"
+#include "base/ProcessRunner.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "assertions/PMSetService.h"
-#include "platform/Text.h"
+#include "mac/PMSetService.h"
+#include "base/Text.h"
 #include "reports/Clipboards.h"
 #include "reports/SummaryRules.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "linuxbus/ProcessAttribution.h"
+#include "linux/ProcessAttribution.h"
 
 using namespace lullwick;
 using namespace lullwick::linuxbus;

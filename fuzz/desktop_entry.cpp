@@ -5,9 +5,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/DesktopEntry.h"
-#include "platform/linux/LinuxWorkspace.h"
-#include "platform/Text.h"
+#include "linux/DesktopEntry.h"
+#include "linux/LinuxWorkspace.h"
+#include "base/Text.h"
 
 using namespace lullwick;
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 #include "reports/SummaryRules.h"
 
 using namespace lullwick;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "linuxrestart/LinuxRestartRanking.h"
-#include "linuxrestart/ShutdownJournal.h"
-#include "platform/Text.h"
+#include "linux/LinuxRestartRanking.h"
+#include "linux/ShutdownJournal.h"
+#include "base/Text.h"
 
 using namespace lullwick;
 using namespace lullwick::linuxrestart;

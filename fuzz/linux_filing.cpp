@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "linuxdesktop/LinuxFiling.h"
-#include "linuxdesktop/LinuxWords.h"
-#include "platform/Text.h"
+#include "linux/LinuxFiling.h"
+#include "linux/LinuxWords.h"
+#include "base/Text.h"
 #include "reports/Clipboards.h"
 
 using namespace lullwick;

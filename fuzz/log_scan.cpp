@@ -2,8 +2,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/Text.h"
-#include "restart/RestartBlockerService.h"
+#include "base/Text.h"
+#include "mac/RestartBlockerService.h"
 
 using namespace lullwick;
 

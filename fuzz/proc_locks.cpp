@@ -2,8 +2,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "linuxrestart/PackageLocks.h"
-#include "platform/Text.h"
+#include "linux/PackageLocks.h"
+#include "base/Text.h"
 
 using namespace lullwick;
 using namespace lullwick::linuxrestart;

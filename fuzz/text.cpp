@@ -2,7 +2,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 
 using namespace lullwick;
 

@@ -12,18 +12,18 @@
 #include <variant>
 #include <vector>
 
-#include "assertions/PMSetService.h"
-#include "assertions/SavedListing.h"
-#include "platform/SavedFile.h"
-#include "platform/SignalCleanup.h"
-#include "platform/Text.h"
-#include "platform/Workspace.h"
+#include "mac/PMSetService.h"
+#include "mac/SavedListing.h"
+#include "base/SavedFile.h"
+#include "base/SignalCleanup.h"
+#include "base/Text.h"
+#include "model/Workspace.h"
 #include "reports/Clipboards.h"
 #include "reports/JsonReports.h"
 #include "reports/RestartPresentation.h"
-#include "restart/RestartBlockerService.h"
-#include "restart/RunningApps.h"
-#include "sources/DefaultSource.h"
+#include "mac/RestartBlockerService.h"
+#include "model/RunningApps.h"
+#include "model/DefaultSources.h"
 
 namespace {
 

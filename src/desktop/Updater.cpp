@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Text.h"
+#include "base/Text.h"
 
 #ifndef LULLWICK_UPDATE_FEED_URL
 #define LULLWICK_UPDATE_FEED_URL ""

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "assertions/ProcessCatalog.h"
-#include "linuxdesktop/LinuxWords.h"
-#include "platform/Text.h"
+#include "mac/ProcessCatalog.h"
+#include "linux/LinuxWords.h"
+#include "base/Text.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
 
@@ -73,8 +73,7 @@ void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames
 }
 
 // The report is written into one buffer handed on in large pieces: a piece per field
-// would cost a call through the sink (and a write) for every few bytes. Rows are made
-// one after another: side by side they save little and hold their batches in memory.
+// would cost a call through the sink (and a write) for every few bytes.
 constexpr std::size_t kPiece = 64 * 1024;
 
 void appendRows(std::string& out, const std::vector<const Assertion*>& rows, const ResolvedNames& names,

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "assertions/Assertion.h"
-#include "platform/DateFormat.h"
-#include "platform/Types.h"
-#include "restart/RestartTypes.h"
+#include "model/Assertion.h"
+#include "base/DateFormat.h"
+#include "base/Types.h"
+#include "model/RestartTypes.h"
 
 // The plain-text form of each tab, exactly what Copy puts on the clipboard.
 namespace lullwick {

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "assertions/Assertion.h"
-#include "platform/DateFormat.h"
-#include "platform/Types.h"
-#include "restart/RestartTypes.h"
+#include "model/Assertion.h"
+#include "base/DateFormat.h"
+#include "base/Types.h"
+#include "model/RestartTypes.h"
 
 // The three reports as one JSON document each, for scripts: the same readings and the
 // same texts as the plain-text reports and the window, with the raw values beside them.

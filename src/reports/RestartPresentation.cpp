@@ -1,6 +1,6 @@
 #include "reports/RestartPresentation.h"
 
-#include "linuxrestart/LinuxRestartWords.h"
+#include "linux/LinuxRestartWords.h"
 
 namespace lullwick::restartpresentation {
 

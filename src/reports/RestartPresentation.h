@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "restart/RestartTypes.h"
+#include "model/RestartTypes.h"
 
 // Verdict and severity wording shared by the Restart screen and its text report.
 namespace lullwick::restartpresentation {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "assertions/ProcessCatalog.h"
-#include "linuxdesktop/LinuxWords.h"
-#include "platform/Text.h"
+#include "mac/ProcessCatalog.h"
+#include "linux/LinuxWords.h"
+#include "base/Text.h"
 
 namespace lullwick::summary {
 

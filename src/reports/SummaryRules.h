@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "assertions/Assertion.h"
-#include "assertions/ProcessCatalog.h"
-#include "platform/Types.h"
+#include "model/Assertion.h"
+#include "model/ProcessInfo.h"
+#include "base/Types.h"
 
 // Wording and ordering rules shared by the Summary screen and its text report.
 namespace lullwick::summary {

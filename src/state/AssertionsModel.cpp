@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "assertions/SavedListing.h"
-#include "sources/DefaultSource.h"
+#include "mac/SavedListing.h"
+#include "model/DefaultSources.h"
 #include "state/QtTime.h"
 
 namespace lullwick {

@@ -13,10 +13,10 @@
 #include <set>
 #include <string>
 
-#include "assertions/Assertion.h"
-#include "assertions/AssertionSource.h"
-#include "platform/SavedFile.h"
-#include "platform/Types.h"
+#include "model/Assertion.h"
+#include "model/AssertionSource.h"
+#include "base/SavedFile.h"
+#include "base/Types.h"
 #include "state/SerialExecutor.h"
 
 namespace lullwick {

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 namespace lullwick {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "reports/RestartPresentation.h"
-#include "restart/RunningApps.h"
-#include "sources/DefaultSource.h"
+#include "model/RunningApps.h"
+#include "model/DefaultSources.h"
 #include "state/QtTime.h"
 
 namespace lullwick {

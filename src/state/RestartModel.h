@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
-#include "assertions/PMSetService.h"
-#include "platform/Workspace.h"
-#include "restart/RestartBlockerService.h"
-#include "restart/RestartSource.h"
-#include "restart/RestartTypes.h"
+#include "mac/PMSetService.h"
+#include "model/Workspace.h"
+#include "mac/RestartBlockerService.h"
+#include "model/RestartSource.h"
+#include "model/RestartTypes.h"
 #include "state/SerialExecutor.h"
 
 namespace lullwick {

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "platform/Text.h"
+#include "base/Text.h"
 #include "reports/Clipboards.h"
 #include "ui/UiTexts.h"
 

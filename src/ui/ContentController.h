@@ -13,7 +13,7 @@
 
 #include "desktop/DesktopServices.h"
 #include "desktop/Pasteboard.h"
-#include "platform/DateFormat.h"
+#include "base/DateFormat.h"
 #include "state/AssertionsModel.h"
 #include "state/RestartModel.h"
 #include "ui/Presentation.h"

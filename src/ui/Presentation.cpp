@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "assertions/SavedListing.h"
-#include "linuxdesktop/LinuxWords.h"
-#include "linuxrestart/LinuxRestartWords.h"
-#include "platform/Text.h"
+#include "mac/SavedListing.h"
+#include "linux/LinuxWords.h"
+#include "linux/LinuxRestartWords.h"
+#include "base/Text.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
 #include "ui/UiTexts.h"

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "assertions/Assertion.h"
-#include "platform/DateFormat.h"
-#include "platform/SavedFile.h"
-#include "platform/Types.h"
-#include "restart/RestartTypes.h"
+#include "model/Assertion.h"
+#include "base/DateFormat.h"
+#include "base/SavedFile.h"
+#include "base/Types.h"
+#include "model/RestartTypes.h"
 
 // What the screens show, computed without Qt so every text, order, enabled state and
 // colour choice can be tested directly. Colours are names ("primary", "secondary",

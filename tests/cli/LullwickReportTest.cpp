@@ -13,9 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "../tools/SchemaCheck.h"
-#include "platform/DateFormat.h"
-#include "platform/ProcessRunner.h"
-#include "platform/Text.h"
+#include "base/DateFormat.h"
+#include "base/ProcessRunner.h"
+#include "base/Text.h"
 
 #include "../support/TempDir.h"
 

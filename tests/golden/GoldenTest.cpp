@@ -24,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "../restart/RestartTestSupport.h"
+#include "../mac/RestartTestSupport.h"
 #include "ReadingJson.h"
-#include "assertions/SavedListing.h"
-#include "linuxdesktop/LinuxFiling.h"
-#include "linuxrestart/LinuxRestartRanking.h"
-#include "platform/Text.h"
+#include "mac/SavedListing.h"
+#include "linux/LinuxFiling.h"
+#include "linux/LinuxRestartRanking.h"
+#include "base/Text.h"
 #include "reports/Clipboards.h"
 #include "reports/JsonReports.h"
 

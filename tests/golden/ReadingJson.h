@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "linuxdesktop/LinuxReading.h"
-#include "linuxrestart/PackageLocks.h"
-#include "linuxrestart/RestartFiles.h"
-#include "restart/RestartTypes.h"
+#include "linux/LinuxReading.h"
+#include "linux/PackageLocks.h"
+#include "linux/RestartFiles.h"
+#include "model/RestartTypes.h"
 
 // A Linux reading, and the restart evidence beside it, written as JSON: the input of a
 // golden case. Every field may be left out and keeps its default.

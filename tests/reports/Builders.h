@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "assertions/Assertion.h"
-#include "platform/DateFormat.h"
+#include "model/Assertion.h"
+#include "base/DateFormat.h"
 
 // Small builders for the report tests: assertions and snapshots written field by field.
 namespace lullwick::testing {

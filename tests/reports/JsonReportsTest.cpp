@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../linuxdesktop/ReadingBuilders.h"
+#include "../linux/ReadingBuilders.h"
 #include "../tools/SchemaCheck.h"
 #include "Builders.h"
-#include "linuxdesktop/LinuxFiling.h"
+#include "linux/LinuxFiling.h"
 #include "reports/JsonReports.h"
 #include "reports/RestartPresentation.h"
 

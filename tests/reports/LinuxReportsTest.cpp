@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "../linuxdesktop/ReadingBuilders.h"
+#include "../linux/ReadingBuilders.h"
 #include "Builders.h"
-#include "linuxdesktop/LinuxFiling.h"
-#include "platform/Text.h"
+#include "linux/LinuxFiling.h"
+#include "base/Text.h"
 #include "reports/Clipboards.h"
 
 namespace lullwick {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Builders.h"
-#include "platform/Text.h"
+#include "base/Text.h"
 #include "reports/Clipboards.h"
 
 namespace lullwick {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "assertions/PMSetService.h"
+#include "mac/PMSetService.h"
 #include "state/AssertionsModel.h"
 
 namespace lullwick {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "assertions/PMSetService.h"
+#include "mac/PMSetService.h"
 #include "reports/RestartPresentation.h"
-#include "restart/RestartBlockerService.h"
+#include "mac/RestartBlockerService.h"
 #include "state/RestartModel.h"
 
 namespace lullwick {

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ProcessRunner.h"
-#include "platform/Types.h"
-#include "platform/Workspace.h"
+#include "base/ProcessRunner.h"
+#include "base/Types.h"
+#include "model/Workspace.h"
 
 namespace lullwick::testing {
 

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "linuxdesktop/LinuxReading.h"
+#include "linux/LinuxReading.h"
 
 struct sd_bus;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProcessRunner.h"
+#include "base/ProcessRunner.h"
 
 // Checks JSON documents against docs/lullwick-report.schema.json with a real validator
 // (python3-jsonschema), through tests/tools/validate_json.py.

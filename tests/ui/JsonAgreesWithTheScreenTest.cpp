@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../linuxdesktop/ReadingBuilders.h"
-#include "assertions/PMSetService.h"
-#include "linuxdesktop/LinuxFiling.h"
+#include "../linux/ReadingBuilders.h"
+#include "mac/PMSetService.h"
+#include "linux/LinuxFiling.h"
 #include "reports/JsonReports.h"
 #include "ui/Presentation.h"
 #include "ui/preview/Scripted.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "../linuxdesktop/ReadingBuilders.h"
-#include "linuxdesktop/LinuxFiling.h"
+#include "../linux/ReadingBuilders.h"
+#include "linux/LinuxFiling.h"
 #include "ui/Presentation.h"
 
 namespace lullwick::ui {

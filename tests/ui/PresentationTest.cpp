@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "assertions/PMSetService.h"
-#include "assertions/ProcessCatalog.h"
+#include "mac/PMSetService.h"
+#include "mac/ProcessCatalog.h"
 #include "ui/Presentation.h"
 #include "ui/Symbols.h"
 

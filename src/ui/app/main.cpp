@@ -10,7 +10,7 @@
 #include <QQuickWindow>
 
 #include "desktop/Updater.h"
-#include "platform/SignalCleanup.h"
+#include "base/SignalCleanup.h"
 #include "ui/ContentController.h"
 #include "ui/Window.h"
 

@@ -19,9 +19,9 @@
 #include <sstream>
 #include <thread>
 
-#include "assertions/PMSetService.h"
+#include "mac/PMSetService.h"
 #include "reports/Clipboards.h"
-#include "restart/RestartBlockerService.h"
+#include "mac/RestartBlockerService.h"
 #include "state/AssertionsModel.h"
 #include "state/RestartModel.h"
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "desktop/DesktopServices.h"
-#include "platform/DateFormat.h"
+#include "base/DateFormat.h"
 #include "desktop/Pasteboard.h"
-#include "platform/ProcessRunner.h"
-#include "platform/Workspace.h"
+#include "base/ProcessRunner.h"
+#include "model/Workspace.h"
 #include "ui/ContentController.h"
 
 // Scripted stand-ins for the tools and the desktop, so the window can be shown in any

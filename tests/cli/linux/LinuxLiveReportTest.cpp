@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProcessRunner.h"
-#include "platform/Text.h"
+#include "base/ProcessRunner.h"
+#include "base/Text.h"
 #include "support/LinuxBusFixture.h"
 
 namespace lullwick {

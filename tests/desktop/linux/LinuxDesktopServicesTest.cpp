@@ -1,4 +1,4 @@
-#include "desktop/linux/LinuxDesktopServices.h"
+#include "linux/desktop/LinuxDesktopServices.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include <system_error>
 #include <vector>
 
-#include "linuxrestart/ShutdownJournal.h"
-#include "sources/LinuxAssertionSource.h"
-#include "sources/LinuxRestartSource.h"
+#include "linux/ShutdownJournal.h"
+#include "linux/LinuxAssertionSource.h"
+#include "linux/LinuxRestartSource.h"
 #include "state/AssertionsModel.h"
 #include "state/RestartModel.h"
 #include "support/LinuxBusFixture.h"
-#include "../../linuxrestart/LinuxRestartTestSupport.h"
+#include "../../linux/LinuxRestartTestSupport.h"
 
 namespace lullwick::testing {
 

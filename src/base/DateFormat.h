@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "base/Types.h"
+
+namespace lullwick {
+
+// Which locale and time zone a date is written for. Empty fields mean the user's
+// own; tests pin both so their expectations hold on any machine.
+struct LocaleSettings {
+    std::string localeId;    // ICU locale id such as "en_US"
+    std::string timeZoneId;  // Olson id such as "Europe/Berlin"
+};
+
+// Full date with weekday and month name, then the time with seconds:
+// "Thursday, December 17, 2026 at 10:02:46 AM" in US English.
+std::string formatCompleteDateStandardTime(Timestamp t, const LocaleSettings& settings = {});
+// The time of day with seconds and no date: "10:02:46 AM" in US English.
+std::string formatStandardTime(Timestamp t, const LocaleSettings& settings = {});
+// ISO 8601 to the second with the zone's offset, for what scripts read:
+// "2026-12-17T11:02:46+01:00". Only the zone of `settings` counts; the digits are
+// always ASCII whatever the user's locale.
+std::string formatIso8601(Timestamp t, const LocaleSettings& settings = {});
+
+}  // namespace lullwick

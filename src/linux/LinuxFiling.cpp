@@ -1,0 +1,468 @@
+#include "linux/LinuxFiling.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <set>
+#include <utility>
+
+#include "linux/LinuxCatalog.h"
+#include "linux/LinuxWords.h"
+#include "base/Text.h"
+
+namespace lullwick::linuxdesktop {
+
+namespace {
+
+namespace words = linuxwords;
+
+constexpr std::size_t kIdle = 0;     // SleepKind::idleSystem
+constexpr std::size_t kSystem = 1;   // SleepKind::system
+constexpr std::size_t kDisplay = 2;  // SleepKind::display
+
+std::vector<std::string_view> whatTokens(std::string_view what) {
+    std::vector<std::string_view> tokens;
+    for (std::string_view piece : text::split(what, ":")) {
+        if (!piece.empty()) tokens.push_back(piece);
+    }
+    return tokens;
+}
+
+// A logind what list, split once for every question asked of it.
+struct WhatList {
+    explicit WhatList(std::string_view what) : tokens(whatTokens(what)) {}
+    bool has(std::string_view token) const { return std::find(tokens.begin(), tokens.end(), token) != tokens.end(); }
+    std::vector<std::string_view> tokens;
+};
+
+bool isBlockMode(std::string_view mode) { return mode == "block" || mode == "block-weak"; }
+
+const SourceStatus* statusOf(const LinuxReading& reading, SourceId id) {
+    for (const SourceStatus& status : reading.sources) {
+        if (status.id == id) return &status;
+    }
+    return nullptr;
+}
+
+bool wasRead(const LinuxReading& reading, SourceId id) {
+    const SourceStatus* status = statusOf(reading, id);
+    return status && status->state == SourceStatus::State::read;
+}
+
+std::string sourceName(SourceId id) {
+    switch (id) {
+        case SourceId::logind:
+            return std::string(words::kSourceLogind);
+        case SourceId::gnomeSession:
+            return std::string(words::kSourceGnome);
+        case SourceId::kdePowerDevil:
+            return std::string(words::kSourceKde);
+    }
+    return {};
+}
+
+std::optional<std::string> userName(const LinuxReading& reading, std::uint32_t uid) {
+    const auto it = reading.userNames.find(uid);
+    if (it == reading.userNames.end()) return std::nullopt;
+    return it->second;
+}
+
+const ProcessFacts* factsOf(const LinuxReading& reading, std::uint32_t pid) {
+    const auto it = reading.processes.find(pid);
+    return it == reading.processes.end() ? nullptr : &it->second;
+}
+
+// A reason worth showing as a title: not empty and not a placeholder.
+bool isTellingReason(std::string_view why) {
+    const std::string_view trimmed = text::trimWhiteSpace(why);
+    return !trimmed.empty() && trimmed != "Unknown reason";
+}
+
+// The words for a logind what list: "sleep", "idle", "the lid switch", …
+std::string whatWords(std::string_view what) {
+    std::vector<std::string> pieces;
+    for (std::string_view token : whatTokens(what)) {
+        if (token == "handle-lid-switch") {
+            pieces.emplace_back("the lid switch");
+        } else if (token == "handle-power-key") {
+            pieces.emplace_back("the power key");
+        } else if (token == "handle-suspend-key") {
+            pieces.emplace_back("the suspend key");
+        } else if (token == "handle-hibernate-key") {
+            pieces.emplace_back("the hibernate key");
+        } else if (token == "handle-reboot-key") {
+            pieces.emplace_back("the reboot key");
+        } else {
+            pieces.emplace_back(token);
+        }
+    }
+    if (pieces.empty()) return "nothing named";
+    return text::join(pieces, ", ");
+}
+
+std::string modeWords(std::string_view mode) {
+    if (mode == "delay") return "delay lock";
+    if (mode == "block-weak") return "weak block lock";
+    if (mode == "block") return "block lock";
+    return std::string(mode) + " lock";
+}
+
+// The note for a lock that someone else holds: logind makes the user confirm with a
+// password before it overrides another user's (or root's) block lock.
+std::optional<std::string> passwordNote(const LinuxReading& reading, const LogindInhibitor& row, const WhatList& what) {
+    if (!isBlockMode(row.mode) || row.uid == reading.ownUid) return std::nullopt;
+    std::string holder;
+    if (row.uid == 0) {
+        holder = "Held by root";
+    } else if (auto name = userName(reading, row.uid)) {
+        holder = "Held by another user (" + *name + ")";
+    } else {
+        holder = "Held by another user (uid " + std::to_string(row.uid) + ")";
+    }
+    if (what.has("sleep") || what.has("handle-lid-switch") || what.has("idle")) {
+        return holder + std::string(words::kAsksPasswordSleep);
+    }
+    if (what.has("shutdown")) return holder + std::string(words::kAsksPasswordShutdown);
+    return holder + std::string(words::kAsksPasswordOther);
+}
+
+// Without a catalogue entry: the holder's reason when it reads as a sentence ("Playing
+// video"), else who is blocking what, with the reason token kept ("video-playing").
+std::string rowTitle(std::string_view name, std::string_view what, std::string_view reason) {
+    const std::string_view trimmed = text::trimWhiteSpace(reason);
+    if (isTellingReason(trimmed) && trimmed.find(' ') != std::string_view::npos) return std::string(trimmed);
+    std::string title = std::string(name) + " is blocking " + std::string(what);
+    if (isTellingReason(trimmed)) title += " (" + std::string(trimmed) + ")";
+    return title;
+}
+
+std::string listedCount(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many) + " listed.\n";
+}
+
+Assertion makeRow(HolderFacts facts, std::string processName, std::optional<std::string> reason,
+                  std::optional<ProcessInfo> info) {
+    if (info) {
+        facts.title = info->headline;
+        facts.explanation = info->explanation;
+        facts.callToAction = info->callToAction;
+    }
+    Assertion assertion;
+    assertion.id = Uuid::random();
+    assertion.pid = facts.pid.value_or(0);
+    assertion.setProcessName(processName);
+    assertion.kind = AssertionKind(facts.what);
+    assertion.setNamedReason(reason);
+    assertion.holder = std::make_shared<const HolderFacts>(std::move(facts));
+    return assertion;
+}
+
+// Only this session's mirror duplicates the GNOME list read here; another user's
+// session mirrors a list this reading never saw.
+bool isMirrorRow(const LinuxReading& reading, const LogindInhibitor& row) {
+    if (row.why != "user session inhibited" || row.uid != reading.ownUid) return false;
+    const auto name = userName(reading, row.uid);
+    return name && row.who == *name;
+}
+
+Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, bool kdeRunning) {
+    HolderFacts facts;
+    facts.source = std::string(words::kSourceLogind);
+    facts.what = row.what;
+    facts.mode = row.mode;
+    if (row.pid != 0) facts.pid = static_cast<Pid>(row.pid);
+
+    const WhatList what(row.what);
+    if (isBlockMode(row.mode)) {
+        if (what.has("sleep")) {
+            facts.blocks[kIdle] = true;
+            facts.blocks[kSystem] = true;
+        }
+        if (what.has("idle")) {
+            facts.blocks[kIdle] = true;
+            if (kdeRunning) facts.blocks[kDisplay] = true;
+        }
+        if (what.has("handle-lid-switch")) facts.blocks[kSystem] = true;
+    } else {
+        facts.expectedHelper = true;
+    }
+
+    // The application's own name first; a who that is only the user's login name (as
+    // the desktop's key handlers give) says less than the command.
+    const ProcessFacts* process = factsOf(reading, row.pid);
+    std::string name = row.who;
+    const bool whoIsUser = userName(reading, row.uid) == row.who;
+    if (process && process->displayName && !process->displayName->empty()) {
+        name = *process->displayName;
+    } else if ((name.empty() || whoIsUser) && process && process->comm && !process->comm->empty()) {
+        name = *process->comm;
+    }
+    // logind takes any who, even an empty one; the row still needs a name to stand by.
+    if (text::trimWhiteSpace(name).empty()) name = "A program";
+
+    std::string rest;
+    if (facts.pid) rest += " (pid " + std::to_string(*facts.pid) + ")";
+    rest += "—logind " + modeWords(row.mode) + " on " + whatWords(row.what);
+    if (process && process->comm && *process->comm != name) rest += ", command " + *process->comm;
+    facts.processLineRest = std::move(rest);
+    facts.note = passwordNote(reading, row, what);
+
+    // The key only views its texts: each must outlive it (a ternary with "" would make a
+    // temporary copy of the comm that dies at once).
+    const std::string_view comm = process && process->comm ? std::string_view(*process->comm) : std::string_view();
+    const HolderKey key{HolderSource::logind, {}, row.who, comm, row.why, row.what};
+    std::optional<ProcessInfo> info = LinuxCatalog::info(key);
+    if (!info) facts.title = rowTitle(name, whatWords(row.what), row.why);
+    return makeRow(std::move(facts), std::move(name), row.why, std::move(info));
+}
+
+std::string appName(const LinuxReading& reading, const std::string& appId) {
+    const auto it = reading.appDisplayNames.find(appId);
+    if (it != reading.appDisplayNames.end() && !it->second.empty()) return it->second;
+    return appId;
+}
+
+Assertion gnomeRow(const LinuxReading& reading, const GnomeInhibitor& row) {
+    HolderFacts facts;
+    facts.source = std::string(words::kSourceGnome);
+    facts.what = gnomeFlagWords(row.flags);
+    if (row.flags & 8u) {
+        facts.blocks[kDisplay] = true;
+        facts.blocks[kIdle] = true;
+    }
+    if (row.flags & 4u) {
+        facts.blocks[kIdle] = true;
+        facts.blocks[kSystem] = true;
+    }
+    std::string name = appName(reading, row.appId);
+    if (name.empty()) name = "An application";
+    facts.processLineRest = "—GNOME session inhibitor on " + facts.what;
+
+    const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
+    std::optional<ProcessInfo> info = LinuxCatalog::info(key);
+    if (!info) facts.title = rowTitle(name, facts.what, row.reason);
+    return makeRow(std::move(facts), std::move(name), row.reason, std::move(info));
+}
+
+Assertion kdeRow(const LinuxReading& reading, const KdeInhibition& row) {
+    HolderFacts facts;
+    facts.source = std::string(words::kSourceKde);
+    facts.what = kdeFlagWords(row.flags);
+    if (row.active && row.allowed) {
+        const std::uint32_t flags = row.flags.value_or(1u);
+        if (flags & 4u) facts.blocks[kDisplay] = true;
+        if (flags & 1u) facts.blocks[kIdle] = true;
+    } else if (!row.allowed) {
+        facts.note = std::string(words::kKdeSuppressedNote);
+    } else {
+        facts.note = std::string(words::kKdeInactiveNote);
+    }
+    std::string name = appName(reading, row.app);
+    if (name.empty()) name = "An application";
+    facts.processLineRest = "—KDE inhibition on " + facts.what;
+
+    const HolderKey key{HolderSource::kdePowerDevil, row.app, {}, {}, row.reason, {}};
+    std::optional<ProcessInfo> info = LinuxCatalog::info(key);
+    if (!info) facts.title = rowTitle(name, facts.what, row.reason);
+    return makeRow(std::move(facts), std::move(name), row.reason, std::move(info));
+}
+
+bool isKdeCopyOfLogind(const LinuxReading& reading, const KdeInhibition& row) {
+    for (const LogindInhibitor& lock : reading.logindInhibitors) {
+        if (isBlockMode(lock.mode) && lock.who == row.app && lock.why == row.reason) return true;
+    }
+    return false;
+}
+
+// Code points, not bytes, so a name with accents keeps the columns straight.
+std::size_t columnsOf(std::string_view s) {
+    std::size_t count = 0;
+    for (char c : s) {
+        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) ++count;
+    }
+    return count;
+}
+
+// Columns padded to their widest cell and one space apart, the last one not padded,
+// as systemd's own tables print.
+std::string table(const std::vector<std::vector<std::string>>& rows) {
+    if (rows.empty()) return {};
+    std::vector<std::size_t> widths(rows.front().size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+            widths[i] = std::max(widths[i], columnsOf(row[i]));
+        }
+    }
+    std::string out;
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            out += row[i];
+            if (i + 1 < row.size()) {
+                const std::size_t width = columnsOf(row[i]);
+                out.append(widths[i] > width ? widths[i] - width : 0, ' ');
+                out += ' ';
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string gnomeTable(const LinuxReading& reading) {
+    if (!wasRead(reading, SourceId::gnomeSession)) return {};
+    std::vector<std::vector<std::string>> rows{{"APP", "REASON", "FLAGS"}};
+    for (const GnomeInhibitor& row : reading.gnomeInhibitors) {
+        rows.push_back({row.appId, row.reason, gnomeFlagWords(row.flags)});
+    }
+    return table(rows) + "\n" + listedCount(reading.gnomeInhibitors.size(), "inhibitor", "inhibitors");
+}
+
+std::string kdeTable(const LinuxReading& reading) {
+    if (!wasRead(reading, SourceId::kdePowerDevil)) return {};
+    std::vector<std::vector<std::string>> rows{{"APP", "REASON", "FLAGS"}};
+    for (const KdeInhibition& row : reading.kdeInhibitions) {
+        std::string flags = kdeFlagWords(row.flags);
+        if (!row.allowed) {
+            flags += " (blocked by you)";
+        } else if (!row.active) {
+            flags += " (requested)";
+        }
+        rows.push_back({row.app, row.reason, flags});
+    }
+    return table(rows) + "\n" + listedCount(reading.kdeInhibitions.size(), "inhibition", "inhibitions");
+}
+
+std::string settingsText(const LinuxReading& reading) {
+    std::string out;
+    for (const LogindProperty& property : reading.logindProperties) {
+        out += property.name + "=" + property.value + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+struct FlagName {
+    std::uint32_t bit;
+    std::string_view name;
+};
+
+// The named bits in words, then any others as a number; "nothing" when none is set.
+std::string flagWords(std::uint32_t flags, std::initializer_list<FlagName> names) {
+    std::vector<std::string> pieces;
+    std::uint32_t known = 0;
+    for (const FlagName& flag : names) {
+        known |= flag.bit;
+        if (flags & flag.bit) pieces.emplace_back(flag.name);
+    }
+    if (flags & ~known) pieces.push_back("flags " + std::to_string(flags & ~known));
+    if (pieces.empty()) return "nothing";
+    return text::join(pieces, ", ");
+}
+
+}  // namespace
+
+std::string gnomeFlagWords(std::uint32_t flags) {
+    return flagWords(flags, {{1u, "logout"}, {2u, "switch user"}, {4u, "suspend"}, {8u, "idle"}, {16u, "automount"}});
+}
+
+std::string kdeFlagWords(std::optional<std::uint32_t> flags) {
+    // Plasma 5.27 lists no flags; its list holds suspend inhibitions.
+    if (!flags) return "suspend";
+    return flagWords(*flags, {{1u, "suspend"}, {2u, "power profile"}, {4u, "screen"}});
+}
+
+std::string logindTable(const LinuxReading& reading) {
+    if (!wasRead(reading, SourceId::logind)) return {};
+    std::vector<std::vector<std::string>> rows{{"WHO", "UID", "USER", "PID", "COMM", "WHAT", "WHY", "MODE"}};
+    for (const LogindInhibitor& row : reading.logindInhibitors) {
+        const ProcessFacts* process = factsOf(reading, row.pid);
+        rows.push_back({row.who, std::to_string(row.uid), userName(reading, row.uid).value_or("n/a"),
+                        std::to_string(row.pid), process && process->comm ? *process->comm : "n/a", row.what,
+                        row.why, row.mode});
+    }
+    // systemd-inhibit's own closing line, word for word.
+    return table(rows) + "\n" + std::to_string(reading.logindInhibitors.size()) + " inhibitors listed.\n";
+}
+
+std::vector<std::string> sourceLines(const LinuxReading& reading) {
+    std::vector<std::string> lines;
+    for (const SourceStatus& status : reading.sources) {
+        std::string line = sourceName(status.id) + ": ";
+        switch (status.state) {
+            case SourceStatus::State::read:
+                line += words::kStateRead;
+                if (!status.detail.empty()) line += " (" + status.detail + ")";
+                break;
+            case SourceStatus::State::absent:
+                line += words::kStateAbsent;
+                break;
+            case SourceStatus::State::failed:
+                line += std::string(words::kStateFailedPrefix) + status.detail;
+                break;
+        }
+        lines.push_back(std::move(line));
+    }
+    if (reading.sessionBusError) {
+        lines.push_back(std::string(words::kNoSessionBusPrefix) + *reading.sessionBusError);
+    }
+    return lines;
+}
+
+std::optional<std::string> readingError(const LinuxReading& reading) {
+    auto sentence = [](std::string_view prefix, std::string message) {
+        message = std::string(text::trimWhiteSpace(message));
+        if (message.empty()) message = "no answer";
+        if (message.back() != '.') message += '.';
+        return std::string(prefix) + message;
+    };
+    if (reading.systemBusError) return sentence(words::kNoSystemBusPrefix, *reading.systemBusError);
+    const SourceStatus* logind = statusOf(reading, SourceId::logind);
+    if (!logind || logind->state == SourceStatus::State::absent) {
+        return sentence(words::kNoSystemBusPrefix, "nothing on the system bus answers as org.freedesktop.login1");
+    }
+    if (logind->state == SourceStatus::State::failed) return sentence(words::kLogindFailedPrefix, logind->detail);
+    return std::nullopt;
+}
+
+AssertionsSnapshot fileReading(const LinuxReading& reading) {
+    AssertionsSnapshot snapshot;
+    snapshot.origin = ReadingOrigin::linuxDesktop;
+    snapshot.capturedAt = reading.capturedAt;
+
+    const bool gnomeRead = wasRead(reading, SourceId::gnomeSession);
+    const bool kdeRead = wasRead(reading, SourceId::kdePowerDevil);
+
+    for (const LogindInhibitor& row : reading.logindInhibitors) {
+        if (gnomeRead && isMirrorRow(reading, row)) continue;
+        snapshot.assertions.push_back(logindRow(reading, row, kdeRead));
+    }
+    if (gnomeRead) {
+        for (const GnomeInhibitor& row : reading.gnomeInhibitors) snapshot.assertions.push_back(gnomeRow(reading, row));
+    }
+    if (kdeRead) {
+        for (const KdeInhibition& row : reading.kdeInhibitions) {
+            if (reading.kdeShape == KdeShape::plasma5 && isKdeCopyOfLogind(reading, row)) continue;
+            snapshot.assertions.push_back(kdeRow(reading, row));
+        }
+    }
+
+    snapshot.rawSections.push_back({std::string(words::kLogindHeading), logindTable(reading)});
+    if (gnomeRead) snapshot.rawSections.push_back({std::string(words::kGnomeHeading), gnomeTable(reading)});
+    if (kdeRead) snapshot.rawSections.push_back({std::string(words::kKdeHeading), kdeTable(reading)});
+    snapshot.sourceLines = sourceLines(reading);
+    snapshot.rawSections.push_back({std::string(words::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n"});
+    snapshot.rawSections.push_back({std::string(words::kSettingsHeading), settingsText(reading)});
+
+    // The raw text keeps the listings as one block, for what reads it whole.
+    std::string raw;
+    for (const RawSection& section : snapshot.rawSections) {
+        if (section.text.empty()) continue;
+        raw += "=== " + section.heading + " ===\n" + section.text + "\n";
+    }
+    snapshot.setRawOutput(std::move(raw));
+    return snapshot;
+}
+
+}  // namespace lullwick::linuxdesktop

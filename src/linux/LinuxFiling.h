@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/Assertion.h"
+#include "linux/LinuxReading.h"
+
+// Turns what the Linux services said into the snapshot the Summary, the reports and the
+// Details take: each holder filed under the kinds of sleep it keeps awake, duplicates
+// dropped, expected helpers set apart, and every text of its row made once.
+namespace lullwick::linuxdesktop {
+
+// Rules, in order:
+// - logind `sleep` block → idle and all system sleep; `idle` block → idle system sleep
+//   (and display sleep when KDE, whose idle handling honours it, is running);
+//   `handle-lid-switch` block → all system sleep (closing the lid won't suspend);
+//   `shutdown` and the other handle-* keys → no kind of sleep; any delay lock → an
+//   expected helper (it only holds a suspend or shutdown back for a moment).
+// - GNOME flags: idle (8) → display and idle system sleep; suspend (4) → idle and all
+//   system sleep; logout, switch-user and automount → no kind of sleep.
+// - KDE flags: screen (4) → display sleep; suspend (1) → idle system sleep; Plasma 5.27
+//   lists no flags, and its list holds suspend inhibitions, so → idle system sleep.
+//   Inhibitions KDE lists as requested but not active block nothing.
+// - gnome-session's mirror row in logind ("user session inhibited", who = the user) is
+//   left out whenever the GNOME list was read; so are KDE's copies of logind block locks.
+AssertionsSnapshot fileReading(const LinuxReading& reading);
+
+// The one-sentence error the window and the report show instead of a reading, when the
+// system's power service could not be read at all; absent when the reading stands.
+std::optional<std::string> readingError(const LinuxReading& reading);
+
+// The reading's flags in words: "idle, suspend".
+std::string gnomeFlagWords(std::uint32_t flags);
+std::string kdeFlagWords(std::optional<std::uint32_t> flags);
+
+// The Details text of each source, as systemd-inhibit --list and busctl would show it.
+std::string logindTable(const LinuxReading& reading);
+std::vector<std::string> sourceLines(const LinuxReading& reading);
+
+}  // namespace lullwick::linuxdesktop

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "linux/LinuxDesktopReader.h"
+#include "linux/PackageLocks.h"
+#include "linux/ShutdownJournal.h"
+#include "base/ProcessRunner.h"
+#include "model/RestartSource.h"
+
+namespace lullwick {
+
+// What Linux records about a coming restart: logind's shutdown locks and sessions and
+// GNOME's logout inhibitors (over the buses), the package manager's lock holder, the
+// update and reboot-required files, and on request the previous boot's shutdown.
+class LinuxRestartSource final : public RestartSource {
+public:
+    struct Options {
+        linuxbus::ReaderOptions reader;
+        linuxrestart::PackageLockPaths packageLocks;
+        std::string filesRoot = "/";             // where /system-update, /run/reboot-required… are read
+        linuxrestart::JournalQuery journal;      // the loginName is filled in when empty
+        std::shared_ptr<ProcessRunner> runner;   // null: the real runner
+        // Whether the journal can be read is checked at each analysis with a read this short.
+        std::chrono::milliseconds probeTimeLimit{std::chrono::seconds(10)};
+    };
+
+    LinuxRestartSource();
+    explicit LinuxRestartSource(Options options);
+
+    RestartAnalysis analyze(const std::vector<RunningAppInfo>& runningApps) const override;
+    RestartAnalysis readPreviousShutdown(const RestartAnalysis& analysis) const override;
+
+private:
+    Options m_options;
+    linuxbus::LinuxDesktopReader m_reader;
+};
+
+}  // namespace lullwick

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "linux/LinuxReading.h"
+
+// Who a pid is, from /proc and the desktop entries: the plain-file half of a Linux
+// reading. Nothing here runs anything; every name read is only looked up as a file name.
+namespace lullwick::linuxbus {
+
+// The applications folders of the XDG base directories: $XDG_DATA_HOME/applications
+// (default ~/.local/share), then each of $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
+std::vector<std::filesystem::path> defaultApplicationDirs();
+
+// The Name keys to try, most specific first, for the message locale of the environment
+// (LC_ALL, then LC_MESSAGES, then LANG): "de_DE.UTF-8@euro" gives Name[de_DE@euro],
+// Name[de_DE], Name[de@euro], Name[de], then Name.
+std::vector<std::string> nameKeysForLocale(std::string_view locale);
+std::vector<std::string> nameKeysFromEnvironment();
+
+// systemd's unit-name escapes (\x2d and the like) undone.
+std::string unescapeUnitName(std::string_view name);
+
+// The desktop id an application's cgroup names, from the text of /proc/PID/cgroup:
+// app-gnome-<id>-<pid>.scope, app-flatpak-<id>-<pid>.scope, and the plain
+// app-<id>@<random>.service / app-<id>-<random>.scope that KDE and others use.
+std::optional<std::string> desktopIdFromCgroup(std::string_view cgroupText);
+
+// Desktop id → Name, looked up once per id in the given folders, first folder first.
+class DesktopNames {
+public:
+    DesktopNames(std::vector<std::filesystem::path> applicationDirs, std::vector<std::string> nameKeys);
+
+    // The Name of `<id>.desktop`; absent when no folder has the entry, it has no Name, or
+    // the id cannot be a file name (empty, a path, "." or "..").
+    std::optional<std::string> displayName(const std::string& desktopId);
+
+    // A GNOME app id or KDE application name: a desktop id, or an executable path whose
+    // file name is tried as one.
+    std::optional<std::string> displayNameForAppId(const std::string& appId);
+
+private:
+    std::vector<std::filesystem::path> dirs_;
+    std::vector<std::string> nameKeys_;
+    std::map<std::string, std::optional<std::string>> cache_;
+};
+
+// What procRoot/PID says about one pid; a fact that cannot be read stays empty.
+linuxdesktop::ProcessFacts readProcessFacts(const std::filesystem::path& procRoot, std::uint32_t pid,
+                                            DesktopNames& names);
+
+// The login name of a uid, absent when the user database does not know it.
+std::optional<std::string> userName(std::uint32_t uid);
+
+}  // namespace lullwick::linuxbus

@@ -1,0 +1,83 @@
+#include "base/DateFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace lullwick {
+namespace {
+
+using namespace std::chrono;
+
+Timestamp utc(year_month_day day, hours h, minutes m, seconds s) {
+    return Timestamp{sys_days{day} + h + m + s};
+}
+
+struct DateCase {
+    std::string zone;
+    Timestamp t;
+    std::string complete;
+    std::string time;
+};
+
+TEST(DateFormat, PinnedUsEnglishInFixedZones) {
+    // ICU writes a narrow no-break space (U+202F) before AM and PM.
+    const std::vector<DateCase> cases = {
+        {"America/New_York", utc(2026y / December / 17, 15h, 2min, 46s),
+         "Thursday, December 17, 2026 at 10:02:46\u202FAM", "10:02:46\u202FAM"},
+        {"Europe/Berlin", utc(2026y / December / 17, 9h, 2min, 46s),
+         "Thursday, December 17, 2026 at 10:02:46\u202FAM", "10:02:46\u202FAM"},
+        // Summer time, afternoon.
+        {"America/New_York", utc(2026y / July / 4, 16h, 0min, 0s),
+         "Saturday, July 4, 2026 at 12:00:00\u202FPM", "12:00:00\u202FPM"},
+        // The local date differs from the UTC date.
+        {"Europe/Berlin", utc(2026y / December / 31, 23h, 0min, 5s),
+         "Friday, January 1, 2027 at 12:00:05\u202FAM", "12:00:05\u202FAM"},
+        {"UTC", utc(2026y / December / 31, 23h, 0min, 5s),
+         "Thursday, December 31, 2026 at 11:00:05\u202FPM", "11:00:05\u202FPM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.complete);
+        const LocaleSettings settings{"en_US", c.zone};
+        EXPECT_EQ(formatCompleteDateStandardTime(c.t, settings), c.complete);
+        EXPECT_EQ(formatStandardTime(c.t, settings), c.time);
+    }
+}
+
+TEST(DateFormat, FollowsTheLocale) {
+    const LocaleSettings german{"de_DE", "Europe/Berlin"};
+    const Timestamp t = utc(2026y / December / 17, 9h, 2min, 46s);
+    EXPECT_EQ(formatCompleteDateStandardTime(t, german), "Donnerstag, 17. Dezember 2026 um 10:02:46");
+    EXPECT_EQ(formatStandardTime(t, german), "10:02:46");
+}
+
+TEST(DateFormat, DefaultsGiveTextAndSecondsAreNotRounded) {
+    const Timestamp t = utc(2026y / December / 17, 15h, 2min, 46s) + 999ms;
+    EXPECT_FALSE(formatCompleteDateStandardTime(t).empty());
+    EXPECT_FALSE(formatStandardTime(t).empty());
+    EXPECT_EQ(formatStandardTime(t, {"en_US", "America/New_York"}), "10:02:46\u202FAM");
+}
+
+TEST(DateFormat, Iso8601WithTheZonesOffset) {
+    struct Case {
+        std::string zone;
+        Timestamp t;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"UTC", utc(2026y / December / 17, 10h, 2min, 46s), "2026-12-17T10:02:46+00:00"},
+        {"Europe/Berlin", utc(2026y / December / 17, 10h, 2min, 46s), "2026-12-17T11:02:46+01:00"},
+        // Summer time, and a local date a day behind UTC's.
+        {"America/New_York", utc(2026y / July / 5, 2h, 0min, 5s), "2026-07-04T22:00:05-04:00"},
+        {"Asia/Kolkata", utc(2026y / December / 31, 23h, 0min, 0s), "2027-01-01T04:30:00+05:30"},
+        // The fraction is dropped, never rounded up into the next second.
+        {"UTC", utc(2026y / December / 17, 10h, 2min, 46s) + 999ms, "2026-12-17T10:02:46+00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        // The locale does not reach the digits or the separators.
+        EXPECT_EQ(formatIso8601(c.t, {"ar_EG", c.zone}), c.expected);
+        EXPECT_EQ(formatIso8601(c.t, {"", c.zone}), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace lullwick

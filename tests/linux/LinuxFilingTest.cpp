@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ReadingBuilders.h"
+#include "linux/LinuxFiling.h"
+
+namespace lullwick {
+namespace {
+
+using namespace testing;
+using linuxdesktop::fileReading;
+using linuxdesktop::readingError;
+
+// Which kinds a row was filed under, as "idle system display" letters: "IS-" etc.
+std::string kindsOf(const Assertion& a) {
+    std::string out;
+    out += a.blocks(SleepKind::idleSystem) ? 'I' : '-';
+    out += a.blocks(SleepKind::system) ? 'S' : '-';
+    out += a.blocks(SleepKind::display) ? 'D' : '-';
+    return out;
+}
+
+struct LogindCase {
+    const char* label;
+    LogindInhibitor row;
+    bool kdeRunning;
+    const char* kinds;
+    bool expectedHelper;
+};
+
+class LogindRows : public ::testing::TestWithParam<LogindCase> {};
+
+TEST_P(LogindRows, FileUnderTheKindsTheyKeepAwake) {
+    const LogindCase& c = GetParam();
+    LinuxReading reading =
+        baseReading(SourceStatus::State::absent, c.kdeRunning ? SourceStatus::State::read : SourceStatus::State::absent);
+    if (c.kdeRunning) reading.kdeShape = KdeShape::plasma5;
+    reading.logindInhibitors = {c.row};
+    const AssertionsSnapshot snapshot = fileReading(reading);
+    ASSERT_EQ(snapshot.assertions.size(), 1u);
+    const Assertion& row = snapshot.assertions[0];
+    EXPECT_EQ(kindsOf(row), c.kinds);
+    EXPECT_EQ(row.holder->expectedHelper, c.expectedHelper);
+    // What blocks no kind sits with the other locks; nothing is lost.
+    EXPECT_EQ(snapshot.nonBlockingAssertions().size(), std::string(c.kinds) == "---" ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LogindRows,
+    ::testing::Values(
+        LogindCase{"sleepBlock", {"sleep", "backup", "Backing up", "block", 1000, 10}, false, "IS-", false},
+        LogindCase{"idleBlock", {"idle", "mpv", "Playing", "block", 1000, 11}, false, "I--", false},
+        LogindCase{"idleBlockOnKde", {"idle", "mpv", "Playing", "block", 1000, 11}, true, "I-D", false},
+        LogindCase{"sleepIdleWeak", {"sleep:idle", "x", "y", "block-weak", 1000, 12}, false, "IS-", false},
+        LogindCase{"lidSwitch",
+                   {"handle-lid-switch", "alice", "External monitor attached or configuration changed recently",
+                    "block", 1000, 13},
+                   false, "-S-", false},
+        LogindCase{"keys", {"handle-power-key:handle-suspend-key", "alice", "GNOME handling keypresses", "block", 1000, 14},
+                   false, "---", false},
+        LogindCase{"shutdownBlock", {"shutdown", "PackageKit", "Package Update in Progress", "block", 0, 15}, false,
+                   "---", false},
+        LogindCase{"sleepDelay", {"sleep", "NetworkManager", "NetworkManager needs to turn off networks", "delay", 0, 16},
+                   false, "---", true},
+        LogindCase{"shutdownDelay", {"shutdown", "Unattended Upgrades Shutdown", "Stop ongoing upgrades", "delay", 0, 17},
+                   false, "---", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct FlagCase {
+    std::uint32_t flags;
+    const char* kinds;
+};
+
+TEST(GnomeRows, FlagsFileIntoKinds) {
+    const std::vector<FlagCase> cases{{8, "I-D"}, {4, "IS-"}, {12, "ISD"}, {1, "---"}, {2 | 16, "---"}};
+    for (const FlagCase& c : cases) {
+        LinuxReading reading = baseReading(SourceStatus::State::read);
+        reading.gnomeInhibitors = {{"/org/gnome/SessionManager/Inhibitor7", "org.gnome.Totem", "Playing a video", c.flags}};
+        const AssertionsSnapshot snapshot = fileReading(reading);
+        ASSERT_EQ(snapshot.assertions.size(), 1u) << c.flags;
+        EXPECT_EQ(kindsOf(snapshot.assertions[0]), c.kinds) << c.flags;
+        EXPECT_EQ(snapshot.assertions[0].holder->pid, std::nullopt);
+    }
+}
+
+TEST(KdeRows, FlagsAndShapesFileIntoKinds) {
+    struct Case {
+        KdeShape shape;
+        KdeInhibition row;
+        const char* kinds;
+    };
+    const std::vector<Case> cases{
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "I--"},
+        {KdeShape::plasma6, {"vlc", "Playing some media.", 4u, true, "idle", "block", true}, "--D"},
+        {KdeShape::plasma6, {"vlc", "Playing some media.", 5u, true, "sleep:idle", "block", true}, "I-D"},
+        {KdeShape::plasma6, {"okular", "Presenting", 2u, true, "", "block", true}, "---"},
+        {KdeShape::plasma6, {"vlc", "Playing some media.", 5u, false, "sleep:idle", "block", true}, "---"},
+        // Suppressed by the user in KDE's battery applet: listed, but holds nothing.
+        {KdeShape::plasma6, {"vlc", "Playing some media.", 5u, true, "sleep:idle", "block", false}, "---"},
+    };
+    for (const Case& c : cases) {
+        LinuxReading reading = baseReading(SourceStatus::State::absent, SourceStatus::State::read);
+        reading.kdeShape = c.shape;
+        reading.kdeInhibitions = {c.row};
+        const AssertionsSnapshot snapshot = fileReading(reading);
+        ASSERT_EQ(snapshot.assertions.size(), 1u);
+        EXPECT_EQ(kindsOf(snapshot.assertions[0]), c.kinds) << c.row.reason << " " << c.row.flags.value_or(0);
+    }
+}
+
+TEST(Duplicates, MirrorRowLeftOutOnlyWhenTheGnomeListWasRead) {
+    const LogindInhibitor mirror{"sleep:idle", "alice", "user session inhibited", "block", 1000, 1650};
+    for (const bool gnomeRead : {true, false}) {
+        LinuxReading reading =
+            baseReading(gnomeRead ? SourceStatus::State::read : SourceStatus::State::failed);
+        reading.logindInhibitors = {mirror};
+        EXPECT_EQ(fileReading(reading).assertions.size(), gnomeRead ? 0u : 1u) << gnomeRead;
+    }
+    // Another user's row with the same reason is not the mirror of this session.
+    LinuxReading reading = baseReading(SourceStatus::State::read);
+    reading.logindInhibitors = {{"sleep:idle", "bob", "user session inhibited", "block", 1001, 1700}};
+    EXPECT_EQ(fileReading(reading).assertions.size(), 1u);
+}
+
+TEST(Duplicates, PlasmaFiveCopiesOfLogindBlockLocksAreDropped) {
+    for (const KdeShape shape : {KdeShape::plasma5, KdeShape::plasma6}) {
+        LinuxReading reading = baseReading(SourceStatus::State::absent, SourceStatus::State::read);
+        reading.kdeShape = shape;
+        reading.logindInhibitors = {{"sleep", "Steam", "My SDL application", "block", 1000, 4242}};
+        reading.kdeInhibitions = {{"Steam", "My SDL application", std::nullopt, true, "", "", true},
+                                  {"vlc", "Playing some media.", std::nullopt, true, "", "", true}};
+        const auto rows = fileReading(reading).assertions;
+        EXPECT_EQ(rows.size(), shape == KdeShape::plasma5 ? 2u : 3u);
+    }
+}
+
+TEST(Attribution, NamesFallBackFromDesktopEntryToWhoAndNotesOtherUsersLocks) {
+    LinuxReading reading = baseReading();
+    reading.logindInhibitors = {
+        {"sleep", "vlc", "Playing some media.", "block", 1000, 300},
+        {"sleep", "backup.sh", "Nightly backup", "block", 0, 301},
+        {"sleep", "rsync", "Syncing", "block", 1001, 302},
+        {"sleep", "worker", "Busy", "block", 1005, 303},
+        {"sleep", "gone", "Unknown reason", "block", 1000, 0},
+    };
+    reading.processes = {{300, {"vlc", "org.videolan.VLC", "VLC media player", 1000}},
+                         {301, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}}};
+    const auto rows = fileReading(reading).assertions;
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].processName(), "VLC media player");
+    EXPECT_EQ(rows[0].holder->note, std::nullopt);
+    EXPECT_EQ(rows[1].processName(), "backup.sh");
+    EXPECT_EQ(rows[1].holder->note, "Held by root: suspending will ask for a password.");
+    EXPECT_EQ(rows[2].holder->note, "Held by another user (bob): suspending will ask for a password.");
+    EXPECT_EQ(rows[3].holder->note, "Held by another user (uid 1005): suspending will ask for a password.");
+    // No pid: nothing to look up in the system monitor; a placeholder reason is not a title.
+    EXPECT_EQ(rows[4].holder->pid, std::nullopt);
+    EXPECT_EQ(rows[4].holder->title, "gone is blocking sleep");
+    EXPECT_EQ(rows[1].holder->title, "Nightly backup");
+}
+
+// A wrapped command is known by the wrapper's comm alone. The comm must still be there
+// when the catalogue reads it (the asan preset catches a copy that died first).
+TEST(Attribution, CatalogueKnowsAHolderByItsCommAlone) {
+    LinuxReading reading = baseReading();
+    reading.logindInhibitors = {{"sleep", "make -j8", "Unknown reason", "block", 1000, 400},
+                                {"sleep", "make -j8", "Unknown reason", "block", 1000, 401}};
+    reading.processes = {{400, {"systemd-inhibit", std::nullopt, std::nullopt, 1000}},
+                         {401, {"make", std::nullopt, std::nullopt, 1000}}};
+    const auto rows = fileReading(reading).assertions;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].holder->title, "A command run with systemd-inhibit is keeping the computer awake");
+    EXPECT_TRUE(rows[0].holder->explanation.has_value());
+    EXPECT_EQ(rows[1].holder->title, "make -j8 is blocking sleep");
+    EXPECT_FALSE(rows[1].holder->explanation.has_value());
+}
+
+TEST(Attribution, ARowWithoutAnyNameStillHasOne) {
+    LinuxReading reading = baseReading();
+    reading.logindInhibitors = {{"sleep", "", "", "block", 1000, 0}};
+    const auto rows = fileReading(reading).assertions;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].processName(), "A program");
+    EXPECT_EQ(rows[0].holder->title, "A program is blocking sleep");
+}
+
+TEST(ReadingError, OnlyWhenLogindCouldNotBeRead) {
+    LinuxReading noBus = baseReading();
+    noBus.systemBusError = "No such file or directory";
+    EXPECT_EQ(readingError(noBus),
+              "Couldn’t reach the system’s power service (systemd-logind): No such file or directory.");
+
+    LinuxReading absent = baseReading(SourceStatus::State::read);
+    absent.sources[0].state = SourceStatus::State::absent;
+    EXPECT_EQ(readingError(absent), "Couldn’t reach the system’s power service (systemd-logind): nothing on the "
+                                    "system bus answers as org.freedesktop.login1.");
+
+    LinuxReading failed = baseReading();
+    failed.sources[0] = {SourceId::logind, SourceStatus::State::failed, "Connection timed out"};
+    EXPECT_EQ(readingError(failed),
+              "The system’s power service (systemd-logind) didn’t answer: Connection timed out.");
+
+    LinuxReading gnomeFailed = baseReading(SourceStatus::State::failed);
+    EXPECT_EQ(readingError(gnomeFailed), std::nullopt);
+}
+
+TEST(Details, LogindTableHasTheColumnsOfSystemdInhibit) {
+    LinuxReading reading = baseReading();
+    reading.logindInhibitors = {
+        {"sleep", "NetworkManager", "NetworkManager needs to turn off networks", "delay", 0, 812},
+        {"handle-lid-switch", "alice", "External monitor attached", "block", 1000, 1822},
+    };
+    reading.processes = {{812, {"NetworkManager", std::nullopt, std::nullopt, 0}}};
+    EXPECT_EQ(linuxdesktop::logindTable(reading),
+              "WHO            UID  USER  PID  COMM           WHAT              WHY                                       MODE\n"
+              "NetworkManager 0    root  812  NetworkManager sleep             NetworkManager needs to turn off networks delay\n"
+              "alice          1000 alice 1822 n/a            handle-lid-switch External monitor attached                 block\n"
+              "\n"
+              "2 inhibitors listed.\n");
+}
+
+TEST(Details, SourcesNameWhatWasReadAndWhatFailed) {
+    LinuxReading reading = baseReading(SourceStatus::State::failed);
+    reading.sources[1].detail = "org.freedesktop.DBus.Error.UnknownMethod: no GetInhibitors";
+    reading.sources[2] = {SourceId::kdePowerDevil, SourceStatus::State::read, "Plasma 6 interface"};
+    reading.sessionBusError = std::nullopt;
+    EXPECT_EQ(linuxdesktop::sourceLines(reading),
+              (std::vector<std::string>{
+                  "logind: read",
+                  "GNOME session: couldn’t be read: org.freedesktop.DBus.Error.UnknownMethod: no GetInhibitors",
+                  "KDE power management: read (Plasma 6 interface)"}));
+}
+
+}  // namespace
+}  // namespace lullwick
