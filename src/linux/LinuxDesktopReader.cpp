@@ -533,14 +533,14 @@ void readKde(SourceRead& source, linuxdesktop::LinuxReading& reading) {
 
 }  // namespace
 
-LinuxDesktopReader::LinuxDesktopReader(ReaderOptions options) : options_(std::move(options)) {}
+LinuxDesktopReader::LinuxDesktopReader(ReaderOptions options) : m_options(std::move(options)) {}
 
 linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
     using linuxdesktop::LinuxReading;
     LinuxReading reading;
     reading.capturedAt = std::chrono::system_clock::now();
     reading.ownUid = static_cast<std::uint32_t>(::getuid());
-    const std::uint64_t timeoutUsec = toUsec(options_.callTimeout);
+    const std::uint64_t timeoutUsec = toUsec(m_options.callTimeout);
 
     auto makeSource = [&](SourceId id, sd_bus* bus) {
         SourceRead source;
@@ -558,7 +558,7 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
 
     try {
         {
-            Connection system = connectBus(true, options_.callTimeout);
+            Connection system = connectBus(true, m_options.callTimeout);
             SourceRead logind = makeSource(SourceId::logind, system.bus.get());
             if (!system.bus) {
                 reading.systemBusError = system.error;
@@ -575,7 +575,7 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
             });
         }
         {
-            Connection session = connectBus(false, options_.callTimeout);
+            Connection session = connectBus(false, m_options.callTimeout);
             SourceRead gnome = makeSource(SourceId::gnomeSession, session.bus.get());
             SourceRead kde = makeSource(SourceId::kdePowerDevil, session.bus.get());
             if (!session.bus) {
@@ -599,13 +599,13 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
     }
 
     try {
-        DesktopNames names(options_.applicationDirs.empty() ? defaultApplicationDirs() : options_.applicationDirs,
-                           options_.nameKeys.empty() ? nameKeysFromEnvironment() : options_.nameKeys);
+        DesktopNames names(m_options.applicationDirs.empty() ? defaultApplicationDirs() : m_options.applicationDirs,
+                           m_options.nameKeys.empty() ? nameKeysFromEnvironment() : m_options.nameKeys);
         std::set<std::uint32_t> uids{reading.ownUid};
         for (const auto& row : reading.logindInhibitors) {
             uids.insert(row.uid);
             if (row.pid != 0 && !reading.processes.count(row.pid)) {
-                reading.processes.emplace(row.pid, readProcessFacts(options_.procRoot, row.pid, names));
+                reading.processes.emplace(row.pid, readProcessFacts(m_options.procRoot, row.pid, names));
             }
         }
         for (const auto& session : reading.sessions) uids.insert(session.uid);

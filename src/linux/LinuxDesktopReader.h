@@ -34,7 +34,7 @@ public:
     linuxdesktop::LinuxReading read() const;
 
 private:
-    ReaderOptions options_;
+    ReaderOptions m_options;
 };
 
 }  // namespace lullwick::linuxbus

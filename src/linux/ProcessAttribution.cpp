@@ -195,19 +195,19 @@ std::optional<std::string> desktopIdFromCgroup(std::string_view cgroupText) {
 }
 
 DesktopNames::DesktopNames(std::vector<fs::path> applicationDirs, std::vector<std::string> nameKeys)
-    : dirs_(std::move(applicationDirs)), nameKeys_(std::move(nameKeys)) {}
+    : m_dirs(std::move(applicationDirs)), m_nameKeys(std::move(nameKeys)) {}
 
 std::optional<std::string> DesktopNames::displayName(const std::string& desktopId) {
-    if (auto it = cache_.find(desktopId); it != cache_.end()) return it->second;
+    if (auto it = m_cache.find(desktopId); it != m_cache.end()) return it->second;
     std::optional<std::string> name;
     if (usableAsFileName(desktopId)) {
-        for (const fs::path& dir : dirs_) {
+        for (const fs::path& dir : m_dirs) {
             const fs::path file = dir / (desktopId + ".desktop");
             std::error_code error;
             if (!fs::is_regular_file(file, error)) continue;
             // The first folder holding the entry decides, as it shadows the later ones.
             const auto group = desktopentry::readMainGroup(file);
-            for (const std::string& key : nameKeys_) {
+            for (const std::string& key : m_nameKeys) {
                 auto found = group.find(key);
                 if (found == group.end()) continue;
                 std::string value = desktopentry::unescape(found->second);
@@ -218,7 +218,7 @@ std::optional<std::string> DesktopNames::displayName(const std::string& desktopI
             break;
         }
     }
-    cache_.emplace(desktopId, name);
+    m_cache.emplace(desktopId, name);
     return name;
 }
 

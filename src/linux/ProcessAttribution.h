@@ -46,9 +46,9 @@ public:
     std::optional<std::string> displayNameForAppId(const std::string& appId);
 
 private:
-    std::vector<std::filesystem::path> dirs_;
-    std::vector<std::string> nameKeys_;
-    std::map<std::string, std::optional<std::string>> cache_;
+    std::vector<std::filesystem::path> m_dirs;
+    std::vector<std::string> m_nameKeys;
+    std::map<std::string, std::optional<std::string>> m_cache;
 };
 
 // What procRoot/PID says about one pid; a fact that cannot be read stays empty.

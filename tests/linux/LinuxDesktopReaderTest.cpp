@@ -195,6 +195,9 @@ struct KdeShapeCase {
     std::vector<KdeInhibition> expected;
 };
 
+// The case by its name in test output, not as a memory dump.
+void PrintTo(const KdeShapeCase& c, std::ostream* os) { *os << c.name; }
+
 class KdeShapeTest : public ::testing::TestWithParam<KdeShapeCase> {};
 
 TEST_P(KdeShapeTest, ChosenByIntrospection) {
@@ -229,6 +232,9 @@ struct AbsentCase {
     State gnome;
     State kde;
 };
+
+// The case by its name in test output, not as a memory dump.
+void PrintTo(const AbsentCase& c, std::ostream* os) { *os << c.name; }
 
 class AbsentSourceTest : public ::testing::TestWithParam<AbsentCase> {};
 
@@ -269,6 +275,9 @@ struct FailureCase {
     SourceId failing;
     std::vector<std::string> detailParts;
 };
+
+// The case by its name in test output, not as a memory dump.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FailingSourceTest : public ::testing::TestWithParam<FailureCase> {};
 
@@ -378,6 +387,9 @@ struct NoSystemBusCase {
     const char* error;
 };
 
+// The case by its name in test output, not as a memory dump.
+void PrintTo(const NoSystemBusCase& c, std::ostream* os) { *os << c.name; }
+
 class NoSystemBusTest : public ::testing::TestWithParam<NoSystemBusCase> {};
 
 TEST_P(NoSystemBusTest, SaysSoAndStillReadsTheSessionBus) {
@@ -420,6 +432,9 @@ struct NoSessionCase {
     const char* name;
     std::function<void(LinuxBusFixture&)> removeIt;
 };
+
+// The case by its name in test output, not as a memory dump.
+void PrintTo(const NoSessionCase& c, std::ostream* os) { *os << c.name; }
 
 class NoSessionBusTest : public ::testing::TestWithParam<NoSessionCase> {};
 

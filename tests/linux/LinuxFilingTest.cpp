@@ -30,6 +30,9 @@ struct LogindCase {
     bool expectedHelper;
 };
 
+// The case by its name in test output, not as a memory dump.
+void PrintTo(const LogindCase& c, std::ostream* os) { *os << c.label; }
+
 class LogindRows : public ::testing::TestWithParam<LogindCase> {};
 
 TEST_P(LogindRows, FileUnderTheKindsTheyKeepAwake) {

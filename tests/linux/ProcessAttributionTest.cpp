@@ -13,6 +13,9 @@ struct CgroupCase {
     std::optional<std::string> desktopId;
 };
 
+// The case by its name in test output, not as a memory dump.
+void PrintTo(const CgroupCase& c, std::ostream* os) { *os << c.name; }
+
 class CgroupTest : public ::testing::TestWithParam<CgroupCase> {};
 
 TEST_P(CgroupTest, NamesTheApplication) {
@@ -65,6 +68,9 @@ struct LocaleCase {
     const char* locale;
     std::vector<std::string> keys;
 };
+
+// The case by its name in test output, not as a memory dump.
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.locale; }
 
 class LocaleKeysTest : public ::testing::TestWithParam<LocaleCase> {};
 
