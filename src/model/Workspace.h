@@ -35,8 +35,8 @@ public:
 // entry on Linux.
 inline constexpr const char* kLullwickBundleIdentifier = "app.lullwick.Lullwick";
 
-// The running system's workspace. On macOS, NSWorkspace (platform/mac). On Linux, a
-// stand-in (platform/linux): the current user's processes that belong to an installed
+// The running system's workspace. On macOS, NSWorkspace (src/mac). On Linux, a
+// stand-in (src/linux): the current user's processes that belong to an installed
 // desktop application (Type=Application, not NoDisplay or Hidden), named by the entry's
 // localized Name, with the desktop-entry id as the bundle identifier.
 std::shared_ptr<Workspace> defaultWorkspace();

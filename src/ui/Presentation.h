@@ -115,7 +115,7 @@ struct OtherAssertionsSection {
 struct SummaryScreen {
     ReadingOrigin origin = ReadingOrigin::macOSListing;
     std::optional<std::string> errorMessage;
-    bool showsReading = false;  // the "Reading pmset…" placeholder
+    bool showsReading = false;  // the placeholder while the first reading is on its way
     bool showsSnapshot = false;
     Label headline;
     std::vector<SleepSection> sections;  // in display order
