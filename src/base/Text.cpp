@@ -15,6 +15,41 @@
 
 namespace lullwick::text {
 
+std::size_t sequenceLength(std::string_view s, std::size_t i, std::size_t* subpart) {
+    std::size_t ignored = 0;
+    if (subpart == nullptr) subpart = &ignored;
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    *subpart = 1;
+    if (b0 < 0x80) return 1;
+    std::size_t length = 0;
+    // The range of the second byte narrows for the leads that could start an
+    // overlong form, a surrogate or a code point above U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0) low = 0xA0;
+        if (b0 == 0xED) high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0) low = 0x90;
+        if (b0 == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (i + k >= s.size()) return 0;
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if (b < low || b > high) return 0;
+        low = 0x80;
+        high = 0xBF;
+        *subpart = k + 1;
+    }
+    return length;
+}
+
 namespace {
 
 struct Decoded {
@@ -27,44 +62,12 @@ bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 // Strict decoding of the code point that starts at `i`: no overlong forms, no
 // surrogates, nothing above U+10FFFF, no truncated sequences.
 std::optional<Decoded> decodeAt(std::string_view s, std::size_t i) {
-    if (i >= s.size()) {
-        return std::nullopt;
-    }
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        return Decoded{b0, 1};
-    }
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        cp = b0 & 0x1F;
-        minimum = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        cp = b0 & 0x0F;
-        minimum = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        cp = b0 & 0x07;
-        minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (s.size() - i < length) {
-        return std::nullopt;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (!isContinuation(b)) {
-            return std::nullopt;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return std::nullopt;
-    }
+    if (i >= s.size()) return std::nullopt;
+    const std::size_t length = sequenceLength(s, i);
+    if (length == 0) return std::nullopt;
+    static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t cp = static_cast<unsigned char>(s[i]) & kLeadBits[length];
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     return Decoded{cp, length};
 }
 
@@ -231,41 +234,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// The length of the well-formed sequence at `i`, or 0 when it is ill-formed; then
-// `subpart` is the length of its maximal subpart (at least 1), replaced as one unit.
-std::size_t wellFormedLength(std::string_view s, std::size_t i, std::size_t& subpart) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    subpart = 1;
-    if (b0 < 0x80) return 1;
-    std::size_t length = 0;
-    // The range of the second byte narrows for the leads that could start an
-    // overlong form, a surrogate or a code point above U+10FFFF.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0) low = 0xA0;
-        if (b0 == 0xED) high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0) low = 0x90;
-        if (b0 == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (i + k >= s.size()) return 0;
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < low || b > high) return 0;
-        low = 0x80;
-        high = 0xBF;
-        subpart = k + 1;
-    }
-    return length;
-}
-
 // Where the first ill-formed sequence starts, or the size when there is none.
 std::size_t firstIllFormed(std::string_view s) {
     std::size_t i = 0;
@@ -287,7 +255,7 @@ std::size_t firstIllFormed(std::string_view s) {
         }
         if (i >= s.size()) break;
         std::size_t subpart = 0;
-        const std::size_t length = wellFormedLength(s, i, subpart);
+        const std::size_t length = sequenceLength(s, i, &subpart);
         if (length == 0) return i;
         i += length;
     }
@@ -301,7 +269,7 @@ std::string repairFrom(std::string_view s, std::size_t bad) {
     std::size_t i = bad;
     while (i < s.size()) {
         std::size_t subpart = 0;
-        const std::size_t length = wellFormedLength(s, i, subpart);
+        const std::size_t length = sequenceLength(s, i, &subpart);
         if (length == 0) {
             out.append(kReplacement);
             i += subpart;

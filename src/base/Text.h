@@ -39,6 +39,10 @@ bool endsWith(std::string_view s, std::string_view suffix);
 bool contains(std::string_view s, std::string_view needle);
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
+// The length of the well-formed UTF-8 sequence that starts at byte `i` of `s` (1 to 4), or
+// 0 when the bytes there are ill-formed; `subpart`, when given, gets the length of the
+// maximal subpart that stands for one replaced character.
+std::size_t sequenceLength(std::string_view s, std::size_t i, std::size_t* subpart = nullptr);
 bool isValidUtf8(std::string_view bytes);
 // Bytes from outside (tool output, saved listings, files) as text: each ill-formed
 // sequence becomes one U+FFFD per maximal subpart (the Unicode and WHATWG practice), so
