@@ -3,6 +3,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "mac/MacWords.h"
 #include "mac/PMSetService.h"
 #include "base/Text.h"
 #include "reports/Clipboards.h"
@@ -34,15 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const summary::Headline headline = summary::headline(snapshot);
     LULLWICK_FUZZ_CHECK(!headline.text.empty());
     for (const Assertion& assertion : snapshot.assertions) {
-        LULLWICK_FUZZ_CHECK(text::isValidUtf8(summary::rowTitle(assertion, names)));
+        LULLWICK_FUZZ_CHECK(text::isValidUtf8(summary::rowTitle(assertion, names, macWords())));
         (void)summary::processLine(assertion);
-        (void)summary::createdForLine(assertion, names);
+        (void)summary::createdForLine(assertion, names, macWords());
     }
 
-    const std::string details = DetailsClipboard::text(snapshot, decoded);
+    const std::string details = DetailsClipboard::text(snapshot, decoded, macWords());
     LULLWICK_FUZZ_CHECK(text::startsWith(details, "=== pmset -g assertions ===\n" + decoded));
     LULLWICK_FUZZ_CHECK(text::isValidUtf8(details));
     (void)SummaryClipboard::text(std::nullopt, {}, locale);
-    (void)DetailsClipboard::text(std::nullopt, {});
+    (void)DetailsClipboard::text(std::nullopt, {}, macWords());
     return 0;
 }

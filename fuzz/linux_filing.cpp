@@ -222,7 +222,7 @@ void checkRow(const Assertion& a) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const LinuxReading reading = readingFrom(fuzz::bytes(data, size));
     const AssertionsSnapshot snapshot = fileReading(reading);
-    LULLWICK_FUZZ_CHECK(snapshot.origin == ReadingOrigin::linuxDesktop);
+    LULLWICK_FUZZ_CHECK(snapshot.words == &linuxWords());
 
     // Counts: one row per listed lock, less the duplicates the rules drop.
     const bool gnomeRead = read(reading, SourceId::gnomeSession);
@@ -269,10 +269,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LULLWICK_FUZZ_CHECK(streamed == summary);
 
     const std::string settings = snapshot.rawSections.empty() ? std::string() : snapshot.rawSections.back().text;
-    const std::string details = DetailsClipboard::text(snapshot, settings);
+    const std::string details = DetailsClipboard::text(snapshot, settings, linuxWords());
     LULLWICK_FUZZ_CHECK(!details.empty() && text::isValidUtf8(details));
     streamed.clear();
-    DetailsClipboard::write(&snapshot, settings, [&streamed](std::string_view piece) { streamed += piece; });
+    DetailsClipboard::write(&snapshot, settings, linuxWords(), [&streamed](std::string_view piece) { streamed += piece; });
     LULLWICK_FUZZ_CHECK(streamed == details);
     return 0;
 }

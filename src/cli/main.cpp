@@ -12,16 +12,13 @@
 #include <variant>
 #include <vector>
 
-#include "mac/PMSetService.h"
-#include "mac/SavedListing.h"
+#include "model/SavedReading.h"
 #include "base/SavedFile.h"
 #include "base/SignalCleanup.h"
 #include "base/Text.h"
 #include "model/Workspace.h"
 #include "reports/Clipboards.h"
 #include "reports/JsonReports.h"
-#include "reports/RestartPresentation.h"
-#include "mac/RestartBlockerService.h"
 #include "model/RunningApps.h"
 #include "model/DefaultSources.h"
 
@@ -184,9 +181,8 @@ int printReportFrom(const std::function<void(const TextSink&)>& produce) {
     return kExitOK;
 }
 
-// The assertion listing from a file, or the live reading (pmset on macOS, the desktop's
-// services on Linux). Saved text is read like the tool's own output: bytes that are not
-// UTF-8 become U+FFFD, the rest is kept.
+// The assertion listing from a file, or the platform's live reading. Saved text is read
+// like the tool's own output: bytes that are not UTF-8 become U+FFFD, the rest is kept.
 // `entries`: false when only the raw text is wanted (the Details), which spares
 // reading millions of entries out of a big saved listing for nothing.
 std::variant<AssertionsSnapshot, int> loadSnapshot(const AssertionSource& source,
@@ -195,8 +191,8 @@ std::variant<AssertionsSnapshot, int> loadSnapshot(const AssertionSource& source
     if (inputPath) {
         auto read = readSavedFile(*inputPath);
         if (!read) return readFailure(read.error());
-        if (!entries) return savedlisting::rawSnapshotOf(std::move(read).value());
-        return savedlisting::snapshotOf(std::move(read).value());
+        if (!entries) return savedreading::rawSnapshotOf(std::move(read).value());
+        return savedreading::snapshotOf(std::move(read).value());
     }
     auto fetched = source.readAssertions();
     if (!fetched) return readingFailure(fetched.error());
@@ -214,21 +210,15 @@ ResolvedNames resolveCreatedForNames(const AssertionSource& source, const Assert
 
 // What the JSON names as the reading's source: the saved file, or the live reading.
 std::string sourceName(const Options& options, const AssertionsSnapshot& snapshot) {
-    if (!options.inputPath) return std::string(jsonreports::liveSourceName(snapshot.origin));
+    if (!options.inputPath) return std::string(snapshot.words->liveSourceName);
     if (*options.inputPath == "-") return "standard input";
-    return savedlisting::fileName(*options.inputPath);
+    return savedreading::fileName(*options.inputPath);
 }
 
 bool wantsJson(const Options& options) { return options.format == Format::json; }
 
-// A saved listing is always read as pmset's; only the live reading needs a source.
-std::shared_ptr<AssertionSource> sourceFor(const Options& options) {
-    if (options.inputPath) return std::make_shared<PMSetService>();
-    return defaultAssertionSource();
-}
-
 int runSummary(const Options& options) {
-    const auto source = sourceFor(options);
+    const auto source = defaultAssertionSource();
     const AssertionSource& service = *source;
     auto loaded = loadSnapshot(service, options.inputPath);
     if (auto* status = std::get_if<int>(&loaded)) return *status;
@@ -240,7 +230,7 @@ int runSummary(const Options& options) {
 }
 
 int runDetails(const Options& options) {
-    const auto source = sourceFor(options);
+    const auto source = defaultAssertionSource();
     const AssertionSource& service = *source;
     // The text Details print the raw listings only; the JSON lists the entries too.
     auto loaded = loadSnapshot(service, options.inputPath, wantsJson(options));
@@ -259,30 +249,16 @@ int runDetails(const Options& options) {
     if (wantsJson(options)) {
         return printReport(jsonreports::details(snapshot, settings, sourceName(options, snapshot)));
     }
-    return printReportFrom([&](const TextSink& sink) { DetailsClipboard::write(&snapshot, settings, sink); });
+    return printReportFrom(
+        [&](const TextSink& sink) { DetailsClipboard::write(&snapshot, settings, *snapshot.words, sink); });
 }
 
 int runRestart(const Options& options) {
-    // Where the system keeps records of its own (Linux), they are what is read.
-    if (const auto source = defaultRestartSource()) {
-        const auto apps = runningRegularApplications(*defaultWorkspace());
-        RestartAnalysis analysis = source->analyze(apps);
-        if (options.decode) analysis = source->readPreviousShutdown(analysis);
-        if (wantsJson(options)) return printReport(jsonreports::restart(analysis));
-        return printReport(RestartClipboard::text(analysis));
-    }
-    const PMSetService pmset;
-    std::optional<AssertionsSnapshot> snapshot;
-    // Without a listing the analysis simply has less evidence.
-    if (auto fetched = pmset.fetchAssertions()) snapshot = std::move(fetched).value();
-
+    const auto source = defaultRestartSource();
+    const std::optional<AssertionsSnapshot> listing = source->readListing();
     const auto apps = runningRegularApplications(*defaultWorkspace());
-    const RestartBlockerService service;
-    RestartAnalysis analysis = service.analyze(snapshot, apps);
-    if (options.decode && analysis.stallReportPath) {
-        analysis.decodedStallProcess = service.decodeStallReport(*analysis.stallReportPath)
-                                           .value_or(std::string(restartpresentation::kDecodeFailedMessage));
-    }
+    RestartAnalysis analysis = source->analyze(listing, apps);
+    if (options.decode) analysis = source->readPreviousShutdown(analysis);
     if (wantsJson(options)) return printReport(jsonreports::restart(analysis));
     return printReport(RestartClipboard::text(analysis));
 }

@@ -14,7 +14,7 @@ class DesktopServices : public QObject {
 public:
     explicit DesktopServices(QObject* parent = nullptr) : QObject(parent) {}
 
-    static constexpr const char* activityMonitorPath = "/System/Applications/Utilities/Activity Monitor.app";
+    static constexpr const char* systemMonitorPath = "/System/Applications/Utilities/Activity Monitor.app";
 
     // Open the application at `path` ("/System/Applications/Utilities/Activity Monitor.app").
     Q_INVOKABLE virtual void openApplication(const QString& path) = 0;

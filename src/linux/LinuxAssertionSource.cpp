@@ -1,10 +1,13 @@
 #include "linux/LinuxAssertionSource.h"
 
 #include "linux/LinuxFiling.h"
+#include "linux/LinuxWords.h"
 
 namespace lullwick {
 
 LinuxAssertionSource::LinuxAssertionSource(linuxbus::ReaderOptions options) : m_reader(std::move(options)) {}
+
+const Words& LinuxAssertionSource::words() const { return linuxWords(); }
 
 Result<AssertionsSnapshot, std::string> LinuxAssertionSource::readAssertions() const {
     const linuxdesktop::LinuxReading reading = m_reader.read();

@@ -11,7 +11,7 @@ class LinuxAssertionSource final : public AssertionSource {
 public:
     explicit LinuxAssertionSource(linuxbus::ReaderOptions options = {});
 
-    ReadingOrigin origin() const override { return ReadingOrigin::linuxDesktop; }
+    const Words& words() const override;
     Result<AssertionsSnapshot, std::string> readAssertions() const override;
     // A Linux reading carries its settings (logind's properties) itself.
     std::string readSettings() const override { return {}; }

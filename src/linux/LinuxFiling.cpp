@@ -428,7 +428,7 @@ std::optional<std::string> readingError(const LinuxReading& reading) {
 
 AssertionsSnapshot fileReading(const LinuxReading& reading) {
     AssertionsSnapshot snapshot;
-    snapshot.origin = ReadingOrigin::linuxDesktop;
+    snapshot.words = &linuxWords();
     snapshot.capturedAt = reading.capturedAt;
 
     const bool gnomeRead = wasRead(reading, SourceId::gnomeSession);

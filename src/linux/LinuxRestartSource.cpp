@@ -6,6 +6,7 @@
 
 #include "linux/LinuxRestartRanking.h"
 #include "linux/LinuxRestartWords.h"
+#include "linux/LinuxWords.h"
 #include "linux/ProcessAttribution.h"
 #include "linux/RestartFiles.h"
 
@@ -48,7 +49,10 @@ LinuxRestartSource::LinuxRestartSource(Options options)
     if (m_options.journal.loginName.empty()) m_options.journal.loginName = linuxrestart::currentLoginName();
 }
 
-RestartAnalysis LinuxRestartSource::analyze(const std::vector<RunningAppInfo>& runningApps) const {
+const Words& LinuxRestartSource::words() const { return linuxWords(); }
+
+RestartAnalysis LinuxRestartSource::analyze(const std::optional<AssertionsSnapshot>&,
+                                            const std::vector<RunningAppInfo>& runningApps) const {
     linuxrestart::LinuxRestartEvidence evidence;
     evidence.reading = m_reader.read();
     evidence.packageLocks = linuxrestart::scanPackageLocks(m_options.packageLocks);
@@ -56,7 +60,7 @@ RestartAnalysis LinuxRestartSource::analyze(const std::vector<RunningAppInfo>& r
     evidence.runningApps = runningApps;
 
     RestartAnalysis analysis;
-    analysis.origin = ReadingOrigin::linuxDesktop;
+    analysis.words = &linuxWords();
     analysis.ranAt = std::chrono::system_clock::now();
     analysis.findings = linuxrestart::rankLinuxRestart(evidence);
     analysis.someEvidenceUnseen = !linuxrestart::unseenEvidence(evidence).empty();

@@ -29,8 +29,14 @@ public:
     LinuxRestartSource();
     explicit LinuxRestartSource(Options options);
 
-    RestartAnalysis analyze(const std::vector<RunningAppInfo>& runningApps) const override;
+    const Words& words() const override;
+    // The restart evidence is read whole in analyze.
+    std::optional<AssertionsSnapshot> readListing() const override { return std::nullopt; }
+    RestartAnalysis analyze(const std::optional<AssertionsSnapshot>& listing,
+                            const std::vector<RunningAppInfo>& runningApps) const override;
     RestartAnalysis readPreviousShutdown(const RestartAnalysis& analysis) const override;
+    // The journal is read whenever asked: the card says what it could not read.
+    bool canReadPreviousShutdown(const RestartAnalysis&) const override { return true; }
 
 private:
     Options m_options;

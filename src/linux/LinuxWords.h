@@ -93,3 +93,11 @@ inline constexpr std::string_view kStateFailedPrefix = "couldn’t be read: ";
 inline constexpr std::string_view kNoSessionBusPrefix = "no desktop session bus: ";
 
 }  // namespace lullwick::linuxwords
+
+namespace lullwick {
+
+struct Words;
+// The words of a Linux reading, gathered from the texts above and the restart words.
+const Words& linuxWords();
+
+}  // namespace lullwick

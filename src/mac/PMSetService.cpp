@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "mac/MacWords.h"
 
 namespace lullwick {
 
@@ -233,6 +234,7 @@ AssertionsSnapshot PMSetService::parse(std::string_view text, Timestamp captured
 
 AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp capturedAt) {
     AssertionsSnapshot snapshot;
+    snapshot.words = &macWords();
     snapshot.capturedAt = capturedAt;
     snapshot.setRawOutput(std::move(rawOutput));
     // The records are views of the snapshot's own text, which stays put.
@@ -255,6 +257,8 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
     parser.finishEntry();
     return snapshot;
 }
+
+const Words& PMSetService::words() const { return macWords(); }
 
 Result<AssertionsSnapshot, std::string> PMSetService::readAssertions() const {
     auto result = fetchAssertions();

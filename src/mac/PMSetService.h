@@ -37,7 +37,7 @@ public:
     // `ps -p PID -o comm=`, reduced to the executable's bare name; absent on any problem.
     std::optional<std::string> resolveProcessName(Pid pid) const;
 
-    ReadingOrigin origin() const override { return ReadingOrigin::macOSListing; }
+    const Words& words() const override;
     Result<AssertionsSnapshot, std::string> readAssertions() const override;
     std::string readSettings() const override;
     std::optional<std::string> lookUpName(Pid pid) const override { return resolveProcessName(pid); }

@@ -1,11 +1,12 @@
-#include "mac/SavedListing.h"
+#include "model/SavedReading.h"
 
 #include <utility>
 
+#include "mac/MacWords.h"
 #include "mac/PMSetService.h"
 #include "base/Text.h"
 
-namespace lullwick::savedlisting {
+namespace lullwick::savedreading {
 
 AssertionsSnapshot snapshotOf(SavedFile file) {
     return PMSetService::parse(text::decodeUtf8Lossy(std::move(file.bytes)), file.modified);
@@ -13,6 +14,7 @@ AssertionsSnapshot snapshotOf(SavedFile file) {
 
 AssertionsSnapshot rawSnapshotOf(SavedFile file) {
     AssertionsSnapshot snapshot;
+    snapshot.words = &macWords();
     snapshot.capturedAt = file.modified;
     snapshot.setRawOutput(text::decodeUtf8Lossy(std::move(file.bytes)));
     return snapshot;
@@ -45,4 +47,4 @@ Result<SavedListing, SavedFileError> open(const std::string& path, std::optional
     return result;
 }
 
-}  // namespace lullwick::savedlisting
+}  // namespace lullwick::savedreading

@@ -248,24 +248,23 @@ bool Assertion::blocks(SleepKind kind) const {
 
 std::array<std::vector<const Assertion*>, 3> AssertionsSnapshot::blockerEntriesByKind() const {
     std::array<std::vector<const Assertion*>, 3> result;
-    if (origin == ReadingOrigin::linuxDesktop) {
-        // A Linux row blocking two kinds is shown under each of them.
-        for (const Assertion& a : assertions) {
-            for (SleepKind kind : allSleepKinds) {
-                if (a.blocks(kind)) result[static_cast<std::size_t>(kind)].push_back(&a);
-            }
-        }
-        return result;
-    }
-
-    // The processes that also prevent all sleep: their idle assertions are not listed again.
+    // The processes whose listed assertions also prevent all sleep: their idle
+    // assertions are not listed again.
     std::unordered_set<Pid> systemHolders;
     for (const Assertion& a : assertions) {
+        if (a.holder) continue;
         if (a.kind.is(AssertionKind::Case::preventSystemSleep) || a.kind.is(AssertionKind::Case::denySystemSleepLegacy)) {
             systemHolders.insert(a.pid);
         }
     }
     for (const Assertion& a : assertions) {
+        if (a.holder) {
+            // A row filed by its reading is shown under each kind it blocks.
+            for (SleepKind kind : allSleepKinds) {
+                if (a.blocks(kind)) result[static_cast<std::size_t>(kind)].push_back(&a);
+            }
+            continue;
+        }
         const unsigned bits = blockBits(a.kind);
         if (bits == 0) continue;
         const bool idleOnly = a.kind.is(AssertionKind::Case::preventUserIdleSystemSleep) ||

@@ -12,6 +12,7 @@
 
 #include "base/Types.h"
 #include "base/Uuid.h"
+#include "model/Words.h"
 
 namespace lullwick {
 
@@ -83,10 +84,6 @@ private:
     // less than a string in place would.
     std::shared_ptr<const std::string> m_otherText;
 };
-
-// Where a reading came from, and so which words explain it: a macOS listing (live on
-// macOS, or a saved listing on any system) or the Linux desktop's own services.
-enum class ReadingOrigin { macOSListing, linuxDesktop };
 
 // What a row of a Linux reading carries beyond the fields pmset has: the kinds it was
 // filed under and its ready texts, made once when the reading is filed.
@@ -191,12 +188,14 @@ struct RawSection {
 };
 
 struct AssertionsSnapshot {
-    ReadingOrigin origin = ReadingOrigin::macOSListing;
+    // The words that explain this reading: its platform's, set by whoever made it.
+    const Words* words = nullptr;
     Timestamp capturedAt;
     std::vector<Assertion> assertions;
     std::vector<SystemWideCount> systemWideCounts;
-    // Linux readings: the Details blocks (listings, then settings) and the sources read,
-    // one line each, for the reports.
+    // A reading that brings its own Details: the blocks in order (listings, then settings),
+    // and the sources read, one line each, for the reports. Empty for a reading whose
+    // Details are its raw listing and settings.
     std::vector<RawSection> rawSections;
     std::vector<std::string> sourceLines;
 

@@ -15,8 +15,8 @@ class AssertionSource {
 public:
     virtual ~AssertionSource() = default;
 
-    // Which words explain this source's readings, even before the first one arrives.
-    virtual ReadingOrigin origin() const = 0;
+    // The words that explain this source's readings, even before the first one arrives.
+    virtual const Words& words() const = 0;
     // One complete reading, or the one-sentence text the error box shows.
     virtual Result<AssertionsSnapshot, std::string> readAssertions() const = 0;
     // The settings listing the Details tab shows after the reading; empty when there is

@@ -40,11 +40,11 @@ struct RestartAnalysis {
     std::vector<RestartFinding> findings;  // ranked, highest severity first
     std::optional<std::string> stallReportPath;
     std::optional<std::string> decodedStallProcess;
-    // Linux: some evidence could not be read (no bus, no permission), so finding nothing
-    // is no all-clear.
+    // Some evidence could not be read (no bus, no permission), so finding nothing is no
+    // all-clear.
     bool someEvidenceUnseen = false;
-    // Which words explain it: the macOS evidence, or what Linux records.
-    ReadingOrigin origin = ReadingOrigin::macOSListing;
+    // The words that explain it: its platform's, set by the source that made it.
+    const Words* words = nullptr;
 
     std::vector<RestartFinding> likelyFindings() const;
     std::vector<RestartFinding> possibleFindings() const;

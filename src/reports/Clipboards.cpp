@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "mac/ProcessCatalog.h"
-#include "linux/LinuxWords.h"
 #include "base/Text.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
@@ -15,46 +13,30 @@ namespace SummaryClipboard {
 
 namespace {
 
-// A Linux row: no held time (the services keep none) and its own texts.
-void appendHolderRow(std::vector<std::string>& lines, const Assertion& assertion) {
+// A row its reading filed with its own texts: no held time (the services keep none).
+void appendFiledRow(std::string& out, const Assertion& assertion) {
     const HolderFacts& holder = *assertion.holder;
-    lines.push_back("  • " + holder.title);
-    lines.push_back("    " + summary::processLine(assertion));
-    if (holder.note) lines.push_back("    " + *holder.note);
-    if (holder.callToAction) lines.push_back("    " + *holder.callToAction);
-}
-
-// A Linux reading also names its verdict, the helpers it set apart and its sources.
-std::string linuxText(const AssertionsSnapshot& snapshot, const LocaleSettings& locale) {
-    std::vector<std::string> lines;
-    lines.emplace_back("Lullwick—Summary");
-    lines.push_back("Captured " + formatCompleteDateStandardTime(snapshot.capturedAt, locale));
-    lines.push_back(summary::headline(snapshot).text);
-    lines.emplace_back();
-
-    const auto blockersByKind = snapshot.blockerEntriesByKind();
-    for (SleepKind kind : allSleepKinds) {
-        lines.emplace_back(rawValue(kind));
-        const std::vector<const Assertion*>& blockers = blockersByKind[static_cast<std::size_t>(kind)];
-        if (blockers.empty()) lines.emplace_back("  (not blocked)");
-        for (const Assertion* assertion : blockers) appendHolderRow(lines, *assertion);
-        lines.emplace_back();
+    out += "\n  • ";
+    out += holder.title;
+    out += "\n    ";
+    summary::appendProcessLine(out, assertion);
+    if (holder.note) {
+        out += "\n    ";
+        out += *holder.note;
     }
-    const std::vector<const Assertion*> others = snapshot.nonBlockingEntries();
-    if (!others.empty()) {
-        lines.emplace_back(linuxwords::kReportExpected);
-        for (const Assertion* assertion : others) appendHolderRow(lines, *assertion);
-        lines.emplace_back();
+    if (holder.callToAction) {
+        out += "\n    ";
+        out += *holder.callToAction;
     }
-    lines.emplace_back(linuxwords::kReportSources);
-    for (const std::string& line : snapshot.sourceLines) lines.push_back("  " + line);
-    lines.emplace_back();
-    return text::join(lines, "\n");
 }
 
 // One row of a kind, from its line feed on.
-void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames& names) {
-    const summary::RowLookup lookup = summary::lookUp(assertion, names);
+void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames& names, const Words& words) {
+    if (assertion.holder) {
+        appendFiledRow(out, assertion);
+        return;
+    }
+    const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
     out += "\n  • ";
     summary::appendRowTitle(out, assertion, lookup);
     out += "  (held ";
@@ -77,9 +59,9 @@ void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames
 constexpr std::size_t kPiece = 64 * 1024;
 
 void appendRows(std::string& out, const std::vector<const Assertion*>& rows, const ResolvedNames& names,
-                const TextSink& sink) {
+                const Words& words, const TextSink& sink) {
     for (const Assertion* assertion : rows) {
-        appendRow(out, *assertion, names);
+        appendRow(out, *assertion, names, words);
         if (out.size() >= kPiece) {
             sink(out);
             out.clear();
@@ -91,17 +73,17 @@ void appendRows(std::string& out, const std::vector<const Assertion*>& rows, con
 
 void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames, const LocaleSettings& locale,
            const TextSink& sink) {
-    if (snapshot.origin == ReadingOrigin::linuxDesktop) {
-        sink(linuxText(snapshot, locale));
-        return;
-    }
+    const Words& words = *snapshot.words;
     std::string out;
     out.reserve(kPiece + 4096);
 
-    // Lines are separated by a line feed, with none after the last.
     out += "Lullwick—Summary\nCaptured ";
     out += formatCompleteDateStandardTime(snapshot.capturedAt, locale);
     out += '\n';
+    if (words.summaryReportHeadline) {
+        out += summary::headline(snapshot).text;
+        out += '\n';
+    }
 
     // Always the base order: the screen's ordering preference does not reach the report.
     const auto blockersByKind = snapshot.blockerEntriesByKind();
@@ -110,7 +92,25 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
         out += rawValue(kind);
         const std::vector<const Assertion*>& blockers = blockersByKind[static_cast<std::size_t>(kind)];
         if (blockers.empty()) out += "\n  (not blocked)";
-        appendRows(out, blockers, resolvedNames, sink);
+        appendRows(out, blockers, resolvedNames, words, sink);
+        out += '\n';
+    }
+    if (!words.reportOthersHeading.empty()) {
+        const std::vector<const Assertion*> others = snapshot.nonBlockingEntries();
+        if (!others.empty()) {
+            out += '\n';
+            out += words.reportOthersHeading;
+            appendRows(out, others, resolvedNames, words, sink);
+            out += '\n';
+        }
+    }
+    if (!words.reportSourcesHeading.empty()) {
+        out += '\n';
+        out += words.reportSourcesHeading;
+        for (const std::string& line : snapshot.sourceLines) {
+            out += "\n  ";
+            out += line;
+        }
         out += '\n';
     }
     sink(out);
@@ -147,12 +147,7 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
         }
         if (finding.advice) lines.push_back("  → " + *finding.advice);
         if (restartpresentation::isStallCard(*analysis, finding) && analysis->decodedStallProcess) {
-            // On Linux the line is the previous shutdown's status, whole.
-            if (analysis->origin == ReadingOrigin::linuxDesktop) {
-                lines.push_back("  " + *analysis->decodedStallProcess);
-            } else {
-                lines.push_back("  Hung process: " + *analysis->decodedStallProcess);
-            }
+            lines.push_back(std::string(analysis->words->decodedReportPrefix) + *analysis->decodedStallProcess);
         }
         lines.emplace_back();
     }
@@ -163,8 +158,8 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
 
 namespace DetailsClipboard {
 
-void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, const TextSink& sink) {
-    if (snapshot && snapshot->origin == ReadingOrigin::linuxDesktop) {
+void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, const Words& words, const TextSink& sink) {
+    if (snapshot && !snapshot->rawSections.empty()) {
         // Every block the Details tab shows, in its order; the settings are among them.
         bool first = true;
         for (const RawSection& section : snapshot->rawSections) {
@@ -178,7 +173,9 @@ void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, con
         }
         return;
     }
-    sink("=== pmset -g assertions ===\n");
+    sink("=== ");
+    sink(words.assertionsHeading);
+    sink(" ===\n");
     // An empty listing is copied as it is; only a missing one gets the placeholder.
     if (snapshot) {
         const std::string_view raw = snapshot->rawOutput();
@@ -187,7 +184,9 @@ void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, con
     } else {
         sink("(no output)\n");
     }
-    sink("\n=== pmset -g ===\n");
+    sink("\n=== ");
+    sink(words.settingsHeading);
+    sink(" ===\n");
     if (settingsRaw.empty()) {
         sink("(no output)\n");
     } else {
@@ -195,11 +194,11 @@ void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, con
     }
 }
 
-std::string text(const std::optional<AssertionsSnapshot>& snapshot, std::string_view settingsRaw) {
+std::string text(const std::optional<AssertionsSnapshot>& snapshot, std::string_view settingsRaw, const Words& words) {
     std::string result;
     // Sized once: the listings can be large.
     result.reserve(64 + (snapshot ? snapshot->rawOutput().size() : 0) + settingsRaw.size());
-    write(snapshot ? &*snapshot : nullptr, settingsRaw, [&result](std::string_view piece) { result += piece; });
+    write(snapshot ? &*snapshot : nullptr, settingsRaw, words, [&result](std::string_view piece) { result += piece; });
     return result;
 }
 

@@ -29,9 +29,10 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
 }
 
 namespace DetailsClipboard {
-std::string text(const std::optional<AssertionsSnapshot>& snapshot, std::string_view settingsRaw);
+// `words` name the blocks of a reading that brings none of its own, and of a missing one.
+std::string text(const std::optional<AssertionsSnapshot>& snapshot, std::string_view settingsRaw, const Words& words);
 // The same text in pieces; a null snapshot is a missing one.
-void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, const TextSink& sink);
+void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, const Words& words, const TextSink& sink);
 }
 
 }  // namespace lullwick

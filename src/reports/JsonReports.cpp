@@ -21,10 +21,6 @@ Json orNull(const std::optional<T>& value) {
 
 Json orNull(std::string_view text) { return text.empty() ? Json(nullptr) : Json(text); }
 
-std::string_view originName(ReadingOrigin origin) {
-    return origin == ReadingOrigin::linuxDesktop ? "linuxDesktop" : "macOSListing";
-}
-
 std::string_view severityName(RestartSeverity severity) {
     switch (severity) {
         case RestartSeverity::likely:
@@ -41,7 +37,7 @@ Json header(std::string_view report, const AssertionsSnapshot& snapshot, std::st
             const LocaleSettings& zone) {
     return Json{{"schema", kSchemaVersion},
                 {"report", report},
-                {"origin", originName(snapshot.origin)},
+                {"origin", snapshot.words->originKey},
                 {"capturedAt", formatIso8601(snapshot.capturedAt, zone)},
                 {"source", source}};
 }
@@ -63,8 +59,8 @@ Json heldSecondsOf(const Assertion& assertion) {
 }
 
 // One row of the Summary, with the texts the screen shows for it.
-Json summaryRow(const Assertion& assertion, const ResolvedNames& names) {
-    const summary::RowLookup lookup = summary::lookUp(assertion, names);
+Json summaryRow(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
+    const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
     return Json{
         {"pid", pidOf(assertion)},
         {"processName", assertion.processName()},
@@ -82,9 +78,9 @@ Json summaryRow(const Assertion& assertion, const ResolvedNames& names) {
     };
 }
 
-Json summaryRows(const std::vector<const Assertion*>& assertions, const ResolvedNames& names) {
+Json summaryRows(const std::vector<const Assertion*>& assertions, const ResolvedNames& names, const Words& words) {
     Json rows = Json::array();
-    for (const Assertion* assertion : assertions) rows.push_back(summaryRow(*assertion, names));
+    for (const Assertion* assertion : assertions) rows.push_back(summaryRow(*assertion, names, words));
     return rows;
 }
 
@@ -137,10 +133,6 @@ std::string written(const Json& document) {
 
 }  // namespace
 
-std::string_view liveSourceName(ReadingOrigin origin) {
-    return origin == ReadingOrigin::linuxDesktop ? "Linux live" : "macOS listing";
-}
-
 std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames, std::string_view source,
                     const LocaleSettings& zone) {
     Json document = header("summary", snapshot, source, zone);
@@ -154,24 +146,24 @@ std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& res
         kinds.push_back(Json{{"kind", kindKey(kind)},
                              {"title", rawValue(kind)},
                              {"blocked", !blockers.empty()},
-                             {"blockers", summaryRows(blockers, resolvedNames)}});
+                             {"blockers", summaryRows(blockers, resolvedNames, *snapshot.words)}});
     }
     document["kinds"] = std::move(kinds);
 
-    if (snapshot.origin != ReadingOrigin::linuxDesktop) {
-        document["otherAssertions"] = summaryRows(snapshot.nonBlockingEntries(), resolvedNames);
+    if (snapshot.sourceLines.empty()) {
+        document["otherAssertions"] = summaryRows(snapshot.nonBlockingEntries(), resolvedNames, *snapshot.words);
         return written(document);
     }
 
-    // On Linux the rows that block nothing are the expected helpers (delay locks) and
-    // the other locks (keys the desktop handles, shutdown locks).
+    // A reading that names its sources sets its expected helpers apart from the other
+    // rows that block nothing.
     std::vector<const Assertion*> helpers;
     std::vector<const Assertion*> others;
     for (const Assertion* assertion : snapshot.nonBlockingEntries()) {
         (assertion->holder && assertion->holder->expectedHelper ? helpers : others).push_back(assertion);
     }
-    document["otherAssertions"] = summaryRows(others, resolvedNames);
-    document["expectedHelpers"] = summaryRows(helpers, resolvedNames);
+    document["otherAssertions"] = summaryRows(others, resolvedNames, *snapshot.words);
+    document["expectedHelpers"] = summaryRows(helpers, resolvedNames, *snapshot.words);
     document["sources"] = snapshot.sourceLines;
     return written(document);
 }
@@ -179,7 +171,7 @@ std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& res
 std::string details(const AssertionsSnapshot& snapshot, std::string_view settingsRaw, std::string_view source,
                     const LocaleSettings& zone) {
     Json document = header("details", snapshot, source, zone);
-    if (snapshot.origin == ReadingOrigin::linuxDesktop) {
+    if (!snapshot.rawSections.empty()) {
         Json sections = Json::array();
         for (const RawSection& section : snapshot.rawSections) {
             sections.push_back(Json{{"heading", section.heading}, {"text", orNull(section.text)}});

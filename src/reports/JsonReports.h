@@ -17,10 +17,8 @@ namespace lullwick::jsonreports {
 // Raised whenever a field changes meaning or goes away; new fields leave it as it is.
 inline constexpr int kSchemaVersion = 1;
 
-// What `source` says for a live reading: "macOS listing" or "Linux live".
-std::string_view liveSourceName(ReadingOrigin origin);
-
-// `source` names where the reading came from: liveSourceName(), or a saved file's name.
+// `source` names where the reading came from: the words' live source name, or a saved
+// file's name.
 // Times are written in the zone of `zone` (empty: the user's own).
 std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames,
                     std::string_view source, const LocaleSettings& zone = {});

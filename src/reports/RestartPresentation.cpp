@@ -1,7 +1,5 @@
 #include "reports/RestartPresentation.h"
 
-#include "linux/LinuxRestartWords.h"
-
 namespace lullwick::restartpresentation {
 
 Verdict verdict(const RestartAnalysis& analysis) {
@@ -15,7 +13,7 @@ Verdict verdict(const RestartAnalysis& analysis) {
     }
     // What could not be read may hide a blocker: no all-clear then.
     if (analysis.someEvidenceUnseen) {
-        return {VerdictLevel::worthChecking, std::string(linuxrestart::words::kVerdictIncomplete)};
+        return {VerdictLevel::worthChecking, std::string(analysis.words->verdictIncomplete)};
     }
     return {VerdictLevel::nothingFound,
             "No obvious restart blocker found. If restart still hangs, it's most likely an app with an "
@@ -23,8 +21,7 @@ Verdict verdict(const RestartAnalysis& analysis) {
 }
 
 bool isStallCard(const RestartAnalysis& analysis, const RestartFinding& finding) {
-    if (analysis.origin == ReadingOrigin::linuxDesktop) return finding.source == linuxrestart::words::kShutdownSource;
-    return finding.source == kStallSource;
+    return finding.source == analysis.words->decodeCardSource;
 }
 
 std::string_view severityWord(RestartSeverity severity) {

@@ -19,12 +19,8 @@ Verdict verdict(const RestartAnalysis& analysis);
 // "Likely", "Possible", "For reference".
 std::string_view severityWord(RestartSeverity severity);
 
-inline constexpr std::string_view kStallSource = "Shutdown stall report";
-// The card that carries the stall report's action: the stall report on macOS, the
-// previous shutdown's record on Linux.
+// The card that carries the action of reading the last shutdown's stall, as the
+// analysis's words name its source.
 bool isStallCard(const RestartAnalysis& analysis, const RestartFinding& finding);
-inline constexpr std::string_view kDecodeFailedMessage =
-    "Couldn’t decode automatically. Click “Reveal report” and open it in Console, or run "
-    "spindump on it from Terminal with sudo.";
 
 }  // namespace lullwick::restartpresentation

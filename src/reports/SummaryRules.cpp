@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "mac/ProcessCatalog.h"
-#include "linux/LinuxWords.h"
 #include "base/Text.h"
 
 namespace lullwick::summary {
@@ -25,12 +23,7 @@ Headline headline(const AssertionsSnapshot& snapshot) {
     for (SleepKind kind : allSleepKinds) {
         if (isBlocked(snapshot, kind)) blocked.push_back(text::lowercased(rawValue(kind)));
     }
-    if (blocked.empty()) {
-        if (snapshot.origin == ReadingOrigin::linuxDesktop) {
-            return {false, std::string(linuxwords::kHeadlineClear)};
-        }
-        return {false, "Nothing is preventing your Mac from sleeping."};
-    }
+    if (blocked.empty()) return {false, std::string(snapshot.words->headlineClear)};
     return {true, "Currently blocking: " + text::join(blocked, ", ") + "."};
 }
 
@@ -157,23 +150,24 @@ std::string made(Append&& append) {
 
 }  // namespace
 
-RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names) {
+RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
     RowLookup lookup;
-    if (assertion.holder) return lookup;
+    if (assertion.holder || !words.catalogue) return lookup;
     lookup.createdForPID = assertion.createdForPID();
     if (lookup.createdForPID) {
         if (const auto it = names.find(*lookup.createdForPID); it != names.end()) {
             lookup.createdForName = &it->second;
-            lookup.createdForInfo = ProcessCatalog::find(it->second);
+            lookup.createdForInfo = words.catalogue(it->second);
         }
     }
-    lookup.holderInfo = ProcessCatalog::find(assertion.processName());
+    lookup.holderInfo = words.catalogue(assertion.processName());
     return lookup;
 }
 
-std::string reasonText(const Assertion& assertion) {
+std::string reasonText(const Assertion& assertion, const Words& words) {
     if (assertion.holder) return assertion.holder->title;
-    return made([&](std::string& out) { appendReason(out, assertion, ProcessCatalog::find(assertion.processName())); });
+    const ProcessInfo* holderInfo = words.catalogue ? words.catalogue(assertion.processName()) : nullptr;
+    return made([&](std::string& out) { appendReason(out, assertion, holderInfo); });
 }
 
 std::optional<std::string> createdForName(const Assertion& assertion, const ResolvedNames& names) {
@@ -198,8 +192,8 @@ std::string rowTitle(const Assertion& assertion, const RowLookup& lookup) {
     return made([&](std::string& out) { appendRowTitle(out, assertion, lookup); });
 }
 
-std::string rowTitle(const Assertion& assertion, const ResolvedNames& names) {
-    return rowTitle(assertion, lookUp(assertion, names));
+std::string rowTitle(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
+    return rowTitle(assertion, lookUp(assertion, names, words));
 }
 
 void appendProcessLine(std::string& out, const Assertion& assertion) {
@@ -245,8 +239,8 @@ std::optional<std::string> createdForLine(const Assertion& assertion, const RowL
     return out;
 }
 
-std::optional<std::string> createdForLine(const Assertion& assertion, const ResolvedNames& names) {
-    return createdForLine(assertion, lookUp(assertion, names));
+std::optional<std::string> createdForLine(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
+    return createdForLine(assertion, lookUp(assertion, names, words));
 }
 
 std::optional<std::string> rowExplanation(const Assertion& assertion, const RowLookup& lookup) {
@@ -262,8 +256,8 @@ std::optional<std::string> rowExplanation(const Assertion& assertion, const RowL
     return std::nullopt;
 }
 
-std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names) {
-    return rowExplanation(assertion, lookUp(assertion, names));
+std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
+    return rowExplanation(assertion, lookUp(assertion, names, words));
 }
 
 std::optional<std::string> rowCallToAction(const Assertion& assertion, const RowLookup& lookup) {
@@ -273,8 +267,8 @@ std::optional<std::string> rowCallToAction(const Assertion& assertion, const Row
     return std::nullopt;
 }
 
-std::optional<std::string> rowCallToAction(const Assertion& assertion, const ResolvedNames& names) {
-    return rowCallToAction(assertion, lookUp(assertion, names));
+std::optional<std::string> rowCallToAction(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
+    return rowCallToAction(assertion, lookUp(assertion, names, words));
 }
 
 }  // namespace lullwick::summary

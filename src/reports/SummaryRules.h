@@ -8,6 +8,7 @@
 
 #include "model/Assertion.h"
 #include "model/ProcessInfo.h"
+#include "model/Words.h"
 #include "base/Types.h"
 
 // Wording and ordering rules shared by the Summary screen and its text report.
@@ -35,15 +36,15 @@ bool looksLikeFriendlyReason(std::string_view reason);
 std::optional<std::string> localizedReason(std::optional<std::string_view> extras);
 
 // What a row's texts need from outside the record, looked up once per row: its
-// created-for process (number and resolved name) and the catalogue entries of that
-// process and of the holder. A Linux row needs none of it.
+// created-for process (number and resolved name) and the entries of that process and of
+// the holder in the words' catalogue. A row filed with its own texts needs none of it.
 struct RowLookup {
     std::optional<Pid> createdForPID;
     const std::string* createdForName = nullptr;  // in the ResolvedNames it was made from
     const ProcessInfo* createdForInfo = nullptr;
     const ProcessInfo* holderInfo = nullptr;
 };
-RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names);
+RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names, const Words& words);
 
 // Each text appended to `out`, so a long report is written without a string per piece.
 void appendRowTitle(std::string& out, const Assertion& assertion, const RowLookup& lookup);
@@ -51,19 +52,19 @@ void appendProcessLine(std::string& out, const Assertion& assertion);
 // False, appending nothing, when the row has no such line.
 bool appendCreatedForLine(std::string& out, const Assertion& assertion, const RowLookup& lookup);
 
-std::string reasonText(const Assertion& assertion);
+std::string reasonText(const Assertion& assertion, const Words& words);
 std::optional<std::string> createdForName(const Assertion& assertion, const ResolvedNames& names);
 std::string rowTitle(const Assertion& assertion, const RowLookup& lookup);
-std::string rowTitle(const Assertion& assertion, const ResolvedNames& names);
+std::string rowTitle(const Assertion& assertion, const ResolvedNames& names, const Words& words);
 std::string processLine(const Assertion& assertion);
 std::optional<std::string> createdForLine(const Assertion& assertion, const RowLookup& lookup);
-std::optional<std::string> createdForLine(const Assertion& assertion, const ResolvedNames& names);
+std::optional<std::string> createdForLine(const Assertion& assertion, const ResolvedNames& names, const Words& words);
 // What the Summary screen says under a row's title, and its call to action: the
-// created-for process's catalogue entry first, the holder's as the fallback (a Linux row
+// created-for process's catalogue entry first, the holder's as the fallback (a filed row
 // has its texts already). An explanation that only repeats the reason is left out.
 std::optional<std::string> rowExplanation(const Assertion& assertion, const RowLookup& lookup);
-std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names);
+std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names, const Words& words);
 std::optional<std::string> rowCallToAction(const Assertion& assertion, const RowLookup& lookup);
-std::optional<std::string> rowCallToAction(const Assertion& assertion, const ResolvedNames& names);
+std::optional<std::string> rowCallToAction(const Assertion& assertion, const ResolvedNames& names, const Words& words);
 
 }  // namespace lullwick::summary

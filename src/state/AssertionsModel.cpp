@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "mac/SavedListing.h"
+#include "model/SavedReading.h"
 #include "model/DefaultSources.h"
 #include "state/QtTime.h"
 
@@ -17,7 +17,7 @@ AssertionsModel::AssertionsModel(QObject* parent) : AssertionsModel(defaultAsser
 
 AssertionsModel::AssertionsModel(std::shared_ptr<AssertionSource> source, QObject* parent)
     : QObject(parent),
-      m_savedListingLimit(savedlisting::kWindowLimitBytes),
+      m_savedListingLimit(savedreading::kWindowLimitBytes),
       m_service(source ? std::move(source) : defaultAssertionSource()),
       m_executor(std::make_unique<SerialExecutor>()) {}
 
@@ -161,7 +161,7 @@ QCoro::Task<> AssertionsModel::openSavedListing(std::string path, DescribeOpenFa
     setIsFetching(true);
 
     const std::uintmax_t limit = m_savedListingLimit;
-    auto openFuture = m_executor->run([path, limit] { return savedlisting::open(path, limit); });
+    auto openFuture = m_executor->run([path, limit] { return savedreading::open(path, limit); });
     auto opened = co_await openFuture;
     if (!guard) co_return;
 
@@ -171,7 +171,7 @@ QCoro::Task<> AssertionsModel::openSavedListing(std::string path, DescribeOpenFa
         emit savedListingOpened(false);
         co_return;
     }
-    savedlisting::SavedListing listing = std::move(opened).value();
+    savedreading::SavedListing listing = std::move(opened).value();
     m_savedListingName = std::move(listing.fileName);
     // A saved listing may come from another machine: its PIDs name nothing here.
     clearResolvedNames();

@@ -47,8 +47,8 @@ public:
     const ResolvedNames& resolvedNames() const { return m_resolvedNames; }
     bool showNonBlockedFirst() const { return m_showNonBlockedFirst; }
     void setShowNonBlockedFirst(bool value);
-    // The words of what is shown: the reading's own origin, else the live source's.
-    ReadingOrigin origin() const { return m_snapshot ? m_snapshot->origin : m_service->origin(); }
+    // The words of what is shown: the reading's own, else the live source's.
+    const Words& words() const { return m_snapshot ? *m_snapshot->words : m_service->words(); }
     // The file whose listing is shown; absent while the live reading is.
     const std::optional<std::string>& savedListingName() const { return m_savedListingName; }
     // The largest saved listing opened; tests lower it to use small files.
@@ -70,7 +70,7 @@ public:
 
     // The one-sentence error text for a saved listing that could not be opened.
     using DescribeOpenFailure = std::function<std::string(const SavedFileError&)>;
-    // A saved `pmset -g assertions` listing (and the settings file beside it) in place of
+    // A saved reading (and the settings file beside it) in place of
     // the live reading, until the next refresh. Read on the executor; a failure leaves
     // what is shown and puts the error up. Does nothing while a reading runs.
     QCoro::Task<> openSavedListing(std::string path, DescribeOpenFailure describe);

@@ -10,9 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "mac/PMSetService.h"
 #include "model/Workspace.h"
-#include "mac/RestartBlockerService.h"
 #include "model/RestartSource.h"
 #include "model/RestartTypes.h"
 #include "state/SerialExecutor.h"
@@ -28,11 +26,9 @@ class RestartModel : public QObject {
     Q_PROPERTY(bool isDecoding READ isDecoding NOTIFY isDecodingChanged)
 
 public:
+    // The platform's own source and workspace.
     explicit RestartModel(QObject* parent = nullptr);
-    // For tests and previews: scripted services and workspace.
-    RestartModel(std::shared_ptr<PMSetService> pmset, std::shared_ptr<RestartBlockerService> service,
-                 std::shared_ptr<Workspace> workspace, QObject* parent = nullptr);
-    // Linux: the analysis and the previous-shutdown read come from `source`.
+    // For tests and previews: a scripted source and workspace.
     RestartModel(std::shared_ptr<RestartSource> source, std::shared_ptr<Workspace> workspace,
                  QObject* parent = nullptr);
     ~RestartModel() override;
@@ -42,8 +38,8 @@ public:
     QDateTime ranAt() const;
     bool isAnalyzing() const { return m_isAnalyzing; }
     bool isDecoding() const { return m_isDecoding; }
-    // The words of the Restart tab: Linux's when its own records are read.
-    ReadingOrigin origin() const { return m_source ? ReadingOrigin::linuxDesktop : ReadingOrigin::macOSListing; }
+    // The words of the Restart tab: the analysis's own, else the source's.
+    const Words& words() const { return m_analysis ? *m_analysis->words : m_source->words(); }
 
     QCoro::Task<> analyze();
     QCoro::Task<> decodeStall();
@@ -67,12 +63,9 @@ private:
     std::optional<RestartAnalysis> m_analysis;
     bool m_isAnalyzing = false;
     bool m_isDecoding = false;
-    std::shared_ptr<PMSetService> m_pmset;
-    std::shared_ptr<RestartBlockerService> m_service;
     std::shared_ptr<RestartSource> m_source;
     std::shared_ptr<Workspace> m_workspace;
-    std::unique_ptr<SerialExecutor> m_pmsetExecutor;
-    std::unique_ptr<SerialExecutor> m_serviceExecutor;
+    std::unique_ptr<SerialExecutor> m_executor;
 };
 
 }  // namespace lullwick

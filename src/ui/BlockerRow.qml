@@ -110,8 +110,8 @@ Item {
         Layout.topMargin: 4
         spacing: 12
         Button {
-            objectName: "activityMonitorButton"
-            text: blockerRow.controller.texts.openActivityMonitor
+            objectName: "systemMonitorButton"
+            text: blockerRow.controller.texts.openSystemMonitor
             icon.name: Appearance.iconName("list.bullet.rectangle")
             icon.width: 14
             icon.height: 14
@@ -121,8 +121,8 @@ Item {
             rightPadding: 8
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: blockerRow.controller.texts.openActivityMonitorRowHelp
-            onClicked: blockerRow.controller.revealInActivityMonitor(blockerRow.row.pidToCopy)
+            ToolTip.text: blockerRow.controller.texts.openSystemMonitorRowHelp
+            onClicked: blockerRow.controller.revealInSystemMonitor(blockerRow.row.pidToCopy)
         }
     }
 }

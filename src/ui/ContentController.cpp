@@ -70,7 +70,7 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
       m_pasteboard(std::move(pasteboard)),
       m_desktop(desktop),
       m_locale(std::move(locale)),
-      m_shownOrigin(m_model->origin()) {
+      m_shownWords(&m_model->words()) {
     m_model->setParent(this);
     m_restartModel->setParent(this);
     m_desktop->setParent(this);
@@ -88,8 +88,8 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
 void ContentController::connectModels() {
     connect(m_model, &AssertionsModel::snapshotChanged, this, [this] {
         takeReading();
-        if (m_model->origin() != m_shownOrigin) {
-            m_shownOrigin = m_model->origin();
+        if (&m_model->words() != m_shownWords) {
+            m_shownWords = &m_model->words();
             emit textsChanged();
         }
         emit headerChanged();
@@ -141,7 +141,7 @@ QVariantMap ContentController::header() const {
     std::optional<Timestamp> capturedAt;
     if (m_model->snapshot()) capturedAt = m_model->snapshot()->capturedAt;
     const HeaderState state =
-        headerState(capturedAt, m_model->isFetching(), m_locale, m_model->origin(), m_model->savedListingName());
+        headerState(capturedAt, m_model->isFetching(), m_locale, m_model->words(), m_model->savedListingName());
     return {{"statusText", q(state.statusText)},
             {"spinnerShown", state.spinnerShown},
             {"copyEnabled", state.copyEnabled},
@@ -215,7 +215,7 @@ void ContentController::updateSummary() {
 
 QVariantMap ContentController::restart() const {
     const RestartScreen screen = restartScreen(m_restartModel->analysis(), m_restartModel->isAnalyzing(),
-                                               m_restartModel->isDecoding(), m_locale, m_restartModel->origin());
+                                               m_restartModel->isDecoding(), m_locale, m_restartModel->words());
     QVariantList cards;
     for (const FindingCard& card : screen.cards) {
         cards.append(QVariantMap{{"title", q(card.title)},
@@ -254,7 +254,7 @@ void ContentController::detailsInputChanged() {
 
 void ContentController::updateDetails() {
     m_detailsPending = false;
-    if (m_details->setSources(m_reading, std::string(m_model->settingsRaw()))) emit detailsChanged();
+    if (m_details->setSources(m_reading, std::string(m_model->settingsRaw()), m_model->words())) emit detailsChanged();
 }
 
 bool ContentController::showNonBlockedFirst() const { return m_model->showNonBlockedFirst(); }
@@ -267,22 +267,22 @@ bool ContentController::analyzeShortcutEnabled() const {
 
 QVariantMap ContentController::texts() const {
     using namespace texts;
-    const ScreenWords& words = screenWords(m_model->origin());
-    const ScreenWords& restartWords = screenWords(m_restartModel->origin());
+    const Words& words = m_model->words();
+    const Words& restartWords = m_restartModel->words();
     return {
         {"title", q(kTitle)},
         {"copy", q(kCopy)},
-        {"readingPmset", q(words.reading)},
+        {"reading", q(words.reading)},
         {"copyHelp", q(kCopyHelp)},
         {"refresh", q(kRefresh)},
         {"summaryIntro", q(words.summaryIntro)},
         {"orderToggle", q(kOrderToggle)},
         {"notBlocked", q(kNotBlocked)},
-        {"openActivityMonitor", q(words.openMonitor)},
-        {"openActivityMonitorRowHelp", q(words.openMonitorRowHelp)},
+        {"openSystemMonitor", q(words.openMonitor)},
+        {"openSystemMonitorRowHelp", q(words.openMonitorRowHelp)},
         {"whereToLookNext", q(kWhereToLookNext)},
         {"whereToLookNextText", q(words.whereToLookNextText)},
-        {"activityMonitorTip", q(words.monitorTip)},
+        {"systemMonitorTip", q(words.monitorTip)},
         {"summaryCaveatTitle", q(words.caveatTitle)},
         {"summaryCaveatText", q(words.caveatText)},
         {"restartIntro", q(restartWords.restartIntro)},
@@ -312,7 +312,7 @@ QVariantList ContentController::tabs() const {
 
 QVariantList ContentController::settingsLinks() const {
     QVariantList links;
-    for (const SettingsLink& link : ui::settingsLinks(m_model->origin())) links.append(QVariantMap{{"label", q(link.label)}});
+    for (const SettingsLink& link : m_model->words().settingsLinks) links.append(QVariantMap{{"label", q(link.label)}});
     return links;
 }
 
@@ -323,7 +323,7 @@ QString ContentController::visibleTabReport() const {
         case Tab::restart:
             return q(RestartClipboard::text(m_restartModel->analysis(), m_locale));
         case Tab::details:
-            return q(DetailsClipboard::text(m_model->snapshot(), m_model->settingsRaw()));
+            return q(DetailsClipboard::text(m_model->snapshot(), m_model->settingsRaw(), m_model->words()));
     }
     return {};
 }
@@ -346,19 +346,19 @@ void ContentController::copyVisibleTabContents() {
     m_pasteboard->replaceWith(visibleTabReport());
 }
 
-void ContentController::revealInActivityMonitor(const QString& pid) {
+void ContentController::revealInSystemMonitor(const QString& pid) {
     const std::optional<std::int64_t> value = text::parseInt64(pid.toStdString());
     if (!value) return;
     m_pasteboard->replaceWith(QString::number(*value));
-    m_desktop->openApplication(QString::fromUtf8(DesktopServices::activityMonitorPath));
+    m_desktop->openApplication(QString::fromUtf8(DesktopServices::systemMonitorPath));
 }
 
-void ContentController::openActivityMonitor() {
-    m_desktop->openApplication(QString::fromUtf8(DesktopServices::activityMonitorPath));
+void ContentController::openSystemMonitor() {
+    m_desktop->openApplication(QString::fromUtf8(DesktopServices::systemMonitorPath));
 }
 
 void ContentController::openSettingsLink(int index) {
-    const std::vector<SettingsLink>& links = ui::settingsLinks(m_model->origin());
+    const std::vector<SettingsLink>& links = m_model->words().settingsLinks;
     if (index < 0 || static_cast<std::size_t>(index) >= links.size()) return;
     m_desktop->openURL(q(links[static_cast<std::size_t>(index)].url));
 }

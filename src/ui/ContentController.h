@@ -38,7 +38,7 @@ class ContentController : public QObject {
     Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
                    showNonBlockedFirstChanged)
     Q_PROPERTY(bool analyzeShortcutEnabled READ analyzeShortcutEnabled NOTIFY analyzeShortcutEnabledChanged)
-    // Texts and links follow the origin of what is shown (macOS or Linux words).
+    // Texts and links follow the words of what is shown.
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     Q_PROPERTY(QVariantList settingsLinks READ settingsLinks NOTIFY textsChanged)
@@ -82,9 +82,9 @@ public:
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void copyVisibleTabContents();
     // A row's "Open Activity Monitor": the PID goes on the pasteboard first.
-    Q_INVOKABLE void revealInActivityMonitor(const QString& pid);
+    Q_INVOKABLE void revealInSystemMonitor(const QString& pid);
     // The "Where to look next" button: leaves the pasteboard alone.
-    Q_INVOKABLE void openActivityMonitor();
+    Q_INVOKABLE void openSystemMonitor();
     Q_INVOKABLE void openSettingsLink(int index);
     Q_INVOKABLE void analyze();
     Q_INVOKABLE void decodeStall();
@@ -124,7 +124,7 @@ private:
     LocaleSettings m_locale;
     Tab m_selectedTab = Tab::summary;
     bool m_started = false;
-    ReadingOrigin m_shownOrigin;
+    const Words* m_shownWords;
     QVariantMap m_summary;
     DetailsModel* m_details = nullptr;
     SummaryListModel* m_summaryList = nullptr;

@@ -2,9 +2,7 @@
 
 #include <array>
 
-#include "mac/SavedListing.h"
-#include "linux/LinuxWords.h"
-#include "linux/LinuxRestartWords.h"
+#include "model/SavedReading.h"
 #include "base/Text.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
@@ -14,32 +12,9 @@ namespace lullwick::ui {
 
 // ---- Window header -------------------------------------------------------------------
 
-const ScreenWords& screenWords(ReadingOrigin origin) {
-    static const ScreenWords mac{
-        texts::kReadingPmset,       texts::kClickRefresh,         texts::kSummaryIntro,
-        texts::kOthersTitle,        texts::kOthersExplanation,    texts::kOpenActivityMonitor,
-        texts::kOpenActivityMonitorRowHelp, texts::kWhereToLookNextText, texts::kActivityMonitorTip,
-        {},                         {},                           texts::kAssertionsHeading,
-        texts::kSettingsHeading,    texts::kRestartIntro,         texts::kAnalyzing,
-        texts::kCaveatTitle,        texts::kCaveatText,           texts::kDecodeLatest,
-        texts::kDecodeAgain,        texts::kDecodedPrefix,
-    };
-    static const ScreenWords linux{
-        linuxwords::kReading,          linuxwords::kClickRefresh,       linuxwords::kSummaryIntro,
-        linuxwords::kOthersTitle,      linuxwords::kOthersExplanation,  linuxwords::kOpenSystemMonitor,
-        linuxwords::kOpenSystemMonitorRowHelp, linuxwords::kWhereToLookNextText, linuxwords::kSystemMonitorTip,
-        linuxwords::kBlindSpotsTitle,  linuxwords::kBlindSpotsText,     linuxwords::kLogindHeading,
-        linuxwords::kSettingsHeading,  linuxrestart::words::kIntro,     linuxrestart::words::kAnalyzing,
-        linuxrestart::words::kCaveatTitle, linuxrestart::words::kCaveat, linuxrestart::words::kReadLastShutdown,
-        linuxrestart::words::kReadAgain, {},
-    };
-    return origin == ReadingOrigin::linuxDesktop ? linux : mac;
-}
-
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
-                        const LocaleSettings& locale, ReadingOrigin origin,
+                        const LocaleSettings& locale, const Words& words,
                         const std::optional<std::string>& savedListingName) {
-    const ScreenWords& words = screenWords(origin);
     HeaderState state;
     if (capturedAt && savedListingName) {
         state.statusText = std::string(texts::kShowingPrefix) + *savedListingName +
@@ -67,7 +42,7 @@ std::string sizeText(std::uintmax_t bytes) {
 }
 
 std::string openFailureMessage(const SavedFileError& error) {
-    std::string message = std::string(texts::kOpenFailedPrefix) + savedlisting::fileName(error.path) +
+    std::string message = std::string(texts::kOpenFailedPrefix) + savedreading::fileName(error.path) +
                           std::string(texts::kOpenFailedInfix);
     switch (error.kind) {
         case SavedFileError::Kind::folder:
@@ -88,31 +63,13 @@ std::string blockerCountText(std::size_t count) {
     return text;
 }
 
-std::string_view kindExplanation(SleepKind kind, ReadingOrigin origin) {
-    if (origin == ReadingOrigin::linuxDesktop) {
-        switch (kind) {
-            case SleepKind::idleSystem:
-                return linuxwords::kIdleSystemExplanation;
-            case SleepKind::system:
-                return linuxwords::kSystemExplanation;
-            case SleepKind::display:
-                return linuxwords::kDisplayExplanation;
-        }
-    }
-    switch (kind) {
-        case SleepKind::idleSystem:
-            return texts::kIdleSystemExplanation;
-        case SleepKind::system:
-            return texts::kSystemExplanation;
-        case SleepKind::display:
-            return texts::kDisplayExplanation;
-    }
-    return texts::kIdleSystemExplanation;
+std::string_view kindExplanation(SleepKind kind, const Words& words) {
+    return words.kindExplanations[static_cast<std::size_t>(kind)];
 }
 
 namespace {
 
-// A Linux row: its texts were made when the reading was filed; no held time.
+// A filed row: its texts were made when the reading was filed; no held time.
 BlockerRow holderRow(const Assertion& assertion) {
     const HolderFacts& holder = *assertion.holder;
     BlockerRow row;
@@ -120,7 +77,7 @@ BlockerRow holderRow(const Assertion& assertion) {
     row.processName = assertion.processName();
     row.processLineRest = holder.processLineRest;
     row.createdForLine = holder.note;
-    // A Linux row needs nothing looked up.
+    // A filed row needs nothing looked up.
     row.explanation = summary::rowExplanation(assertion, summary::RowLookup{});
     row.callToAction = summary::rowCallToAction(assertion, summary::RowLookup{});
     if (holder.pid) row.pidToCopy = std::to_string(*holder.pid);
@@ -129,10 +86,10 @@ BlockerRow holderRow(const Assertion& assertion) {
 
 }  // namespace
 
-BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names) {
+BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
     if (assertion.holder) return holderRow(assertion);
     BlockerRow row;
-    const summary::RowLookup lookup = summary::lookUp(assertion, names);
+    const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
     row.title = summary::rowTitle(assertion, lookup);
     const summary::HeldDurationLabel held = summary::heldDurationLabel(assertion.timeHeld());
     row.heldText = held.text;
@@ -151,10 +108,11 @@ BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names) {
 
 namespace {
 
-std::vector<BlockerRow> rowsFor(const std::vector<const Assertion*>& assertions, const ResolvedNames& names) {
+std::vector<BlockerRow> rowsFor(const std::vector<const Assertion*>& assertions, const ResolvedNames& names,
+                                const Words& words) {
     std::vector<BlockerRow> rows;
     rows.reserve(assertions.size());
-    for (const Assertion* assertion : assertions) rows.push_back(blockerRow(*assertion, names));
+    for (const Assertion* assertion : assertions) rows.push_back(blockerRow(*assertion, names, words));
     return rows;
 }
 
@@ -169,8 +127,8 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
         return screen;
     }
     screen.showsSnapshot = true;
-    screen.origin = snapshot->origin;
-    const ScreenWords& words = screenWords(snapshot->origin);
+    screen.words = snapshot->words;
+    const Words& words = *snapshot->words;
 
     const summary::Headline headline = summary::headline(*snapshot);
     screen.headline = headline.isBlocked ? Label{headline.text, "exclamationmark.triangle.fill", "orange"}
@@ -182,7 +140,7 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
         section.kind = kind;
         section.key = std::string(kindKey(kind));
         section.title = std::string(rawValue(kind));
-        section.explanation = std::string(kindExplanation(kind, snapshot->origin));
+        section.explanation = std::string(kindExplanation(kind, words));
         section.entries = std::move(blockersByKind[static_cast<std::size_t>(kind)]);
         section.blocked = !section.entries.empty();
         section.icon = section.blocked ? Label{"", "exclamationmark.triangle.fill", "orange"}
@@ -207,31 +165,10 @@ SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
                             const std::optional<std::string>& errorMessage, const ResolvedNames& names,
                             bool showNonBlockedFirst) {
     SummaryScreen screen = summaryLayout(snapshot ? &*snapshot : nullptr, errorMessage, showNonBlockedFirst);
-    for (SleepSection& section : screen.sections) section.rows = rowsFor(section.entries, names);
-    if (screen.others) screen.others->rows = rowsFor(screen.others->entries, names);
+    if (!screen.words) return screen;
+    for (SleepSection& section : screen.sections) section.rows = rowsFor(section.entries, names, *screen.words);
+    if (screen.others) screen.others->rows = rowsFor(screen.others->entries, names, *screen.words);
     return screen;
-}
-
-const std::vector<SettingsLink>& settingsLinks(ReadingOrigin origin) {
-    // The same panes in the same order on both: the desktop seam opens each Mac pane's
-    // Linux counterpart, so only the labels differ.
-    static const std::vector<SettingsLink> linuxLinks{
-        {std::string(linuxwords::kLinkLockScreen), "x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"},
-        {std::string(linuxwords::kLinkPower), "x-apple.systempreferences:com.apple.Battery-Settings.extension"},
-        {std::string(linuxwords::kLinkBluetooth), "x-apple.systempreferences:com.apple.BluetoothSettings"},
-        {std::string(linuxwords::kLinkSharing), "x-apple.systempreferences:com.apple.Sharing-Settings.extension"},
-    };
-    if (origin == ReadingOrigin::linuxDesktop) return linuxLinks;
-    static const std::vector<SettingsLink> links{
-        {"Lock Screen settings (display sleep timer)",
-         "x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"},
-        {"Battery / Energy settings (system sleep timer)",
-         "x-apple.systempreferences:com.apple.Battery-Settings.extension"},
-        {"Bluetooth (devices that can wake the Mac)", "x-apple.systempreferences:com.apple.BluetoothSettings"},
-        {"Sharing (file sharing, screen sharing, remote management)",
-         "x-apple.systempreferences:com.apple.Sharing-Settings.extension"},
-    };
-    return links;
 }
 
 // ---- Restart -------------------------------------------------------------------------
@@ -250,8 +187,8 @@ SeverityLook severityLook(RestartSeverity severity) {
 }
 
 RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool isAnalyzing,
-                            bool isDecoding, const LocaleSettings& locale, ReadingOrigin origin) {
-    const ScreenWords& words = screenWords(analysis ? analysis->origin : origin);
+                            bool isDecoding, const LocaleSettings& locale, const Words& sourceWords) {
+    const Words& words = analysis ? *analysis->words : sourceWords;
     RestartScreen screen;
     screen.analyzeLabel = std::string(analysis ? texts::kAnalyzeAgain : texts::kAnalyze);
     screen.analyzeEnabled = !isAnalyzing;
@@ -308,103 +245,20 @@ bool analyzeShortcutEnabled(bool restartTabShown, bool isAnalyzing) {
 
 // ---- Details -------------------------------------------------------------------------
 
-namespace {
-
-constexpr std::array<std::string_view, 7> kSectionHeaders{
-    "Assertion status system-wide:", "Listed by owning process:", "Kernel Assertions:",
-    "System-wide power settings:",   "Currently in use:",         "Battery Power:",
-    "AC Power:",
-};
-
-struct KnownType {
-    std::string_view name;
-    std::string_view color;
-};
-
-// Every orange name comes before every blue one: the first name found decides.
-constexpr std::array<KnownType, 11> kKnownTypes{{
-    {"PreventUserIdleSystemSleep", "orange"},
-    {"PreventSystemSleep", "orange"},
-    {"PreventUserIdleDisplaySleep", "orange"},
-    {"NoDisplaySleepAssertion", "orange"},
-    {"NoIdleSleepAssertion", "orange"},
-    {"UserIsActive", "orange"},
-    {"ExternalMedia", "orange"},
-    {"NetworkClientActive", "blue"},
-    {"BackgroundTask", "blue"},
-    {"ApplePushServiceTask", "blue"},
-    {"SoftwareUpdateTask", "blue"},
-}};
-
-constexpr std::string_view kNamedSeparator = " named: \"";
-
-}  // namespace
-
-std::optional<std::string> colorForKnownType(std::string_view line) {
-    for (const KnownType& type : kKnownTypes) {
-        if (text::contains(line, type.name)) return std::string(type.color);
-    }
-    return std::nullopt;
-}
-
-LineRuns renderedLine(std::string_view line) {
-    if (line.empty()) return {{" ", "primary", false}};
-    for (std::string_view header : kSectionHeaders) {
-        if (text::startsWith(line, header)) return {{std::string(line), "primary", true}};
-    }
-    if (line.front() == '\t') return {{std::string(line), "secondary", false}};
-
-    const std::string typeColor = colorForKnownType(line).value_or("primary");
-    const std::vector<std::string_view> parts = text::split(line, kNamedSeparator);
-    if (parts.size() == 2) {
-        // Only the colour changes at the separator; the text stays whole.
-        return {{std::string(parts[0]), typeColor, false},
-                {std::string(line.substr(parts[0].size())), "secondary", false}};
-    }
-    return {{std::string(line), typeColor, false}};
-}
-
-std::vector<LineRuns> coloredText(std::string_view raw) {
-    std::vector<LineRuns> lines;
-    for (std::string_view line : text::splitLines(raw)) lines.push_back(renderedLine(line));
-    return lines;
-}
-
-LineRuns renderedLinuxLine(std::string_view line) {
-    if (line.empty()) return {{" ", "primary", false}};
-    if (text::startsWith(line, "WHO ") || text::startsWith(line, "APP ")) {
-        return {{std::string(line), "primary", true}};
-    }
-    const std::string_view trimmed = text::trimWhiteSpace(line);
-    if (text::endsWith(trimmed, " delay")) return {{std::string(line), "blue", false}};
-    if (text::endsWith(trimmed, " block") || text::endsWith(trimmed, " block-weak")) {
-        // Key and lid handlers block nothing of the three kinds but the lid.
-        const bool keysOnly = !text::contains(line, "sleep") && !text::contains(line, "idle") &&
-                              !text::contains(line, "handle-lid-switch");
-        return {{std::string(line), keysOnly ? "secondary" : "orange", false}};
-    }
-    if (text::endsWith(trimmed, " listed.")) {
-        return {{std::string(line), "secondary", false}};
-    }
-    for (std::string_view flag : {"idle", "suspend", "screen"}) {
-        if (text::contains(line, flag)) return {{std::string(line), "orange", false}};
-    }
-    return {{std::string(line), "primary", false}};
-}
-
-std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, std::string_view settingsRaw) {
+std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, std::string_view settingsRaw,
+                                          const Words& words) {
     std::vector<DetailsSource> sources;
-    if (snapshot && snapshot->origin == ReadingOrigin::linuxDesktop) {
+    if (snapshot && !snapshot->rawSections.empty()) {
         for (const RawSection& raw : snapshot->rawSections) {
-            DetailsSource source{raw.heading, std::nullopt, true};
+            DetailsSource source{raw.heading, std::nullopt, true, snapshot->words};
             if (!raw.text.empty()) source.text = raw.text;
             sources.push_back(std::move(source));
         }
         return sources;
     }
-    sources.push_back({std::string(texts::kAssertionsHeading), std::nullopt, false});
+    sources.push_back({std::string(words.assertionsHeading), std::nullopt, false, &words});
     if (snapshot && !snapshot->rawOutput().empty()) sources[0].text = snapshot->rawOutput();
-    sources.push_back({std::string(texts::kSettingsHeading), std::nullopt, false});
+    sources.push_back({std::string(words.settingsHeading), std::nullopt, false, &words});
     if (!settingsRaw.empty()) sources[1].text = settingsRaw;
     return sources;
 }
@@ -412,21 +266,21 @@ std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, st
 std::vector<std::string_view> detailsLines(const DetailsSource& source) {
     if (!source.text) return {};
     std::string_view body = *source.text;
-    // A Linux section's closing line feed ends its last line, not a blank row.
-    if (source.linuxLines && !body.empty() && body.back() == '\n') body.remove_suffix(1);
+    // A section's closing line feed ends its last line, not a blank row.
+    if (source.sectionLines && !body.empty() && body.back() == '\n') body.remove_suffix(1);
     std::vector<std::string_view> lines;
     for (std::string_view line : text::splitLines(body)) lines.push_back(line);
     return lines;
 }
 
 LineRuns detailsLine(const DetailsSource& source, std::string_view line) {
-    return source.linuxLines ? renderedLinuxLine(line) : renderedLine(line);
+    return source.words->detailsLine(line);
 }
 
 std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
-                                          std::string_view settingsRaw) {
+                                          std::string_view settingsRaw, const Words& words) {
     std::vector<DetailsSection> sections;
-    for (const DetailsSource& source : detailsSources(snapshot ? &*snapshot : nullptr, settingsRaw)) {
+    for (const DetailsSource& source : detailsSources(snapshot ? &*snapshot : nullptr, settingsRaw, words)) {
         DetailsSection section{source.heading, std::nullopt};
         if (source.text) {
             std::vector<LineRuns> lines;

@@ -29,7 +29,7 @@ struct HeaderState {
 
 // `savedListingName`: the file shown in place of the live reading, if any.
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
-                        const LocaleSettings& locale = {}, ReadingOrigin origin = ReadingOrigin::macOSListing,
+                        const LocaleSettings& locale, const Words& words,
                         const std::optional<std::string>& savedListingName = std::nullopt);
 
 // The error box's sentence for a saved listing that could not be opened:
@@ -38,39 +38,11 @@ std::string openFailureMessage(const SavedFileError& error);
 // "64 MiB", "16 KiB", "100 bytes": the size limit as the error names it.
 std::string sizeText(std::uintmax_t bytes);
 
-// ---- Words ---------------------------------------------------------------------------
-
-// The texts of the window that name the platform, for a reading of either origin.
-struct ScreenWords {
-    std::string_view reading;            // header and Summary placeholder while reading
-    std::string_view clickRefresh;
-    std::string_view summaryIntro;
-    std::string_view othersTitle;
-    std::string_view othersExplanation;
-    std::string_view openMonitor;        // the system monitor's button
-    std::string_view openMonitorRowHelp;
-    std::string_view whereToLookNextText;
-    std::string_view monitorTip;
-    std::string_view caveatTitle;  // the Summary's blind spots; empty where there are none to name
-    std::string_view caveatText;
-    std::string_view assertionsHeading;
-    std::string_view settingsHeading;
-    // The Restart tab.
-    std::string_view restartIntro;
-    std::string_view analyzing;
-    std::string_view restartCaveatTitle;
-    std::string_view restartCaveatText;
-    std::string_view decodeLatest;  // the stall card's action
-    std::string_view decodeAgain;
-    std::string_view decodedPrefix;  // before the decoded line; Linux's line speaks for itself
-};
-const ScreenWords& screenWords(ReadingOrigin origin);
-
 // ---- Summary -------------------------------------------------------------------------
 
 // "1 blocker", "2 blockers".
 std::string blockerCountText(std::size_t count);
-std::string_view kindExplanation(SleepKind kind, ReadingOrigin origin = ReadingOrigin::macOSListing);
+std::string_view kindExplanation(SleepKind kind, const Words& words);
 
 struct BlockerRow {
     std::string title;
@@ -84,7 +56,7 @@ struct BlockerRow {
     std::string pidToCopy;  // decimal; empty when the holder has no known pid
 };
 
-BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names);
+BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names, const Words& words);
 
 struct Label {
     std::string text;
@@ -113,7 +85,7 @@ struct OtherAssertionsSection {
 };
 
 struct SummaryScreen {
-    ReadingOrigin origin = ReadingOrigin::macOSListing;
+    const Words* words = nullptr;  // the reading's; null when there is none
     std::optional<std::string> errorMessage;
     bool showsReading = false;  // the placeholder while the first reading is on its way
     bool showsSnapshot = false;
@@ -129,12 +101,6 @@ SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
 // a row's texts only when it is shown (blockerRow of an entry).
 SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optional<std::string>& errorMessage,
                             bool showNonBlockedFirst);
-
-struct SettingsLink {
-    std::string label;
-    std::string url;
-};
-const std::vector<SettingsLink>& settingsLinks(ReadingOrigin origin = ReadingOrigin::macOSListing);
 
 // ---- Restart -------------------------------------------------------------------------
 
@@ -174,38 +140,23 @@ struct RestartScreen {
     StallControls stall;
 };
 
+// `words`: the source's, for the screen before any analysis.
 RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool isAnalyzing,
-                            bool isDecoding, const LocaleSettings& locale = {},
-                            ReadingOrigin origin = ReadingOrigin::macOSListing);
+                            bool isDecoding, const LocaleSettings& locale, const Words& words);
 
 // Analyze's shortcut works only while the Restart tab shows and its button is enabled.
 bool analyzeShortcutEnabled(bool restartTabShown, bool isAnalyzing);
 
 // ---- Details -------------------------------------------------------------------------
 
-struct TextRun {
-    std::string text;
-    std::string color;
-    bool bold = false;
-
-    bool operator==(const TextRun&) const = default;
-};
-using LineRuns = std::vector<TextRun>;
-
-std::optional<std::string> colorForKnownType(std::string_view line);
-LineRuns renderedLine(std::string_view line);
-std::vector<LineRuns> coloredText(std::string_view raw);
-// A line of a Linux listing: column headings bold, block locks and the desktop's
-// sleep-holding inhibitors orange, delay locks blue, the rest plain.
-LineRuns renderedLinuxLine(std::string_view line);
-
 struct DetailsSection {
     std::string heading;
     std::optional<std::vector<LineRuns>> lines;  // absent: "(no output)"
 };
 
+// `words` name the blocks of a reading that brings none of its own, and of a missing one.
 std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
-                                          std::string_view settingsRaw);
+                                          std::string_view settingsRaw, const Words& words);
 
 // The same screen before its lines are coloured, so a list can colour only the lines it
 // shows: each section's heading and text, split and coloured by the two calls below. The
@@ -213,10 +164,12 @@ std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot
 struct DetailsSource {
     std::string heading;
     std::optional<std::string_view> text;  // absent: "(no output)"
-    bool linuxLines = false;
+    bool sectionLines = false;  // a block the reading brought, its last line feed its own
+    const Words* words = nullptr;  // which draw its lines
     bool operator==(const DetailsSource&) const = default;
 };
-std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, std::string_view settingsRaw);
+std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, std::string_view settingsRaw,
+                                          const Words& words);
 // Views into the source's text, one per row.
 std::vector<std::string_view> detailsLines(const DetailsSource& source);
 LineRuns detailsLine(const DetailsSource& source, std::string_view line);

@@ -18,7 +18,7 @@ int BlockerRowsModel::rowCount(const QModelIndex& parent) const {
 }
 
 BlockerRow BlockerRowsModel::row(int index) const {
-    return blockerRow(*m_entries[static_cast<std::size_t>(index)], *m_names);
+    return blockerRow(*m_entries[static_cast<std::size_t>(index)], *m_names, *m_reading->words);
 }
 
 QVariant BlockerRowsModel::data(const QModelIndex& index, int role) const {
@@ -54,7 +54,8 @@ void BlockerRowsModel::setRows(Reading reading, std::vector<const Assertion*> en
     for (int i = 0; i <= n; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const bool changed = i < n && !(sameNames && old[k] == m_entries[k]) &&
-                             !(blockerRow(*old[k], *oldNames) == blockerRow(*m_entries[k], *m_names));
+                             !(blockerRow(*old[k], *oldNames, *oldReading->words) ==
+                                   blockerRow(*m_entries[k], *m_names, *m_reading->words));
         if (changed) {
             if (first < 0) first = i;
         } else if (first >= 0) {
@@ -70,7 +71,8 @@ void BlockerRowsModel::setNames(Names names, const std::set<Pid>& changed) {
         const Assertion& assertion = *m_entries[static_cast<std::size_t>(i)];
         const std::optional<Pid> pid = assertion.createdForPID();
         if (!pid || !changed.count(*pid)) continue;
-        if (!(blockerRow(assertion, *oldNames) == blockerRow(assertion, *m_names))) {
+        const Words& words = *m_reading->words;
+        if (!(blockerRow(assertion, *oldNames, words) == blockerRow(assertion, *m_names, words))) {
             emit dataChanged(index(i), index(i), {RowRole});
         }
     }
@@ -266,9 +268,10 @@ QVariantMap DetailsModel::get(int index) const {
             {"runs", value(entry, RunsRole)}};
 }
 
-bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings) {
+bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings,
+                              const Words& words) {
     auto kept = std::make_shared<const std::string>(std::move(settings));
-    std::vector<DetailsSource> sources = detailsSources(reading.get(), *kept);
+    std::vector<DetailsSource> sources = detailsSources(reading.get(), *kept, words);
     if (sources == m_sources) return false;
     // The old texts stay until the new lines are compared with them.
     const auto oldReading = std::exchange(m_reading, std::move(reading));
@@ -296,7 +299,7 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
         const DetailsSource& sa = m_sources[static_cast<std::size_t>(a.section)];
         const DetailsSource& sb = old[static_cast<std::size_t>(b.section)];
         if (a.kind == Kind::heading) return sa.heading == sb.heading;
-        return a.line == b.line && sa.linuxLines == sb.linuxLines;
+        return a.line == b.line && sa.sectionLines == sb.sectionLines;
     };
     const int n = count();
     int first = -1;

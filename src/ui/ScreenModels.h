@@ -126,7 +126,8 @@ public:
 
     // The reading's listing and the settings text; false when the sections are what is
     // shown already. Lines are coloured when read.
-    bool setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings);
+    // `words` name the blocks of a reading that brings none of its own, and of a missing one.
+    bool setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings, const Words& words);
 
 signals:
     void countChanged();

@@ -87,7 +87,7 @@ ScrollView {
                     Label {
                         objectName: "readingText"
                         visible: view.screen.showsReading
-                        text: view.controller.texts.readingPmset
+                        text: view.controller.texts.reading
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.body
                         color: Theme.secondary
@@ -354,14 +354,14 @@ ScrollView {
                                 }
                             }
                             Button {
-                                objectName: "openActivityMonitor"
-                                text: view.controller.texts.openActivityMonitor
+                                objectName: "openSystemMonitor"
+                                text: view.controller.texts.openSystemMonitor
                                 icon.name: Appearance.iconName("chart.line.uptrend.xyaxis")
                                 Layout.topMargin: 4
-                                onClicked: view.controller.openActivityMonitor()
+                                onClicked: view.controller.openSystemMonitor()
                             }
                             Label {
-                                text: view.controller.texts.activityMonitorTip
+                                text: view.controller.texts.systemMonitorTip
                                 textFormat: Text.PlainText
                                 font.pixelSize: Theme.caption
                                 color: Theme.secondary

@@ -26,8 +26,10 @@
 
 #include "../mac/RestartTestSupport.h"
 #include "ReadingJson.h"
-#include "mac/SavedListing.h"
+#include "model/SavedReading.h"
 #include "linux/LinuxFiling.h"
+#include "linux/LinuxWords.h"
+#include "mac/MacWords.h"
 #include "linux/LinuxRestartRanking.h"
 #include "base/Text.h"
 #include "reports/Clipboards.h"
@@ -129,7 +131,7 @@ class MacGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(MacGolden, ReportsMatch) {
     const GoldenCase& c = GetParam();
-    AssertionsSnapshot snapshot = savedlisting::snapshotOf(SavedFile{readFile(c.input.string()), kCaseTime});
+    AssertionsSnapshot snapshot = savedreading::snapshotOf(SavedFile{readFile(c.input.string()), kCaseTime});
     const std::string settings = readIfThere(c.beside(".settings.txt")).value_or("");
     ResolvedNames names;
     for (auto& [pid, name] : pidLines(readIfThere(c.beside(".names.txt")).value_or(""))) names.emplace(pid, name);
@@ -144,11 +146,12 @@ TEST_P(MacGolden, ReportsMatch) {
         apps.push_back(app);
     }
     const RestartBlockerService service({runner, (c.beside(".no-reports")).string(), "", [] { return kCaseTime; }});
-    const RestartAnalysis analysis = service.analyze(snapshot, apps);
+    RestartAnalysis analysis = service.analyze(snapshot, apps);
+    analysis.words = &macWords();
 
     const std::string source = c.input.filename().string();
     expectReport(c, "summary.txt", SummaryClipboard::text(snapshot, names, kUsEnglishUtc));
-    expectReport(c, "details.txt", DetailsClipboard::text(snapshot, settings));
+    expectReport(c, "details.txt", DetailsClipboard::text(snapshot, settings, macWords()));
     expectReport(c, "restart.txt", RestartClipboard::text(analysis, kUsEnglishUtc));
     expectReport(c, "summary.json", jsonreports::summary(snapshot, names, source, kUsEnglishUtc));
     expectReport(c, "details.json", jsonreports::details(snapshot, settings, source, kUsEnglishUtc));
@@ -174,17 +177,17 @@ TEST_P(LinuxGolden, ReportsMatch) {
     evidence.files = input.files;
     evidence.runningApps = input.runningApps;
     RestartAnalysis analysis;
-    analysis.origin = ReadingOrigin::linuxDesktop;
+    analysis.words = &linuxWords();
     analysis.ranAt = kCaseTime;
     analysis.findings = linuxrestart::rankLinuxRestart(evidence);
     analysis.someEvidenceUnseen = !linuxrestart::unseenEvidence(evidence).empty();
 
-    const std::string source(jsonreports::liveSourceName(snapshot.origin));
+    const std::string source(linuxWords().liveSourceName);
     if (error) {
         expectReport(c, "error.txt", *error + "\n");
     } else {
         expectReport(c, "summary.txt", SummaryClipboard::text(snapshot, {}, kUsEnglishUtc));
-        expectReport(c, "details.txt", DetailsClipboard::text(snapshot, ""));
+        expectReport(c, "details.txt", DetailsClipboard::text(snapshot, "", linuxWords()));
         expectReport(c, "summary.json", jsonreports::summary(snapshot, {}, source, kUsEnglishUtc));
         expectReport(c, "details.json", jsonreports::details(snapshot, "", source, kUsEnglishUtc));
     }

@@ -13,6 +13,7 @@
 #include "reports/RestartPresentation.h"
 #include "linux/LinuxAssertionSource.h"
 #include "linux/LinuxRestartSource.h"
+#include "linux/LinuxWords.h"
 #include "support/LinuxBusFixture.h"
 
 namespace lullwick {
@@ -66,8 +67,8 @@ TEST_F(LinuxRestart, RanksShutdownLocksLogoutInhibitorsSessionsAndFiles) {
     m_files.write("run/reboot-required.pkgs", "linux-image-6.1.0-30-amd64\nlibc6\n");
 
     const LinuxRestartSource source(options());
-    const RestartAnalysis analysis = source.analyze({{"Text Editor", std::string("org.gnome.TextEditor"), 4321}});
-    EXPECT_EQ(analysis.origin, ReadingOrigin::linuxDesktop);
+    const RestartAnalysis analysis = source.analyze(std::nullopt, {{"Text Editor", std::string("org.gnome.TextEditor"), 4321}});
+    EXPECT_EQ(analysis.words, &linuxWords());
 
     // Ranked: every likely finding before every possible one, then the references.
     std::vector<int> severities;
@@ -102,7 +103,7 @@ TEST_F(LinuxRestart, ReadingThePreviousShutdownNamesWhatHeldItUp) {
     if (::access(testing::kJournalRemote, X_OK) != 0) GTEST_SKIP() << testing::kJournalRemote << " is not installed";
     TempDir journals;
     const LinuxRestartSource source(options(testing::makeJournal(journals, "two-boots")));
-    const RestartAnalysis first = source.analyze({});
+    const RestartAnalysis first = source.analyze(std::nullopt, {});
     const RestartFinding* card = findingFrom(first, "Previous shutdown");
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->detail, "The previous boot's journal can be read.");
@@ -135,7 +136,7 @@ TEST(LinuxSourcesWithoutABus, NothingIsAnAllClearAndTheSummaryFailsPlainly) {
     LinuxRestartSource::Options options;
     options.filesRoot = files.path();
     options.journal.journalFile = files / "none.journal";
-    const RestartAnalysis analysis = LinuxRestartSource(options).analyze({});
+    const RestartAnalysis analysis = LinuxRestartSource(options).analyze(std::nullopt, {});
     EXPECT_TRUE(analysis.someEvidenceUnseen);
     EXPECT_TRUE(analysis.likelyFindings().empty());
     EXPECT_EQ(restartpresentation::verdict(analysis).text,

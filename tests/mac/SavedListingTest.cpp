@@ -1,4 +1,5 @@
-#include "mac/SavedListing.h"
+#include "mac/MacWords.h"
+#include "model/SavedReading.h"
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,10 @@ TEST(SavedListing, SettingsFileIsNamedAfterTheListing) {
         {"/home/alice/.listing", "/home/alice/.listing-settings"},
     };
     for (const auto& [listing, settings] : cases) {
-        EXPECT_EQ(savedlisting::settingsPathFor(listing), settings) << listing;
+        EXPECT_EQ(savedreading::settingsPathFor(listing), settings) << listing;
     }
-    EXPECT_EQ(savedlisting::fileName("/home/alice/assertions.txt"), "assertions.txt");
-    EXPECT_EQ(savedlisting::fileName("assertions.txt"), "assertions.txt");
+    EXPECT_EQ(savedreading::fileName("/home/alice/assertions.txt"), "assertions.txt");
+    EXPECT_EQ(savedreading::fileName("assertions.txt"), "assertions.txt");
 }
 
 class SavedListingFiles : public ::testing::Test {
@@ -45,11 +46,11 @@ constexpr const char* kListing =
 TEST_F(SavedListingFiles, ReadsTheListingAndTheSettingsBesideIt) {
     const std::string path = write("alice.txt", kListing);
     write("alice-settings.txt", "System-wide power settings:\n");
-    const auto opened = savedlisting::open(path);
+    const auto opened = savedreading::open(path);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened.value().fileName, "alice.txt");
     EXPECT_EQ(opened.value().settings, "System-wide power settings:\n");
-    EXPECT_EQ(opened.value().snapshot.origin, ReadingOrigin::macOSListing);
+    EXPECT_EQ(opened.value().snapshot.words, &macWords());
     ASSERT_EQ(opened.value().snapshot.assertions.size(), 1u);
     EXPECT_EQ(opened.value().snapshot.assertions[0].processName(), "caffeinate");
 }
@@ -63,18 +64,18 @@ TEST_F(SavedListingFiles, OnlyTheListingsOwnFailuresCount) {
     write("large-settings.txt", std::string(200, 'x'));
     for (const std::string& path : {alone, withFolder, withLarge}) {
         SCOPED_TRACE(path);
-        const auto opened = savedlisting::open(path, 150);
+        const auto opened = savedreading::open(path, 150);
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened.value().settings, "");
         EXPECT_EQ(opened.value().snapshot.assertions.size(), 1u);
     }
     // Not UTF-8: the bad byte becomes U+FFFD and every entry is kept.
-    const auto invalid = savedlisting::open(write("bad.txt", std::string(kListing) + "\xff"));
+    const auto invalid = savedreading::open(write("bad.txt", std::string(kListing) + "\xff"));
     ASSERT_TRUE(invalid);
     EXPECT_EQ(invalid.value().snapshot.assertions.size(), 1u);
     EXPECT_TRUE(text::contains(invalid.value().snapshot.rawOutput(), "\uFFFD"));
     // The listing over the limit fails.
-    const auto large = savedlisting::open(withLarge, 10);
+    const auto large = savedreading::open(withLarge, 10);
     ASSERT_FALSE(large);
     EXPECT_EQ(large.error().kind, SavedFileError::Kind::tooLarge);
     EXPECT_EQ(large.error().limit, 10u);

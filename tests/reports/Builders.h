@@ -7,6 +7,7 @@
 
 #include "model/Assertion.h"
 #include "base/DateFormat.h"
+#include "mac/MacWords.h"
 
 // Small builders for the report tests: assertions and snapshots written field by field.
 namespace lullwick::testing {
@@ -43,6 +44,7 @@ inline Assertion makeAssertion(const AssertionFields& fields) {
 inline AssertionsSnapshot makeSnapshot(const std::vector<AssertionFields>& rows,
                                        Timestamp capturedAt = thursdayMorning()) {
     AssertionsSnapshot snapshot;
+    snapshot.words = &macWords();
     snapshot.capturedAt = capturedAt;
     for (const auto& fields : rows) snapshot.assertions.push_back(makeAssertion(fields));
     return snapshot;

@@ -66,7 +66,7 @@ void expectLinuxRow(const Json& row, const LinuxRowCase& c) {
 
 TEST(JsonSummary, LinuxReadingFieldByField) {
     const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
-    const Json doc = parsed(jsonreports::summary(snapshot, {}, jsonreports::liveSourceName(snapshot.origin), kBerlin));
+    const Json doc = parsed(jsonreports::summary(snapshot, {}, snapshot.words->liveSourceName, kBerlin));
 
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "headline",
                                                       "kinds", "otherAssertions", "expectedHelpers", "sources"}));
@@ -210,9 +210,10 @@ TEST(JsonDetails, MacListingKeepsBothTextsAndEveryEntry) {
 
 RestartAnalysis sampleAnalysis() {
     RestartAnalysis analysis;
+    analysis.words = &macWords();
     analysis.ranAt = thursdayMorning();
     analysis.findings = {
-        RestartFinding::make(RestartSeverity::likely, std::string(restartpresentation::kStallSource),
+        RestartFinding::make(RestartSeverity::likely, std::string(macWords().decodeCardSource),
                              "A shutdown stalled recently", "Line one\nLine two", "Decode the report."),
         RestartFinding::make(RestartSeverity::possible, "Running apps", "Pages is open", "It may ask to save.",
                              std::nullopt),
@@ -253,7 +254,7 @@ TEST(JsonSchema, EveryReportValidatesAndBrokenOnesDoNot) {
         jsonreports::summary(mac, {}, "saved.txt", kUsEnglishUtc),
         jsonreports::details(mac, "sleep 5\n", "saved.txt", kUsEnglishUtc),
         jsonreports::restart(sampleAnalysis(), kBerlin),
-        jsonreports::restart(RestartAnalysis{thursdayMorning(), {}, std::nullopt, std::nullopt}),
+        jsonreports::restart(RestartAnalysis{thursdayMorning(), {}, std::nullopt, std::nullopt, false, &macWords()}),
     };
     // The schema holds the fields to their names, types and places: each change is caught.
     const auto broken = [&](std::size_t which, const std::function<void(Json&)>& change) {

@@ -7,6 +7,7 @@
 #include "../linux/ReadingBuilders.h"
 #include "Builders.h"
 #include "linux/LinuxFiling.h"
+#include "linux/LinuxWords.h"
 #include "base/Text.h"
 #include "reports/Clipboards.h"
 
@@ -83,7 +84,7 @@ TEST(LinuxSummaryClipboard, NothingHeldReadsAsClearForThisComputer) {
 TEST(LinuxDetailsClipboard, EverySourceBlockInOrderWithTheRawRows) {
     const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
     // The settings of a Linux reading are its own; the argument is for pmset's.
-    EXPECT_EQ(DetailsClipboard::text(snapshot, "ignored"),
+    EXPECT_EQ(DetailsClipboard::text(snapshot, "ignored", linuxWords()),
               "=== logind inhibitor locks ===\n"
               "WHO            UID  USER  PID  COMM           WHAT                                                     WHY                                       MODE\n"
               "NetworkManager 0    root  812  NetworkManager sleep                                                    NetworkManager needs to turn off networks delay\n"
@@ -113,7 +114,7 @@ TEST(LinuxDetailsClipboard, EverySourceBlockInOrderWithTheRawRows) {
 
 TEST(LinuxDetailsClipboard, AnEmptyBlockSaysSo) {
     LinuxReading reading = baseReading();
-    const std::string details = DetailsClipboard::text(linuxdesktop::fileReading(reading), "");
+    const std::string details = DetailsClipboard::text(linuxdesktop::fileReading(reading), "", linuxWords());
     EXPECT_TRUE(text::contains(details, "=== logind settings ===\n(no output)\n"));
     EXPECT_TRUE(text::contains(details, "0 inhibitors listed.\n"));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Builders.h"
+#include "mac/MacRestartSource.h"
 #include "reports/Clipboards.h"
 #include "reports/RestartPresentation.h"
 
@@ -28,6 +29,7 @@ RestartFinding finding(RestartSeverity severity, std::string source, std::string
 
 RestartAnalysis analysisOf(std::vector<RestartFinding> findings) {
     RestartAnalysis analysis;
+    analysis.words = &macWords();
     analysis.ranAt = thursdayMorning();
     analysis.findings = std::move(findings);
     return analysis;
@@ -89,7 +91,7 @@ TEST(RestartClipboard, MultiLineDetailAdviceAndDecodedProcess) {
     auto analysis = analysisOf({
         finding(RestartSeverity::likely, "Software update", "An update is installing", "One line",
                 "Let it finish."),
-        finding(RestartSeverity::possible, std::string(restartpresentation::kStallSource),
+        finding(RestartSeverity::possible, std::string(macWords().decodeCardSource),
                 "A shutdown stalled", "First paragraph.\n\nSecond paragraph.\n", "Decode it."),
         finding(RestartSeverity::info, "Shutdown stall reports", "Not the stall source", "x"),
     });
@@ -123,13 +125,13 @@ TEST(RestartClipboard, MultiLineDetailAdviceAndDecodedProcess) {
 }
 
 TEST(RestartClipboard, DecodeFailureMessageIsPrintedUnchanged) {
-    auto analysis = analysisOf({finding(RestartSeverity::possible, std::string(restartpresentation::kStallSource),
+    auto analysis = analysisOf({finding(RestartSeverity::possible, std::string(macWords().decodeCardSource),
                                         "A shutdown stalled", "d")});
-    analysis.decodedStallProcess = std::string(restartpresentation::kDecodeFailedMessage);
+    analysis.decodedStallProcess = std::string(MacRestartSource::kDecodeFailedMessage);
     EXPECT_EQ(RestartClipboard::text(analysis, kUsEnglishUtc),
               head(kPossibleVerdict) + "[Possible] A shutdown stalled\n  Source: Shutdown stall report\n  d\n"
                                        "  Hung process: " +
-                  std::string(restartpresentation::kDecodeFailedMessage) + "\n");
+                  std::string(MacRestartSource::kDecodeFailedMessage) + "\n");
 }
 
 }  // namespace

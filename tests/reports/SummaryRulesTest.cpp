@@ -142,7 +142,7 @@ TEST(SummaryReason, ReasonTextPrecedence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(summary::reasonText(makeAssertion(c.fields)), c.expected);
+        EXPECT_EQ(summary::reasonText(makeAssertion(c.fields), macWords()), c.expected);
     }
 }
 
@@ -171,9 +171,9 @@ TEST(SummaryRow, TitlePrefersTheCreatedForProcessCatalogueEntry) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(summary::rowTitle(makeAssertion(c.fields), names), c.expected);
+        EXPECT_EQ(summary::rowTitle(makeAssertion(c.fields), names, macWords()), c.expected);
     }
-    EXPECT_EQ(summary::rowTitle(makeAssertion(cases[0].fields), ResolvedNames{}), "Named reason");
+    EXPECT_EQ(summary::rowTitle(makeAssertion(cases[0].fields), ResolvedNames{}, macWords()), "Named reason");
 }
 
 TEST(SummaryRow, ProcessAndAttributionLines) {
@@ -192,9 +192,9 @@ TEST(SummaryRow, ProcessAndAttributionLines) {
     EXPECT_EQ(summary::createdForName(unresolved, names), std::nullopt);
     EXPECT_EQ(summary::createdForName(none, {{1502, "SlideDeck"}}), std::nullopt);
 
-    EXPECT_EQ(summary::createdForLine(resolved, names), "Created for Safari (pid 812)");
-    EXPECT_EQ(summary::createdForLine(unresolved, names), "Created for pid 3988");
-    EXPECT_EQ(summary::createdForLine(none, names), std::nullopt);
+    EXPECT_EQ(summary::createdForLine(resolved, names, macWords()), "Created for Safari (pid 812)");
+    EXPECT_EQ(summary::createdForLine(unresolved, names, macWords()), "Created for pid 3988");
+    EXPECT_EQ(summary::createdForLine(none, names, macWords()), std::nullopt);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "mac/MacRestartSource.h"
 #include "mac/PMSetService.h"
 #include "reports/RestartPresentation.h"
 #include "mac/RestartBlockerService.h"
@@ -32,7 +33,7 @@ using testing::SignalRecorder;
 const std::vector<std::string> kAssertionsArgs{"-g", "assertions"};
 const std::string kStallName = "shutdown_stall_2026-05-18-151846_Mac.shutdownStall";
 const std::string kCulprit = "DPSubmissionService [1244]";
-const std::string kFixed{restartpresentation::kDecodeFailedMessage};
+const std::string kFixed{MacRestartSource::kDecodeFailedMessage};
 
 const std::string kUpdateListing =
     "2026-05-18 15:20:00 +0200\n"
@@ -82,9 +83,10 @@ protected:
         options.reportsDir = reports.path();
         options.temporaryDirectory = temp.path();
         options.clock = std::move(clock);
-        model = std::make_unique<RestartModel>(std::make_shared<PMSetService>(pmsetRunner),
-                                               std::make_shared<RestartBlockerService>(options),
-                                               workspace);
+        model = std::make_unique<RestartModel>(
+            std::make_shared<MacRestartSource>(std::make_shared<PMSetService>(pmsetRunner),
+                                               std::make_shared<RestartBlockerService>(options)),
+            workspace);
         recorder = std::make_unique<SignalRecorder>(model.get(),
                                                     [this](const std::string& s) { return describe(s); });
     }

@@ -16,7 +16,7 @@ namespace {
 using preview::Scenario;
 using uitest::waitUntil;
 
-const QString kActivityMonitor = "openApplication:/System/Applications/Utilities/Activity Monitor.app";
+const QString kSystemMonitor = "openApplication:/System/Applications/Utilities/Activity Monitor.app";
 
 class ControllerTest : public ::testing::Test {
 protected:
@@ -56,7 +56,7 @@ TEST_F(ControllerTest, CopyPutsExactlyTheSelectedTabsReport) {
         SummaryClipboard::text(model.snapshot(), model.resolvedNames(), {"en_US", "UTC"}));
     const QString restart =
         QString::fromStdString(RestartClipboard::text(c.restartModel()->analysis(), {"en_US", "UTC"}));
-    const QString details = QString::fromStdString(DetailsClipboard::text(model.snapshot(), model.settingsRaw()));
+    const QString details = QString::fromStdString(DetailsClipboard::text(model.snapshot(), model.settingsRaw(), model.words()));
     ASSERT_NE(summary, restart);
     ASSERT_NE(summary, details);
     ASSERT_NE(restart, details);
@@ -94,7 +94,7 @@ TEST_F(ControllerTest, CopyDoesNothingWithoutASnapshotOnEveryTab) {
     EXPECT_TRUE(s->pasteboardOperations().isEmpty());
 }
 
-TEST_F(ControllerTest, ActivityMonitorCopiesTheRowsPidFirst) {
+TEST_F(ControllerTest, SystemMonitorCopiesTheRowsPidFirst) {
     auto s = make("fixture");
     ContentController& c = *s->controller();
     c.start();
@@ -112,18 +112,18 @@ TEST_F(ControllerTest, ActivityMonitorCopiesTheRowsPidFirst) {
         }
     }
     ASSERT_EQ(pid, "2210");
-    c.revealInActivityMonitor(pid);
+    c.revealInSystemMonitor(pid);
     EXPECT_EQ(s->pasteboardOperations(), (QStringList{"clear", "set:2210"}));
-    EXPECT_EQ(s->desktopRequests(), QStringList{kActivityMonitor});
+    EXPECT_EQ(s->desktopRequests(), QStringList{kSystemMonitor});
 
     // Text that is not a PID never reaches the pasteboard.
-    c.revealInActivityMonitor("12; rm -rf /");
+    c.revealInSystemMonitor("12; rm -rf /");
     EXPECT_EQ(s->pasteboardOperations().size(), 2);
 
     // The button of "Where to look next" leaves the pasteboard alone.
-    c.openActivityMonitor();
+    c.openSystemMonitor();
     EXPECT_EQ(s->pasteboardOperations().size(), 2);
-    EXPECT_EQ(s->desktopRequests(), (QStringList{kActivityMonitor, kActivityMonitor}));
+    EXPECT_EQ(s->desktopRequests(), (QStringList{kSystemMonitor, kSystemMonitor}));
 }
 
 // The screens change only where a reading differs: an arriving name touches the one row

@@ -5,6 +5,8 @@
 
 #include "../linux/ReadingBuilders.h"
 #include "linux/LinuxFiling.h"
+#include "linux/LinuxWords.h"
+#include "mac/MacWords.h"
 #include "ui/Presentation.h"
 
 namespace lullwick::ui {
@@ -15,22 +17,22 @@ using namespace lullwick::testing;
 const LocaleSettings kLocale{"en_US", "UTC"};
 
 TEST(LinuxScreens, HeaderNamesThePowerServicesNotPmset) {
-    EXPECT_EQ(headerState(std::nullopt, true, kLocale, ReadingOrigin::linuxDesktop).statusText,
+    EXPECT_EQ(headerState(std::nullopt, true, kLocale, linuxWords()).statusText,
               "Reading the power services…");
-    EXPECT_EQ(headerState(std::nullopt, false, kLocale, ReadingOrigin::linuxDesktop).statusText,
+    EXPECT_EQ(headerState(std::nullopt, false, kLocale, linuxWords()).statusText,
               "Click Refresh to read the power services.");
-    EXPECT_EQ(headerState(std::nullopt, false, kLocale).statusText, "Click Refresh to read pmset.");
+    EXPECT_EQ(headerState(std::nullopt, false, kLocale, macWords()).statusText, "Click Refresh to read pmset.");
 }
 
 TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
     const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
     const SummaryScreen screen = summaryScreen(snapshot, std::nullopt, {}, false);
     ASSERT_TRUE(screen.showsSnapshot);
-    EXPECT_EQ(screen.origin, ReadingOrigin::linuxDesktop);
+    EXPECT_EQ(screen.words, &linuxWords());
     ASSERT_EQ(screen.sections.size(), 3u);
     for (const SleepSection& section : screen.sections) {
-        EXPECT_EQ(section.explanation, kindExplanation(section.kind, ReadingOrigin::linuxDesktop));
-        EXPECT_NE(section.explanation, kindExplanation(section.kind));
+        EXPECT_EQ(section.explanation, kindExplanation(section.kind, linuxWords()));
+        EXPECT_NE(section.explanation, kindExplanation(section.kind, macWords()));
         for (const BlockerRow& row : section.rows) EXPECT_TRUE(row.heldText.empty()) << row.title;
     }
     ASSERT_TRUE(screen.others.has_value());
@@ -54,20 +56,20 @@ TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
 }
 
 TEST(LinuxScreens, LinksKeepTheirPanesAndTakeLinuxLabels) {
-    const auto& mac = settingsLinks();
-    const auto& linux = settingsLinks(ReadingOrigin::linuxDesktop);
+    const auto& mac = macWords().settingsLinks;
+    const auto& linux = linuxWords().settingsLinks;
     ASSERT_EQ(mac.size(), linux.size());
     for (std::size_t i = 0; i < mac.size(); ++i) {
         EXPECT_EQ(mac[i].url, linux[i].url);
         EXPECT_EQ(linux[i].label.find("Mac"), std::string::npos) << linux[i].label;
     }
-    EXPECT_FALSE(screenWords(ReadingOrigin::linuxDesktop).caveatTitle.empty());
-    EXPECT_TRUE(screenWords(ReadingOrigin::macOSListing).caveatTitle.empty());
+    EXPECT_FALSE(linuxWords().caveatTitle.empty());
+    EXPECT_TRUE(macWords().caveatTitle.empty());
 }
 
 TEST(LinuxScreens, DetailsShowEachSourceBlockColouredByWhatItHolds) {
     const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
-    const std::vector<DetailsSection> sections = detailsScreen(snapshot, "");
+    const std::vector<DetailsSection> sections = detailsScreen(snapshot, "", linuxWords());
     std::vector<std::string> headings;
     for (const DetailsSection& section : sections) headings.push_back(section.heading);
     EXPECT_EQ(headings, (std::vector<std::string>{"logind inhibitor locks", "GNOME session inhibitors",
@@ -80,32 +82,6 @@ TEST(LinuxScreens, DetailsShowEachSourceBlockColouredByWhatItHolds) {
     EXPECT_EQ(lines[3][0].color, "secondary");  // the desktop's key handler
     EXPECT_EQ(lines[5][0].color, "orange");     // PackageKit's block lock on sleep
     EXPECT_EQ(lines[6][0].text, " ");
-}
-
-TEST(LinuxScreens, LineColoursAsATable) {
-    struct Case {
-        const char* line;
-        const char* color;
-        bool bold;
-    };
-    const std::vector<Case> cases{
-        {"WHO UID USER PID COMM WHAT WHY MODE", "primary", true},
-        {"APP     REASON        FLAGS", "primary", true},
-        {"x 0 root 1 y sleep why delay", "blue", false},
-        {"x 0 root 1 y sleep:idle why block", "orange", false},
-        {"x 0 root 1 y handle-lid-switch why block", "orange", false},
-        {"x 0 root 1 y handle-power-key why block", "secondary", false},
-        {"firefox video-playing idle", "orange", false},
-        {"app reason logout", "primary", false},
-        {"3 inhibitors listed.", "secondary", false},
-    };
-    for (const Case& c : cases) {
-        const LineRuns runs = renderedLinuxLine(c.line);
-        ASSERT_EQ(runs.size(), 1u);
-        EXPECT_EQ(runs[0].color, c.color) << c.line;
-        EXPECT_EQ(runs[0].bold, c.bold) << c.line;
-        EXPECT_EQ(runs[0].text, c.line);
-    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mac/MacWords.h"
 #include "mac/PMSetService.h"
 #include "mac/ProcessCatalog.h"
 #include "ui/Presentation.h"
@@ -48,7 +49,7 @@ TEST(HeaderState, FollowsSnapshotThenFetching) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("snapshot=") + (c.snapshot ? "yes" : "no") + " fetching=" + (c.fetching ? "yes" : "no"));
         const HeaderState state =
-            headerState(c.snapshot ? std::optional<Timestamp>(kTime) : std::nullopt, c.fetching, kLocale);
+            headerState(c.snapshot ? std::optional<Timestamp>(kTime) : std::nullopt, c.fetching, kLocale, macWords());
         EXPECT_EQ(state.statusText, c.status);
         EXPECT_EQ(state.spinnerShown, c.spinner);
         EXPECT_EQ(state.copyEnabled, c.copy);
@@ -60,7 +61,7 @@ TEST(HeaderState, NamesTheSavedListingShown) {
     // The file's own capture time, also while a reading that will replace it runs.
     for (bool fetching : {false, true}) {
         SCOPED_TRACE(fetching ? "fetching" : "idle");
-        const HeaderState state = headerState(kTime, fetching, kLocale, ReadingOrigin::macOSListing,
+        const HeaderState state = headerState(kTime, fetching, kLocale, macWords(),
                                               std::string("saved-listing.txt"));
         EXPECT_EQ(state.statusText, "Showing saved-listing.txt, captured 1:18:46\u202FPM");
         EXPECT_TRUE(state.copyEnabled);
@@ -110,7 +111,7 @@ TEST(BlockerRow, CataloguedHolderCreatedForCataloguedProcess) {
                                       "Created for PID: 2210. \nResources: audio-out BuiltInSpeakerDevice",
                                       "01:12:40");
     const ProcessInfo spotify = *ProcessCatalog::info("Spotify");
-    const BlockerRow row = blockerRow(a, {{2210, "Spotify"}});
+    const BlockerRow row = blockerRow(a, {{2210, "Spotify"}}, macWords());
     EXPECT_EQ(row.title, spotify.headline);
     EXPECT_EQ(row.heldText, "Held 1h 12m");
     EXPECT_EQ(row.processName, "coreaudiod");
@@ -126,7 +127,7 @@ TEST(BlockerRow, CataloguedHolderWhoseCreatedForProcessIsUnresolved) {
     const Assertion a = makeAssertion(364, "coreaudiod", "PreventUserIdleSystemSleep", "audio",
                                       "Created for PID: 812. ");
     const ProcessInfo coreaudiod = *ProcessCatalog::info("coreaudiod");
-    const BlockerRow row = blockerRow(a, {});
+    const BlockerRow row = blockerRow(a, {}, macWords());
     EXPECT_EQ(row.title, coreaudiod.headline);
     EXPECT_EQ(row.createdForLine, "Created for pid 812");
     EXPECT_EQ(row.explanation, coreaudiod.explanation);
@@ -137,7 +138,7 @@ TEST(BlockerRow, CataloguedHolderWhoseCreatedForProcessIsUnresolved) {
 
 TEST(BlockerRow, UncataloguedHolderShowsNoCatalogueTexts) {
     const Assertion a = makeAssertion(812, "Safari", "PreventUserIdleDisplaySleep", "Playing video");
-    const BlockerRow row = blockerRow(a, {{812, "Safari"}});
+    const BlockerRow row = blockerRow(a, {{812, "Safari"}}, macWords());
     EXPECT_EQ(row.title, "Playing video");
     EXPECT_FALSE(row.createdForLine.has_value());
     EXPECT_FALSE(row.explanation.has_value());
@@ -148,7 +149,7 @@ TEST(BlockerRow, UncataloguedHolderShowsNoCatalogueTexts) {
 TEST(BlockerRow, UncataloguedHolderCreatedForUncataloguedProcess) {
     const Assertion a = makeAssertion(900, "VideoHelper", "PreventUserIdleDisplaySleep", "Playing video",
                                       "Created for PID: 901. ");
-    const BlockerRow row = blockerRow(a, {{901, "MyPlayer"}});
+    const BlockerRow row = blockerRow(a, {{901, "MyPlayer"}}, macWords());
     EXPECT_EQ(row.title, "Playing video");
     EXPECT_EQ(row.createdForLine, "Created for MyPlayer (pid 901)");
     EXPECT_FALSE(row.explanation.has_value());
@@ -162,7 +163,7 @@ TEST(BlockerRow, ExplanationHiddenWhenItRepeatsTheReasonText) {
     const ProcessInfo spotify = *ProcessCatalog::info("spotify");
     const Assertion a = makeAssertion(950, "AudioHelper", "PreventUserIdleSystemSleep", spotify.explanation,
                                       "Created for PID: 2210. ");
-    const BlockerRow row = blockerRow(a, {{2210, "Spotify"}});
+    const BlockerRow row = blockerRow(a, {{2210, "Spotify"}}, macWords());
     EXPECT_EQ(row.title, spotify.headline);
     EXPECT_FALSE(row.explanation.has_value());
     EXPECT_EQ(row.callToAction, spotify.callToAction);
@@ -258,65 +259,15 @@ TEST(SummaryScreen, EmptySnapshotIsCalmWithoutOtherAssertions) {
 
 // ---- Details -------------------------------------------------------------------------
 
-TEST(DetailsLines, RulesInOrder) {
-    struct Case {
-        std::string line;
-        LineRuns runs;
-    };
-    const std::vector<Case> cases{
-        {"", {{" ", "primary", false}}},
-        {"Listed by owning process:", {{"Listed by owning process:", "primary", true}}},
-        // A header stays a header whatever it goes on to name.
-        {"Kernel Assertions: 0x4=USB PreventUserIdleSystemSleep",
-         {{"Kernel Assertions: 0x4=USB PreventUserIdleSystemSleep", "primary", true}}},
-        {"AC Power:", {{"AC Power:", "primary", true}}},
-        // A tab line is dimmed even when it names a known type.
-        {"\tDetails: PreventUserIdleSystemSleep", {{"\tDetails: PreventUserIdleSystemSleep", "secondary", false}}},
-        {"   PreventUserIdleSystemSleep     1", {{"   PreventUserIdleSystemSleep     1", "orange", false}}},
-        // The count beside a name makes no difference.
-        {"   BackgroundTask                 0", {{"   BackgroundTask                 0", "blue", false}}},
-        // Every orange name wins over every blue one.
-        {"BackgroundTask PreventSystemSleep", {{"BackgroundTask PreventSystemSleep", "orange", false}}},
-        {"   pid 1(x): [0x1] 00:00:01 PreventSystemSleep named: \"Backing up\" ",
-         {{"   pid 1(x): [0x1] 00:00:01 PreventSystemSleep", "orange", false},
-          {" named: \"Backing up\" ", "secondary", false}}},
-        // Two separators: no split at all.
-        {"a PreventSystemSleep named: \"x named: \"y\"",
-         {{"a PreventSystemSleep named: \"x named: \"y\"", "orange", false}}},
-        {"   pid 1(x): [0x1] Mystery named: \"why\"",
-         {{"   pid 1(x): [0x1] Mystery", "primary", false}, {" named: \"why\"", "secondary", false}}},
-        {"Idle sleep preventers: IODisplayWrangler", {{"Idle sleep preventers: IODisplayWrangler", "primary", false}}},
-        // Case matters for headers and type names.
-        {"listed by owning process:", {{"listed by owning process:", "primary", false}}},
-        {"backgroundtask", {{"backgroundtask", "primary", false}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(renderedLine(c.line), c.runs);
-    }
-}
-
-TEST(DetailsLines, LinesSplitAtEveryLineFeed) {
-    const std::vector<LineRuns> lines = coloredText("same\nsame\n\nlast\n");
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], lines[1]);
-    EXPECT_EQ(lines[0], (LineRuns{{"same", "primary", false}}));
-    EXPECT_EQ(lines[2], (LineRuns{{" ", "primary", false}}));
-    EXPECT_EQ(lines[3], (LineRuns{{"last", "primary", false}}));
-    // The final line feed gives exactly one blank row.
-    EXPECT_EQ(lines[4], (LineRuns{{" ", "primary", false}}));
-    EXPECT_EQ(coloredText("one").size(), 1u);
-}
-
 TEST(DetailsScreen, NoOutputWhenAbsentOrEmpty) {
     AssertionsSnapshot empty = parse("");
     empty.setRawOutput({});
     const AssertionsSnapshot full = parse(kIdleAndDisplay);
 
-    EXPECT_FALSE(detailsScreen(std::nullopt, "")[0].lines.has_value());
-    EXPECT_FALSE(detailsScreen(std::nullopt, "")[1].lines.has_value());
-    EXPECT_FALSE(detailsScreen(empty, "x")[0].lines.has_value());
-    const std::vector<DetailsSection> sections = detailsScreen(full, "Currently in use:\n sleep 1");
+    EXPECT_FALSE(detailsScreen(std::nullopt, "", macWords())[0].lines.has_value());
+    EXPECT_FALSE(detailsScreen(std::nullopt, "", macWords())[1].lines.has_value());
+    EXPECT_FALSE(detailsScreen(empty, "x", macWords())[0].lines.has_value());
+    const std::vector<DetailsSection> sections = detailsScreen(full, "Currently in use:\n sleep 1", macWords());
     EXPECT_EQ(sections[0].heading, "pmset -g assertions");
     EXPECT_EQ(sections[1].heading, "pmset -g");
     ASSERT_TRUE(sections[0].lines.has_value());
@@ -329,6 +280,7 @@ TEST(DetailsScreen, NoOutputWhenAbsentOrEmpty) {
 
 RestartAnalysis analysisWith(std::vector<RestartFinding> findings, bool stallPath, bool decoded) {
     RestartAnalysis analysis;
+    analysis.words = &macWords();
     analysis.ranAt = kTime;
     analysis.findings = std::move(findings);
     if (stallPath) analysis.stallReportPath = "/reports/shutdown_stall_2026-05-18-151846_Mac.shutdownStall";
@@ -363,7 +315,7 @@ TEST(RestartScreen, ModelStates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RestartScreen screen =
-            restartScreen(c.hasAnalysis ? std::optional(analysis) : std::nullopt, c.analyzing, c.decoding, kLocale);
+            restartScreen(c.hasAnalysis ? std::optional(analysis) : std::nullopt, c.analyzing, c.decoding, kLocale, macWords());
         EXPECT_EQ(screen.analyzeLabel, c.label);
         EXPECT_EQ(screen.analyzeEnabled, c.enabled);
         EXPECT_EQ(screen.spinnerShown, c.spinner);
@@ -376,23 +328,23 @@ TEST(RestartScreen, ModelStates) {
 
 TEST(RestartScreen, DecodeButtonLabels) {
     const std::vector<RestartFinding> findings{finding(RestartSeverity::possible, "Shutdown stall report")};
-    const RestartScreen before = restartScreen(analysisWith(findings, true, false), false, false, kLocale);
+    const RestartScreen before = restartScreen(analysisWith(findings, true, false), false, false, kLocale, macWords());
     EXPECT_EQ(before.stall.decodeLabel, "Decode latest stall report");
     EXPECT_TRUE(before.stall.decodeEnabled);
     EXPECT_FALSE(before.stall.decodedLine.has_value());
 
-    const RestartScreen decoding = restartScreen(analysisWith(findings, true, false), false, true, kLocale);
+    const RestartScreen decoding = restartScreen(analysisWith(findings, true, false), false, true, kLocale, macWords());
     EXPECT_TRUE(decoding.stall.decodeSpinner);
     EXPECT_FALSE(decoding.stall.decodeEnabled);
     EXPECT_EQ(decoding.stall.decodeLabel, "");
 
-    const RestartScreen after = restartScreen(analysisWith(findings, true, true), false, false, kLocale);
+    const RestartScreen after = restartScreen(analysisWith(findings, true, true), false, false, kLocale, macWords());
     EXPECT_EQ(after.stall.decodeLabel, "Decode again");
     EXPECT_EQ(after.stall.decodedLine, "Process that hung the shutdown: DPSubmissionService [1244]");
     EXPECT_TRUE(after.stall.revealPath.has_value());
 
     // A decode may run while an analysis runs too.
-    EXPECT_TRUE(restartScreen(analysisWith(findings, true, false), true, false, kLocale).stall.decodeEnabled);
+    EXPECT_TRUE(restartScreen(analysisWith(findings, true, false), true, false, kLocale, macWords()).stall.decodeEnabled);
 }
 
 TEST(RestartScreen, OnlyTheStallCardCarriesTheStallControls) {
@@ -401,7 +353,7 @@ TEST(RestartScreen, OnlyTheStallCardCarriesTheStallControls) {
                                                    finding(RestartSeverity::possible, "shutdown stall report"),
                                                    finding(RestartSeverity::info, "Running applications")},
                                                   true, false);
-    const RestartScreen screen = restartScreen(analysis, false, false, kLocale);
+    const RestartScreen screen = restartScreen(analysis, false, false, kLocale, macWords());
     ASSERT_EQ(screen.cards.size(), 4u);
     EXPECT_FALSE(screen.cards[0].isStall);
     EXPECT_TRUE(screen.cards[1].isStall);
@@ -418,12 +370,12 @@ TEST(RestartScreen, OnlyTheStallCardCarriesTheStallControls) {
 TEST(RestartScreen, VerdictIgnoresReferenceFindings) {
     const RestartScreen info =
         restartScreen(analysisWith({finding(RestartSeverity::info, "Running applications")}, false, false), false,
-                      false, kLocale);
+                      false, kLocale, macWords());
     EXPECT_EQ(info.verdict.symbol, "checkmark.circle.fill");
     EXPECT_EQ(info.verdict.color, "green");
     const RestartScreen possible =
         restartScreen(analysisWith({finding(RestartSeverity::possible, "loginwindow log")}, false, false), false,
-                      false, kLocale);
+                      false, kLocale, macWords());
     EXPECT_EQ(possible.verdict.symbol, "magnifyingglass.circle.fill");
     EXPECT_EQ(possible.verdict.color, "orange");
 }

@@ -170,7 +170,7 @@ std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::settingsComma
 }
 
 void LinuxDesktopServices::openApplication(const QString& path) {
-    if (QDir::cleanPath(path) != QLatin1String(activityMonitorPath)) return;
+    if (QDir::cleanPath(path) != QLatin1String(systemMonitorPath)) return;
     if (const auto command = systemMonitorCommand()) launch(command->program, command->arguments);
 }
 

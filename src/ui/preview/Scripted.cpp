@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "mac/MacRestartSource.h"
 #include "mac/PMSetService.h"
 #include "reports/Clipboards.h"
 #include "mac/RestartBlockerService.h"
@@ -247,8 +248,9 @@ Scenario::Scenario(const Options& options, QObject* parent)
         {"Spotlight", "com.apple.Spotlight", 377, ActivationPolicy::accessory},
     });
     auto* restartModel =
-        new RestartModel(std::make_shared<PMSetService>(m_restartRunner, clock),
-                         std::make_shared<RestartBlockerService>(serviceOptions), workspace);
+        new RestartModel(std::make_shared<MacRestartSource>(std::make_shared<PMSetService>(m_restartRunner, clock),
+                                                            std::make_shared<RestartBlockerService>(serviceOptions)),
+                         workspace);
 
     m_controller = new ui::ContentController(model, restartModel, m_pasteboard, m_desktop, options.locale, this);
 }
@@ -319,7 +321,7 @@ QString Scenario::expectedReport(int tab) const {
             return QString::fromStdString(
                 RestartClipboard::text(m_controller->restartModel()->analysis(), m_locale));
         default:
-            return QString::fromStdString(DetailsClipboard::text(model.snapshot(), model.settingsRaw()));
+            return QString::fromStdString(DetailsClipboard::text(model.snapshot(), model.settingsRaw(), model.words()));
     }
 }
 

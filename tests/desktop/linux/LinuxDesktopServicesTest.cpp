@@ -172,7 +172,7 @@ TEST_F(LinuxDesktopServicesTest, OnlyWebAndFileURLsGoToTheDesktop) {
     }
 }
 
-TEST_F(LinuxDesktopServicesTest, ActivityMonitorOpensTheFirstInstalledSystemMonitor) {
+TEST_F(LinuxDesktopServicesTest, SystemMonitorOpensTheFirstInstalledSystemMonitor) {
     struct Case {
         QStringList installed;
         QString expected;  // empty: nothing starts
@@ -192,7 +192,7 @@ TEST_F(LinuxDesktopServicesTest, ActivityMonitorOpensTheFirstInstalledSystemMoni
         SetUp();
         install(c.installed);
         RecordingServices services(environment(QStringLiteral("GNOME")));
-        services.openApplication(QString::fromLatin1(LinuxDesktopServices::activityMonitorPath));
+        services.openApplication(QString::fromLatin1(LinuxDesktopServices::systemMonitorPath));
         if (c.expected.isEmpty()) {
             EXPECT_TRUE(services.launched.empty());
         } else {
@@ -202,7 +202,7 @@ TEST_F(LinuxDesktopServicesTest, ActivityMonitorOpensTheFirstInstalledSystemMoni
     }
 }
 
-TEST_F(LinuxDesktopServicesTest, ActivityMonitorUsesADesktopEntryAsItsDesktopWouldStartIt) {
+TEST_F(LinuxDesktopServicesTest, SystemMonitorUsesADesktopEntryAsItsDesktopWouldStartIt) {
     install({QStringLiteral("system monitor"), QStringLiteral("lxtask")});
     // The entry's command, with its quoting undone and its field codes dropped.
     writeEntry(QStringLiteral("org.gnome.SystemMonitor"),
@@ -215,7 +215,7 @@ TEST_F(LinuxDesktopServicesTest, ActivityMonitorUsesADesktopEntryAsItsDesktopWou
               (LinuxDesktopServices::Command{bin(QStringLiteral("system monitor")), {"--tab=My \"Processes\""}}));
 }
 
-TEST_F(LinuxDesktopServicesTest, ActivityMonitorSkipsEntriesThatCannotStart) {
+TEST_F(LinuxDesktopServicesTest, SystemMonitorSkipsEntriesThatCannotStart) {
     install({QStringLiteral("lxtask")});
     writeEntry(QStringLiteral("gnome-system-monitor"),
                "[Desktop Entry]\nType=Application\nExec=lxtask --hidden\nHidden=true\n");

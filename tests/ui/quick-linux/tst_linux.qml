@@ -67,13 +67,13 @@ TestCase {
         // GNOME names the application but no pid: no held time, nothing to look up.
         const row = rowOf(firefox[0])
         compare(findChild(row, "heldBadge").visible, false)
-        compare(findChild(row, "activityMonitorButton").parent.visible, false)
+        compare(findChild(row, "systemMonitorButton").parent.visible, false)
 
         const update = titles.filter(t => t.text === "A package update is in progress")
         verify(update.length >= 1)
         const updateRow = rowOf(update[0])
-        compare(findChild(updateRow, "activityMonitorButton").parent.visible, true)
-        compare(findChild(updateRow, "activityMonitorButton").text, "Open System Monitor")
+        compare(findChild(updateRow, "systemMonitorButton").parent.visible, true)
+        compare(findChild(updateRow, "systemMonitorButton").text, "Open System Monitor")
         verify(findChild(updateRow, "processLine").text.indexOf("(pid 2231)") >= 0)
 
         // gnome-session's mirror of the GNOME list is not shown twice.

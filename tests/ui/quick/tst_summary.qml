@@ -191,7 +191,7 @@ TestCase {
         const idle = firstRow(s.summary, "idleSystem")
         // The first idle blocker is coreaudiod, created for Spotify (pid 2210).
         tryCompare(part(idle, "createdForLine"), "text", "Created for Spotify (pid 2210)")
-        mouseClick(part(idle, "activityMonitorButton"))
+        mouseClick(part(idle, "systemMonitorButton"))
         compare(s.scenario.pasteboard, "2210")
         compare(s.scenario.desktopRequests, ["openApplication:/System/Applications/Utilities/Activity Monitor.app"])
     }

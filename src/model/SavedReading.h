@@ -8,10 +8,10 @@
 #include "base/Result.h"
 #include "base/SavedFile.h"
 
-// A `pmset -g assertions` listing someone saved ("run it and send me the output"),
-// read as pmset's own output on any system: by `lullwick-report --input` and by the
-// window's Open Saved Listing.
-namespace lullwick::savedlisting {
+// A reading someone saved ("run it and send me the output"), opened by
+// `lullwick-report --input` and by the window's Open Saved Listing. Today that is a
+// `pmset -g assertions` listing, read as pmset's own output on any system (mac/).
+namespace lullwick::savedreading {
 
 // What the window opens at most; a listing is a few kilobytes, so anything near this
 // is not one.
@@ -42,4 +42,4 @@ struct SavedListing {
 Result<SavedListing, SavedFileError> open(const std::string& path,
                                           std::optional<std::uintmax_t> maxBytes = kWindowLimitBytes);
 
-}  // namespace lullwick::savedlisting
+}  // namespace lullwick::savedreading

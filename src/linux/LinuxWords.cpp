@@ -1,0 +1,61 @@
+#include "linux/LinuxWords.h"
+
+#include "linux/LinuxDetailsLines.h"
+#include "linux/LinuxRestartWords.h"
+#include "model/Words.h"
+
+namespace lullwick {
+
+const Words& linuxWords() {
+    namespace restart = linuxrestart::words;
+    using namespace linuxwords;
+    static const Words words{
+        .originKey = "linuxDesktop",
+        .liveSourceName = "Linux live",
+        .headlineClear = kHeadlineClear,
+        .summaryReportHeadline = true,
+        .reportOthersHeading = kReportExpected,
+        .reportSourcesHeading = kReportSources,
+        .catalogue = nullptr,  // every row is filed with its own texts
+
+        .reading = kReading,
+        .clickRefresh = kClickRefresh,
+        .summaryIntro = kSummaryIntro,
+        .kindExplanations = {kIdleSystemExplanation, kSystemExplanation, kDisplayExplanation},
+        .othersTitle = kOthersTitle,
+        .othersExplanation = kOthersExplanation,
+        .openMonitor = kOpenSystemMonitor,
+        .openMonitorRowHelp = kOpenSystemMonitorRowHelp,
+        .whereToLookNextText = kWhereToLookNextText,
+        .monitorTip = kSystemMonitorTip,
+        .caveatTitle = kBlindSpotsTitle,
+        .caveatText = kBlindSpotsText,
+        // The same panes in the same order as on the Mac: the desktop seam opens each Mac
+        // pane's Linux counterpart, so only the labels differ.
+        .settingsLinks =
+            {
+                {std::string(kLinkLockScreen), "x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"},
+                {std::string(kLinkPower), "x-apple.systempreferences:com.apple.Battery-Settings.extension"},
+                {std::string(kLinkBluetooth), "x-apple.systempreferences:com.apple.BluetoothSettings"},
+                {std::string(kLinkSharing), "x-apple.systempreferences:com.apple.Sharing-Settings.extension"},
+            },
+
+        .assertionsHeading = kLogindHeading,
+        .settingsHeading = kSettingsHeading,
+        .detailsLine = &linuxdesktop::renderedLinuxLine,
+
+        .restartIntro = restart::kIntro,
+        .analyzing = restart::kAnalyzing,
+        .restartCaveatTitle = restart::kCaveatTitle,
+        .restartCaveatText = restart::kCaveat,
+        .decodeLatest = restart::kReadLastShutdown,
+        .decodeAgain = restart::kReadAgain,
+        .decodeCardSource = restart::kShutdownSource,
+        .decodedPrefix = {},  // the previous shutdown's line speaks for itself
+        .decodedReportPrefix = "  ",
+        .verdictIncomplete = restart::kVerdictIncomplete,
+    };
+    return words;
+}
+
+}  // namespace lullwick
