@@ -5,15 +5,16 @@
 
 namespace lullwick {
 
-// Opens what the screens link to: an application by its path, a System Settings pane
-// or web page by URL, and a file selected in the file manager. Each platform answers
-// in its own way (desktop/linux, desktop/mac); where nothing fits, nothing happens and
-// nothing is reported.
+// Opens what the screens link to: an application by its path, a settings pane or web
+// page by URL, and a file selected in the file manager. The paths and URLs are the
+// screens' own identifiers; each platform's desktop services (src/*/desktop) open what
+// they stand for there. Where nothing fits, nothing happens and nothing is reported.
 class DesktopServices : public QObject {
     Q_OBJECT
 public:
     explicit DesktopServices(QObject* parent = nullptr) : QObject(parent) {}
 
+    // The system monitor, by the path that names it.
     static constexpr const char* systemMonitorPath = "/System/Applications/Utilities/Activity Monitor.app";
 
     // Open the application at `path` ("/System/Applications/Utilities/Activity Monitor.app").

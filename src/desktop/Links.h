@@ -6,8 +6,8 @@
 
 namespace lullwick {
 
-// What the macOS services hand to NSWorkspace, decided here so that every platform's
-// tests can check it.
+// Which of the screens' links may be opened, decided here so that every platform's
+// desktop services, and their tests, agree.
 
 // The URL text to open for `urlText`: only the links the screens show, System Settings
 // panes ("x-apple.systempreferences:…") and web pages. Nothing for any other scheme

@@ -42,7 +42,7 @@ Json header(std::string_view report, const AssertionsSnapshot& snapshot, std::st
                 {"source", source}};
 }
 
-// A pid the row really has: Linux desktop rows name an application and no process.
+// A pid the row really has: some filed rows name an application and no process.
 Json pidOf(const Assertion& assertion) {
     if (assertion.holder) return orNull(assertion.holder->pid);
     return Json(assertion.pid);
@@ -92,8 +92,8 @@ Json blockedKinds(const Assertion& assertion) {
     return kinds;
 }
 
-// A parsed pmset entry, every field as listed.
-Json macEntry(const Assertion& assertion) {
+// A listed entry, every field as its listing gave it.
+Json listedEntry(const Assertion& assertion) {
     return Json{
         {"pid", assertion.pid},
         {"processName", assertion.processName()},
@@ -108,8 +108,8 @@ Json macEntry(const Assertion& assertion) {
     };
 }
 
-// A Linux row as filed: which service listed it and what it was filed under.
-Json linuxRow(const Assertion& assertion) {
+// A row as its reading filed it: which service listed it and what it was filed under.
+Json filedRow(const Assertion& assertion) {
     const HolderFacts& holder = *assertion.holder;
     return Json{
         {"source", holder.source},
@@ -178,7 +178,7 @@ std::string details(const AssertionsSnapshot& snapshot, std::string_view setting
         }
         Json rows = Json::array();
         for (const Assertion& assertion : snapshot.assertions) {
-            if (assertion.holder) rows.push_back(linuxRow(assertion));
+            if (assertion.holder) rows.push_back(filedRow(assertion));
         }
         document["sections"] = std::move(sections);
         document["rows"] = std::move(rows);
@@ -190,7 +190,7 @@ std::string details(const AssertionsSnapshot& snapshot, std::string_view setting
         systemWide.push_back(Json{{"name", count.name}, {"count", count.count}});
     }
     Json entries = Json::array();
-    for (const Assertion& assertion : snapshot.assertions) entries.push_back(macEntry(assertion));
+    for (const Assertion& assertion : snapshot.assertions) entries.push_back(listedEntry(assertion));
     document["assertionsText"] = snapshot.rawOutput();
     document["settingsText"] = orNull(std::string(settingsRaw));
     document["systemWide"] = std::move(systemWide);

@@ -213,7 +213,7 @@ std::string processLine(const Assertion& assertion) {
 }
 
 bool appendCreatedForLine(std::string& out, const Assertion& assertion, const RowLookup& lookup) {
-    // A Linux row has no created-for process; its note (another user's lock) stands there.
+    // A filed row has no created-for process; its note (another user's lock) stands there.
     if (assertion.holder) {
         if (!assertion.holder->note) return false;
         out += *assertion.holder->note;

@@ -23,7 +23,7 @@ Headline headline(const AssertionsSnapshot& snapshot);
 std::array<SleepKind, 3> orderedKinds(const AssertionsSnapshot& snapshot, bool showNonBlockedFirst);
 std::string prettyDuration(std::string_view timeHeld);
 // The held time in seconds, read the way prettyDuration reads it; absent when it does
-// not have the three parts (Linux rows keep no held time at all).
+// not have the three parts (filed rows keep no held time at all).
 std::optional<std::int64_t> heldSeconds(std::string_view timeHeld);
 
 struct HeldDurationLabel {

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Lullwick
 
 // One assertion: title and held time, process line, attribution, explanation, call to
-// action and the Activity Monitor button.
+// action and the system monitor button.
 Item {
     id: blockerRow
     required property var row
@@ -37,7 +37,7 @@ Item {
         Control {
             id: heldBadge
             objectName: "heldBadge"
-            // Linux services keep no held time.
+            // Filed rows keep no held time.
             visible: text !== ""
             readonly property string text: blockerRow.row.heldText ?? ""
             readonly property string helpText: blockerRow.row.heldHelp ?? ""

@@ -81,7 +81,7 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void copyVisibleTabContents();
-    // A row's "Open Activity Monitor": the PID goes on the pasteboard first.
+    // A row's system monitor button: the PID goes on the pasteboard first.
     Q_INVOKABLE void revealInSystemMonitor(const QString& pid);
     // The "Where to look next" button: leaves the pasteboard alone.
     Q_INVOKABLE void openSystemMonitor();
@@ -89,7 +89,7 @@ public:
     Q_INVOKABLE void analyze();
     Q_INVOKABLE void decodeStall();
     Q_INVOKABLE void revealReport();
-    // A saved `pmset -g assertions` listing, chosen in the file dialog or dropped on the
+    // A saved reading, chosen in the file dialog or dropped on the
     // window, shown until the next Refresh. Only files on this computer can be opened.
     Q_INVOKABLE bool canOpen(const QUrl& url) const;
     Q_INVOKABLE void openSavedListing(const QUrl& url);

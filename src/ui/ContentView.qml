@@ -13,7 +13,7 @@ Item {
     implicitWidth: 760
     implicitHeight: 600
 
-    // "Open Saved Listing…": the menu's command and Ctrl+O (Command-O on macOS).
+    // "Open Saved Listing…": the menu's command and Ctrl+O (Qt maps Ctrl to Command where there is one).
     function openSavedListing() {
         if (content.header.refreshEnabled)
             openListingDialog.open()
@@ -150,7 +150,7 @@ Item {
         }
     }
 
-    // Ctrl is Command on macOS.
+    // Qt maps Ctrl to Command where the keyboard has one.
     Shortcut {
         objectName: "refreshShortcut"
         sequence: "Ctrl+R"

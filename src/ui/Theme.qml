@@ -28,7 +28,7 @@ QtObject {
     readonly property color accent: palette.highlight
     readonly property color separator: Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.15 : 0.12)
 
-    // The macOS system colours.
+    // The named system colours the screens use.
     readonly property color red: dark ? "#FF453A" : "#FF3B30"
     readonly property color orange: dark ? "#FF9F0A" : "#FF9500"
     readonly property color green: dark ? "#32D74B" : "#28CD41"
