@@ -82,28 +82,28 @@ std::string whatWords(std::string_view what) {
     std::vector<std::string> pieces;
     for (std::string_view token : whatTokens(what)) {
         if (token == "handle-lid-switch") {
-            pieces.emplace_back("the lid switch");
+            pieces.emplace_back(words::kLidSwitch);
         } else if (token == "handle-power-key") {
-            pieces.emplace_back("the power key");
+            pieces.emplace_back(words::kPowerKey);
         } else if (token == "handle-suspend-key") {
-            pieces.emplace_back("the suspend key");
+            pieces.emplace_back(words::kSuspendKey);
         } else if (token == "handle-hibernate-key") {
-            pieces.emplace_back("the hibernate key");
+            pieces.emplace_back(words::kHibernateKey);
         } else if (token == "handle-reboot-key") {
-            pieces.emplace_back("the reboot key");
+            pieces.emplace_back(words::kRebootKey);
         } else {
             pieces.emplace_back(token);
         }
     }
-    if (pieces.empty()) return "nothing named";
+    if (pieces.empty()) return std::string(words::kNothingNamed);
     return text::join(pieces, ", ");
 }
 
 std::string modeWords(std::string_view mode) {
-    if (mode == "delay") return "delay lock";
-    if (mode == "block-weak") return "weak block lock";
-    if (mode == "block") return "block lock";
-    return std::string(mode) + " lock";
+    if (mode == "delay") return std::string(words::kDelayLock);
+    if (mode == "block-weak") return std::string(words::kWeakBlockLock);
+    if (mode == "block") return std::string(words::kBlockLock);
+    return std::string(mode) + std::string(words::kLockSuffix);
 }
 
 // The note for a lock that someone else holds: logind makes the user confirm with a
@@ -112,11 +112,11 @@ std::optional<std::string> passwordNote(const LinuxReading& reading, const Login
     if (!isBlockMode(row.mode) || row.uid == reading.ownUid) return std::nullopt;
     std::string holder;
     if (row.uid == 0) {
-        holder = "Held by root";
+        holder = words::kHeldByRoot;
     } else if (auto name = userName(reading, row.uid)) {
-        holder = "Held by another user (" + *name + ")";
+        holder = std::string(words::kHeldByOtherPrefix) + *name + ")";
     } else {
-        holder = "Held by another user (uid " + std::to_string(row.uid) + ")";
+        holder = std::string(words::kHeldByOtherUidPrefix) + std::to_string(row.uid) + ")";
     }
     if (what.has("sleep") || what.has("handle-lid-switch") || what.has("idle")) {
         return holder + std::string(words::kAsksPasswordSleep);
@@ -130,13 +130,13 @@ std::optional<std::string> passwordNote(const LinuxReading& reading, const Login
 std::string rowTitle(std::string_view name, std::string_view what, std::string_view reason) {
     const std::string_view trimmed = text::trimWhiteSpace(reason);
     if (isTellingReason(trimmed) && trimmed.find(' ') != std::string_view::npos) return std::string(trimmed);
-    std::string title = std::string(name) + " is blocking " + std::string(what);
+    std::string title = std::string(name) + std::string(words::kIsBlocking) + std::string(what);
     if (isTellingReason(trimmed)) title += " (" + std::string(trimmed) + ")";
     return title;
 }
 
 std::string listedCount(std::size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many) + " listed.\n";
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many) + std::string(words::kListedTail);
 }
 
 Assertion makeRow(HolderFacts facts, std::string processName, std::optional<std::string> reason,
@@ -197,12 +197,12 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
         name = *process->comm;
     }
     // logind takes any who, even an empty one; the row still needs a name to stand by.
-    if (text::trimWhiteSpace(name).empty()) name = "A program";
+    if (text::trimWhiteSpace(name).empty()) name = words::kAProgram;
 
     std::string rest;
     if (facts.pid) rest += " (pid " + std::to_string(*facts.pid) + ")";
-    rest += "—logind " + modeWords(row.mode) + " on " + whatWords(row.what);
-    if (process && process->comm && *process->comm != name) rest += ", command " + *process->comm;
+    rest += std::string(words::kLogindRowPrefix) + modeWords(row.mode) + std::string(words::kOn) + whatWords(row.what);
+    if (process && process->comm && *process->comm != name) rest += std::string(words::kCommandInfix) + *process->comm;
     facts.processLineRest = std::move(rest);
     facts.note = passwordNote(reading, row, what);
 
@@ -234,8 +234,8 @@ Assertion gnomeRow(const LinuxReading& reading, const GnomeInhibitor& row) {
         facts.blocks[kSystem] = true;
     }
     std::string name = appName(reading, row.appId);
-    if (name.empty()) name = "An application";
-    facts.processLineRest = "—GNOME session inhibitor on " + facts.what;
+    if (name.empty()) name = words::kAnApplication;
+    facts.processLineRest = std::string(words::kGnomeRowPrefix) + facts.what;
 
     const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
@@ -257,8 +257,8 @@ Assertion kdeRow(const LinuxReading& reading, const KdeInhibition& row) {
         facts.note = std::string(words::kKdeInactiveNote);
     }
     std::string name = appName(reading, row.app);
-    if (name.empty()) name = "An application";
-    facts.processLineRest = "—KDE inhibition on " + facts.what;
+    if (name.empty()) name = words::kAnApplication;
+    facts.processLineRest = std::string(words::kKdeRowPrefix) + facts.what;
 
     const HolderKey key{HolderSource::kdePowerDevil, row.app, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
@@ -313,7 +313,7 @@ std::string gnomeTable(const LinuxReading& reading) {
     for (const GnomeInhibitor& row : reading.gnomeInhibitors) {
         rows.push_back({row.appId, row.reason, gnomeFlagWords(row.flags)});
     }
-    return table(rows) + "\n" + listedCount(reading.gnomeInhibitors.size(), "inhibitor", "inhibitors");
+    return table(rows) + "\n" + listedCount(reading.gnomeInhibitors.size(), words::kInhibitor, words::kInhibitors);
 }
 
 std::string kdeTable(const LinuxReading& reading) {
@@ -322,13 +322,13 @@ std::string kdeTable(const LinuxReading& reading) {
     for (const KdeInhibition& row : reading.kdeInhibitions) {
         std::string flags = kdeFlagWords(row.flags);
         if (!row.allowed) {
-            flags += " (blocked by you)";
+            flags += words::kBlockedByYou;
         } else if (!row.active) {
-            flags += " (requested)";
+            flags += words::kRequested;
         }
         rows.push_back({row.app, row.reason, flags});
     }
-    return table(rows) + "\n" + listedCount(reading.kdeInhibitions.size(), "inhibition", "inhibitions");
+    return table(rows) + "\n" + listedCount(reading.kdeInhibitions.size(), words::kInhibition, words::kInhibitions);
 }
 
 std::string settingsText(const LinuxReading& reading) {
@@ -356,21 +356,22 @@ std::string flagWords(std::uint32_t flags, std::initializer_list<FlagName> names
         known |= flag.bit;
         if (flags & flag.bit) pieces.emplace_back(flag.name);
     }
-    if (flags & ~known) pieces.push_back("flags " + std::to_string(flags & ~known));
-    if (pieces.empty()) return "nothing";
+    if (flags & ~known) pieces.push_back(std::string(words::kOtherFlagsPrefix) + std::to_string(flags & ~known));
+    if (pieces.empty()) return std::string(words::kNoFlags);
     return text::join(pieces, ", ");
 }
 
 }  // namespace
 
 std::string gnomeFlagWords(std::uint32_t flags) {
-    return flagWords(flags, {{1u, "logout"}, {2u, "switch user"}, {4u, "suspend"}, {8u, "idle"}, {16u, "automount"}});
+    return flagWords(flags, {{1u, words::kFlagLogout}, {2u, words::kFlagSwitchUser}, {4u, words::kFlagSuspend},
+                            {8u, words::kFlagIdle}, {16u, words::kFlagAutomount}});
 }
 
 std::string kdeFlagWords(std::optional<std::uint32_t> flags) {
     // Plasma 5.27 lists no flags; its list holds suspend inhibitions.
-    if (!flags) return "suspend";
-    return flagWords(*flags, {{1u, "suspend"}, {2u, "power profile"}, {4u, "screen"}});
+    if (!flags) return std::string(words::kFlagSuspend);
+    return flagWords(*flags, {{1u, words::kFlagSuspend}, {2u, words::kFlagPowerProfile}, {4u, words::kFlagScreen}});
 }
 
 std::string logindTable(const LinuxReading& reading) {
@@ -378,12 +379,13 @@ std::string logindTable(const LinuxReading& reading) {
     std::vector<std::vector<std::string>> rows{{"WHO", "UID", "USER", "PID", "COMM", "WHAT", "WHY", "MODE"}};
     for (const LogindInhibitor& row : reading.logindInhibitors) {
         const ProcessFacts* process = factsOf(reading, row.pid);
-        rows.push_back({row.who, std::to_string(row.uid), userName(reading, row.uid).value_or("n/a"),
-                        std::to_string(row.pid), process && process->comm ? *process->comm : "n/a", row.what,
+        rows.push_back({row.who, std::to_string(row.uid), userName(reading, row.uid).value_or(std::string(words::kNotAvailable)),
+                        std::to_string(row.pid), process && process->comm ? *process->comm : std::string(words::kNotAvailable), row.what,
                         row.why, row.mode});
     }
     // systemd-inhibit's own closing line, word for word.
-    return table(rows) + "\n" + std::to_string(reading.logindInhibitors.size()) + " inhibitors listed.\n";
+    return table(rows) + "\n" + std::to_string(reading.logindInhibitors.size()) + " " + std::string(words::kInhibitors) +
+           std::string(words::kListedTail);
 }
 
 std::vector<std::string> sourceLines(const LinuxReading& reading) {
@@ -413,14 +415,14 @@ std::vector<std::string> sourceLines(const LinuxReading& reading) {
 std::optional<std::string> readingError(const LinuxReading& reading) {
     auto sentence = [](std::string_view prefix, std::string message) {
         message = std::string(text::trimWhiteSpace(message));
-        if (message.empty()) message = "no answer";
+        if (message.empty()) message = words::kNoAnswer;
         if (message.back() != '.') message += '.';
         return std::string(prefix) + message;
     };
     if (reading.systemBusError) return sentence(words::kNoSystemBusPrefix, *reading.systemBusError);
     const SourceStatus* logind = statusOf(reading, SourceId::logind);
     if (!logind || logind->state == SourceStatus::State::absent) {
-        return sentence(words::kNoSystemBusPrefix, "nothing on the system bus answers as org.freedesktop.login1");
+        return sentence(words::kNoSystemBusPrefix, std::string(words::kNoLogindOnBus));
     }
     if (logind->state == SourceStatus::State::failed) return sentence(words::kLogindFailedPrefix, logind->detail);
     return std::nullopt;

@@ -3,8 +3,8 @@
 #include <string_view>
 
 // Every text a Linux reading shows, in one place: the Summary, its report, the window
-// header, the error box and the Details headings. The macOS words stay with the macOS
-// listing (ui/UiTexts.h, the Summary rules, the pmset error).
+// header, the error box, the rows and the Details. linuxWords() hands the screens and
+// reports theirs; the restart texts are in LinuxRestartWords.h.
 namespace lullwick::linuxwords {
 
 // ---- Header ----------------------------------------------------------------------------
@@ -13,6 +13,8 @@ inline constexpr std::string_view kClickRefresh = "Click Refresh to read the pow
 
 // ---- Errors ----------------------------------------------------------------------------
 // Followed by the bus's own message and a full stop.
+inline constexpr std::string_view kNoAnswer = "no answer";  // when the bus gave no message
+inline constexpr std::string_view kNoLogindOnBus = "nothing on the system bus answers as org.freedesktop.login1";
 inline constexpr std::string_view kNoSystemBusPrefix = "Couldn’t reach the system’s power service (systemd-logind): ";
 inline constexpr std::string_view kLogindFailedPrefix = "The system’s power service (systemd-logind) didn’t answer: ";
 
@@ -74,6 +76,51 @@ inline constexpr std::string_view kAsksPasswordOther = ": the action it holds wi
 inline constexpr std::string_view kKdeSuppressedNote =
     "Blocked by you in KDE’s battery and brightness applet: it holds nothing now.";
 inline constexpr std::string_view kKdeInactiveNote = "Requested, but not in effect right now.";
+
+// ---- Rows: how a holder and what it holds are named ----------------------------------
+inline constexpr std::string_view kHeldByRoot = "Held by root";
+inline constexpr std::string_view kHeldByOtherPrefix = "Held by another user (";     // then the name and ")"
+inline constexpr std::string_view kHeldByOtherUidPrefix = "Held by another user (uid ";  // then the uid and ")"
+inline constexpr std::string_view kAProgram = "A program";         // a logind lock with no who
+inline constexpr std::string_view kAnApplication = "An application";  // a desktop row with no app name
+inline constexpr std::string_view kIsBlocking = " is blocking ";    // "firefox is blocking idle"
+// The process line after the holder's name.
+inline constexpr std::string_view kLogindRowPrefix = "—logind ";    // then the lock's mode
+inline constexpr std::string_view kOn = " on ";                     // then what it holds
+inline constexpr std::string_view kCommandInfix = ", command ";
+inline constexpr std::string_view kGnomeRowPrefix = "—GNOME session inhibitor on ";
+inline constexpr std::string_view kKdeRowPrefix = "—KDE inhibition on ";
+inline constexpr std::string_view kDelayLock = "delay lock";
+inline constexpr std::string_view kWeakBlockLock = "weak block lock";
+inline constexpr std::string_view kBlockLock = "block lock";
+inline constexpr std::string_view kLockSuffix = " lock";  // after a mode of another name
+// What a logind lock holds, for its keys and switches; other tokens stand as they are.
+inline constexpr std::string_view kLidSwitch = "the lid switch";
+inline constexpr std::string_view kPowerKey = "the power key";
+inline constexpr std::string_view kSuspendKey = "the suspend key";
+inline constexpr std::string_view kHibernateKey = "the hibernate key";
+inline constexpr std::string_view kRebootKey = "the reboot key";
+inline constexpr std::string_view kNothingNamed = "nothing named";
+// The desktop lists' flags.
+inline constexpr std::string_view kFlagLogout = "logout";
+inline constexpr std::string_view kFlagSwitchUser = "switch user";
+inline constexpr std::string_view kFlagSuspend = "suspend";
+inline constexpr std::string_view kFlagIdle = "idle";
+inline constexpr std::string_view kFlagAutomount = "automount";
+inline constexpr std::string_view kFlagPowerProfile = "power profile";
+inline constexpr std::string_view kFlagScreen = "screen";
+inline constexpr std::string_view kOtherFlagsPrefix = "flags ";  // then the unnamed bits as a number
+inline constexpr std::string_view kNoFlags = "nothing";
+
+// ---- Details tables ------------------------------------------------------------------
+inline constexpr std::string_view kNotAvailable = "n/a";
+inline constexpr std::string_view kBlockedByYou = " (blocked by you)";
+inline constexpr std::string_view kRequested = " (requested)";
+inline constexpr std::string_view kInhibitor = "inhibitor";
+inline constexpr std::string_view kInhibitors = "inhibitors";
+inline constexpr std::string_view kInhibition = "inhibition";
+inline constexpr std::string_view kInhibitions = "inhibitions";
+inline constexpr std::string_view kListedTail = " listed.\n";  // "3 inhibitors listed.", as systemd-inhibit ends
 
 // ---- Report ----------------------------------------------------------------------------
 inline constexpr std::string_view kReportSources = "Sources";
