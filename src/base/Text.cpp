@@ -116,8 +116,15 @@ bool isWhiteSpaceOrLineBreak(char32_t c) {
 }
 
 std::string_view trim(std::string_view s, CharPredicate pred) {
+    // An ASCII byte is its own code point: only the others need decoding.
+    const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
     std::size_t begin = 0;
     while (begin < s.size()) {
+        if (isAscii(s[begin])) {
+            if (!pred(static_cast<char32_t>(s[begin]))) break;
+            ++begin;
+            continue;
+        }
         const auto decoded = decodeAt(s, begin);
         if (!decoded || !pred(decoded->codePoint)) {
             break;
@@ -127,6 +134,11 @@ std::string_view trim(std::string_view s, CharPredicate pred) {
     s.remove_prefix(begin);
     std::size_t end = s.size();
     while (end > 0) {
+        if (isAscii(s[end - 1])) {
+            if (!pred(static_cast<char32_t>(s[end - 1]))) break;
+            --end;
+            continue;
+        }
         const auto decoded = decodeBefore(s, end);
         if (!decoded || !pred(decoded->codePoint)) {
             break;

@@ -32,7 +32,7 @@ struct PartialAssertion {
     std::optional<std::string_view> namedReason;
 };
 
-bool hasPrefix(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool hasPrefix(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
 
 std::string_view trimWhiteSpace(std::string_view s) { return text::trimWhiteSpace(s); }
 
@@ -239,12 +239,9 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
     snapshot.setRawOutput(std::move(rawOutput));
     // The records are views of the snapshot's own text, which stays put.
     const std::string_view text = snapshot.rawOutput();
-    // Sized once: regrowing a long list would hold two copies of it at its peak.
-    std::size_t entryLines = 0;
-    for (std::size_t at = text.find(kEntryPrefix); at != std::string_view::npos; at = text.find(kEntryPrefix, at + 1)) {
-        ++entryLines;
-    }
-    snapshot.assertions.reserve(entryLines);
+    // Sized once, for one entry a line at most: regrowing a long list would hold two
+    // copies of it at its peak, and room never written takes no memory.
+    snapshot.assertions.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
 
     Parser parser(snapshot);
     std::size_t start = 0;
