@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "mac/MacWords.h"
 #include "mac/PMSetService.h"
 #include "mac/RestartBlockerService.h"
 #include "model/RestartSource.h"
@@ -14,9 +15,7 @@ namespace lullwick {
 // request, the latest stall report decoded with spindump.
 class MacRestartSource final : public RestartSource {
 public:
-    static constexpr std::string_view kDecodeFailedMessage =
-        "Couldn’t decode automatically. Click “Reveal report” and open it in Console, or run "
-        "spindump on it from Terminal with sudo.";
+    static constexpr std::string_view kDecodeFailedMessage = macwords::kDecodeFailed;
 
     // Null services: the real ones.
     explicit MacRestartSource(std::shared_ptr<PMSetService> pmset = nullptr,

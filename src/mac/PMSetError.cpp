@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/ProcessRunner.h"
+#include "mac/MacWords.h"
 
 namespace lullwick {
 
@@ -25,14 +26,14 @@ PMSetError PMSetError::timedOut(std::chrono::milliseconds limit) {
 
 std::string PMSetError::userText() const {
     switch (m_case) {
-        case Case::launchFailed: return "Couldn't run pmset: " + m_text;
+        case Case::launchFailed: return std::string(macwords::kCouldNotRunPmset) + m_text;
         case Case::nonZeroExit: {
-            std::string text = "pmset exited with status " + std::to_string(m_status) + ".";
+            std::string text = std::string(macwords::kPmsetExitedPrefix) + std::to_string(m_status) + ".";
             // The tool's own words are kept exactly, trailing line feed included.
             if (!m_text.empty()) text += "\n\n" + m_text;
             return text;
         }
-        case Case::timedOut: return didNotFinishText("pmset", m_timeLimit);
+        case Case::timedOut: return didNotFinishText(macwords::kPmsetToolName, m_timeLimit);
     }
     return {};
 }

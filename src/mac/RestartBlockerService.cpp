@@ -10,6 +10,7 @@
 
 
 #include "base/SignalCleanup.h"
+#include "mac/MacWords.h"
 #include "base/Text.h"
 #include "model/RunningApps.h"
 
@@ -17,27 +18,7 @@ namespace lullwick {
 
 namespace {
 
-constexpr std::string_view kUpdateSource = "Software update";
-constexpr std::string_view kUpdateTitle = "A macOS update is installing or staging right now";
-constexpr std::string_view kUpdateDetailHead = "The system is holding a SoftwareUpdateTask power assertion (";
-constexpr std::string_view kUpdateDetailTail = "). macOS won't restart cleanly while an update is mid-install — it wants to finish writing the update first, which can look like a stuck or refused restart.";
-constexpr std::string_view kUpdateAdvice = "Open System Settings → General → Software Update and let any in-progress update finish, then restart again. If it's stuck downloading, pausing and resuming the update often unsticks it.";
-
-constexpr std::string_view kAppsSource = "Running apps";
-constexpr std::string_view kAppsTitleTail = " apps are open and will be asked to quit";
-constexpr std::string_view kAppsDetailHead = "When you restart, macOS asks each open app to quit. Any one of these can silently stop the restart by putting up a “Do you want to save?” dialog that you may not see if it's behind another window:\n\n";
-constexpr std::string_view kAppsAdvice = "If restart hangs with nothing flagged above, click through these apps (especially editors and anything with an open document) looking for an unsaved-changes prompt, then quit them and retry.";
-
-constexpr std::string_view kLogSource = "loginwindow log (last 10 min)";
-constexpr std::string_view kLogTitle = "loginwindow logged an interrupted quit or restart";
-constexpr std::string_view kLogDetailHead = "While orchestrating a recent restart or logout, loginwindow recorded the following. An app named here is a strong candidate for what blocked the restart:\n\n";
-constexpr std::string_view kLogAdvice = "If you recognize an app above, switch to it and look for an unsaved-document dialog or an open sheet, then save or close it and try restarting again.";
-
-constexpr std::string_view kStallSource = "Shutdown stall report";
-constexpr std::string_view kStallTitleHead = "Your Mac stalled during a shutdown ";
-constexpr std::string_view kStallDetailHead = "macOS writes a “shutdown stall” report when a process hangs the shutdown sequence for roughly half a minute or more (";
-constexpr std::string_view kStallDetailTail = "). If your restarts are slow or look frozen, this is the forensic record of the last time it happened — and it names the process that hung, once decoded.";
-constexpr std::string_view kStallAdvice = "Use “Decode latest stall report” below to see which process was responsible (it runs Apple's spindump tool and may ask for your password).";
+using namespace macwords;
 
 constexpr std::string_view kStallSuffix = ".shutdownstall";
 constexpr std::string_view kProcessLabel = "Process:";
@@ -220,7 +201,7 @@ RestartFinding RestartBlockerService::stallFinding(const std::string& path) cons
     // The name is shown, so it is decoded; the path itself stays as found for spindump.
     const std::string fileName =
         text::decodeUtf8Lossy(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
-    const std::string when = dateFromStallFilename(fileName).value_or("recently");
+    const std::string when = dateFromStallFilename(fileName).value_or(std::string(macwords::kStallRecently));
 
     std::string title(kStallTitleHead);
     title += when;
@@ -248,7 +229,7 @@ std::optional<std::string> RestartBlockerService::dateFromStallFilename(std::str
     const std::optional<std::int64_t> day = text::parseInt64(fields[2]);
     if (!day) return std::nullopt;
 
-    std::string phrase = "on ";
+    std::string phrase(macwords::kStallOnPrefix);
     phrase += kMonthNames[static_cast<std::size_t>(*month)];
     phrase += ' ';
     phrase += std::to_string(*day);
