@@ -81,36 +81,7 @@ TEST(LinuxSummaryClipboard, NothingHeldReadsAsClearForThisComputer) {
     EXPECT_FALSE(text::contains(report, "Expected helpers"));
 }
 
-TEST(LinuxDetailsClipboard, EverySourceBlockInOrderWithTheRawRows) {
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
-    // The settings of a Linux reading are its own; the argument is for pmset's.
-    EXPECT_EQ(DetailsClipboard::text(snapshot, "ignored", linuxWords()),
-              "=== logind inhibitor locks ===\n"
-              "WHO            UID  USER  PID  COMM           WHAT                                                     WHY                                       MODE\n"
-              "NetworkManager 0    root  812  NetworkManager sleep                                                    NetworkManager needs to turn off networks delay\n"
-              "GNOME Shell    1000 alice 1710 gnome-shell    sleep                                                    GNOME needs to lock the screen            delay\n"
-              "alice          1000 alice 1822 gsd-media-keys handle-power-key:handle-suspend-key:handle-hibernate-key GNOME handling keypresses                 block\n"
-              "alice          1000 alice 1650 n/a            sleep:idle                                               user session inhibited                    block\n"
-              "PackageKit     0    root  2231 packagekitd    shutdown:sleep                                           Package Update in Progress                block\n"
-              "\n"
-              "5 inhibitors listed.\n"
-              "\n"
-              "=== GNOME session inhibitors ===\n"
-              "APP     REASON        FLAGS\n"
-              "firefox video-playing idle\n"
-              "\n"
-              "1 inhibitor listed.\n"
-              "\n"
-              "=== Sources read ===\n"
-              "logind: read\n"
-              "GNOME session: read\n"
-              "KDE power management: not running\n"
-              "\n"
-              "=== logind settings ===\n"
-              "BlockInhibited=handle-power-key:handle-suspend-key:handle-hibernate-key:sleep:idle:shutdown\n"
-              "DelayInhibited=sleep\n"
-              "InhibitDelayMaxUSec=5000000\n");
-}
+// The whole Details text of this reading is the golden file linux/gnome-video.details.txt.
 
 TEST(LinuxDetailsClipboard, AnEmptyBlockSaysSo) {
     LinuxReading reading = baseReading();

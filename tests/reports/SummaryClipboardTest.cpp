@@ -8,6 +8,8 @@
 #include "base/Text.h"
 #include "reports/Clipboards.h"
 
+// The rules of the Summary report's lines; whole reports are golden files
+// (tests/golden/mac/created-for, system-holder, nothing-blocks, …).
 namespace lullwick {
 namespace {
 
@@ -23,50 +25,6 @@ std::vector<std::string> linesOf(const std::string& report) {
 
 std::string capturedLine(Timestamp t) { return "Captured " + formatCompleteDateStandardTime(t, kUsEnglishUtc); }
 
-TEST(SummaryClipboard, WorkedExampleLineByLine) {
-    const auto snapshot = makeSnapshot({
-        {215, "coreaudiod", "PreventUserIdleSystemSleep", "00:12:07", std::nullopt, "Created for PID: 812"},
-        {4021, "caffeinate", "PreventUserIdleSystemSleep", "01:30:00", std::nullopt, "Created for PID: 3988"},
-        {1502, "SlideDeck", "PreventUserIdleDisplaySleep", "00:00:41", "Presentation in progress", std::nullopt},
-        {160, "WindowServer", "UserIsActive", "00:00:02", std::nullopt, std::nullopt},
-    });
-    const std::string report = SummaryClipboard::text(snapshot, {{812, "Safari"}}, kUsEnglishUtc);
-
-    const std::vector<std::string> expected = {
-        "Lullwick—Summary",
-        capturedLine(thursdayMorning()),
-        "",
-        "Idle system sleep",
-        "  • An audio device or routing session is active  (held 00:12:07)",
-        "    coreaudiod (pid 215)—Keeping the Mac awake while otherwise idle.",
-        "    Created for Safari (pid 812)",
-        "    Check the “Created for” process. If it’s an audio routing tool you intentionally have running, "
-        "this is expected; otherwise quit or pause the responsible app.",
-        "  • The caffeinate tool is keeping your Mac awake  (held 01:30:00)",
-        "    caffeinate (pid 4021)—Keeping the Mac awake while otherwise idle.",
-        "    Created for pid 3988",
-        "    Find the Terminal window that ran it and quit that session, or wait for its timer to fire "
-        "(often a fixed number of seconds).",
-        "  • Presentation in progress  (held 00:00:41)",
-        "    SlideDeck (pid 1502)—Keeping the display from sleeping when otherwise idle.",
-        "",
-        "All system sleep",
-        "  (not blocked)",
-        "",
-        "Display sleep",
-        "  • Presentation in progress  (held 00:00:41)",
-        "    SlideDeck (pid 1502)—Keeping the display from sleeping when otherwise idle.",
-        "",  // the report ends with the line feed after the last line
-    };
-    const auto lines = linesOf(report);
-    ASSERT_EQ(lines.size(), expected.size()) << report;
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
-
-    // The date line is the platform formatter's, and it really carries the pinned instant.
-    EXPECT_TRUE(text::contains(lines[1], "December 17, 2026")) << lines[1];
-    EXPECT_TRUE(text::contains(lines[1], "10:02:46")) << lines[1];
-}
-
 TEST(SummaryClipboard, DateFollowsTheGivenZone) {
     const auto snapshot = makeSnapshot({});
     const LocaleSettings tokyo{"en_US", "Asia/Tokyo"};
@@ -77,18 +35,6 @@ TEST(SummaryClipboard, DateFollowsTheGivenZone) {
 
 TEST(SummaryClipboard, NoSnapshotIsOneLineWithoutLineFeed) {
     EXPECT_EQ(SummaryClipboard::text(std::nullopt, {{1, "x"}}, kUsEnglishUtc), "(no snapshot)");
-}
-
-TEST(SummaryClipboard, EmptySnapshotHasTwelveLines) {
-    const auto snapshot = makeSnapshot({{160, "WindowServer", "UserIsActive"}});
-    const std::string expected = "Lullwick—Summary\n" + capturedLine(thursdayMorning()) +
-                                 "\n\n"
-                                 "Idle system sleep\n  (not blocked)\n\n"
-                                 "All system sleep\n  (not blocked)\n\n"
-                                 "Display sleep\n  (not blocked)\n";
-    EXPECT_EQ(SummaryClipboard::text(makeSnapshot({}), {}, kUsEnglishUtc), expected);
-    // An assertion that blocks nothing does not appear at all.
-    EXPECT_EQ(SummaryClipboard::text(snapshot, {}, kUsEnglishUtc), expected);
 }
 
 // The blocker block of one report: everything after the "Idle system sleep" title up to
@@ -136,21 +82,6 @@ TEST(SummaryClipboard, BlockerLines) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(idleBlock(makeSnapshot({c.fields}), c.names), c.expected);
     }
-}
-
-TEST(SummaryClipboard, SystemHolderIsListedOnceUnderIdleSleep) {
-    const auto snapshot = makeSnapshot({
-        {100, "Worker", "PreventUserIdleSystemSleep", "00:00:01", "Idle hold", std::nullopt},
-        {100, "Worker", "PreventSystemSleep", "00:00:02", "System hold", std::nullopt},
-    });
-    const auto lines = linesOf(SummaryClipboard::text(snapshot, {}, kUsEnglishUtc));
-    const std::string block = "  • System hold  (held 00:00:02)";
-    const std::string description =
-        "    Worker (pid 100)—Preventing all system sleep, including when plugged in. (Released on battery.)";
-    const std::vector<std::string> expected = {
-        "Idle system sleep", block, description, "", "All system sleep", block, description, "",
-        "Display sleep",     block, description, ""};
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), expected);
 }
 
 }  // namespace
