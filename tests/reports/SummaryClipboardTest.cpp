@@ -23,8 +23,6 @@ std::vector<std::string> linesOf(const std::string& report) {
     return lines;
 }
 
-std::string capturedLine(Timestamp t) { return "Captured " + formatCompleteDateStandardTime(t, kUsEnglishUtc); }
-
 TEST(SummaryClipboard, DateFollowsTheGivenZone) {
     const auto snapshot = makeSnapshot({});
     const LocaleSettings tokyo{"en_US", "Asia/Tokyo"};
