@@ -300,10 +300,9 @@ TEST(ParseTest, SurvivesArbitraryBytes) {
 }
 
 TEST(ParseTest, ALongListingGivesWhatItsEntriesGiveOneByOne) {
-    // Far past what the tool prints: the record list is sized by counting, the list is
-    // read in parts side by side and their joined continuation lines put together. Every
-    // record must still read as the same entry does in a short listing, in listing order,
-    // and every id must differ.
+    // Far past what the tool prints: every record must still read as the same entry does
+    // in a listing of its own, in listing order, and keep its texts once copied out of a
+    // snapshot that is gone; every id must differ.
     const std::string header = "Assertion status system-wide:\n   PreventSystemSleep 1\nListed by owning process:\n";
     const std::vector<std::string> entries = {
         "   pid 101(coreaudiod): [0x0000c8a4000190a1] 00:05:32 PreventUserIdleSystemSleep named: "
