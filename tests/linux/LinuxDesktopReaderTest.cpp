@@ -482,8 +482,8 @@ public:
         std::vector<char*> args;
         for (std::string& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
+        m_pid = ::fork();
+        if (m_pid == 0) {
             ::setpgid(0, 0);
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
@@ -491,19 +491,19 @@ public:
             ::execv(args[0], args.data());
             ::_exit(127);
         }
-        ::setpgid(pid_, pid_);
+        ::setpgid(m_pid, m_pid);
     }
     ~ChildProcess() { stop(); }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return m_pid; }
     void stop() {
-        if (pid_ <= 0) return;
-        ::kill(-pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        if (m_pid <= 0) return;
+        ::kill(-m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
 
 private:
-    pid_t pid_ = -1;
+    pid_t m_pid = -1;
 };
 
 // Reads until `done` holds or five seconds pass; the last reading either way.

@@ -168,32 +168,32 @@ const char* LinuxBusFixture::mainObject(Mock mock) {
 LinuxBusFixture::LinuxBusFixture() : LinuxBusFixture(Options{}) {}
 
 LinuxBusFixture::LinuxBusFixture(Options options) {
-    savedSystemAddress_ = environment("DBUS_SYSTEM_BUS_ADDRESS");
-    savedSessionAddress_ = environment("DBUS_SESSION_BUS_ADDRESS");
+    m_savedSystemAddress = environment("DBUS_SYSTEM_BUS_ADDRESS");
+    m_savedSessionAddress = environment("DBUS_SESSION_BUS_ADDRESS");
     try {
         // Under /tmp rather than $TMPDIR: a socket path has to stay short.
         char pattern[] = "/tmp/lullwick-bus-XXXXXX";
         if (!::mkdtemp(pattern)) fail(std::string("mkdtemp: ") + errnoText(errno));
-        directory_ = pattern;
-        startDaemon(system_, "system");
-        startDaemon(session_, "session");
+        m_directory = pattern;
+        startDaemon(m_system, "system");
+        startDaemon(m_session, "session");
         // Both, always: with no session address libdbus would start a stray bus.
-        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", system_.address.c_str(), 1);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", session_.address.c_str(), 1);
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", m_system.address.c_str(), 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", m_session.address.c_str(), 1);
 
         std::vector<std::pair<Mock, Child*>> started;
         if (options.logind) {
-            logind_ = startMock(Mock::logind, "logind");
-            started.emplace_back(Mock::logind, &logind_);
+            m_logind = startMock(Mock::logind, "logind");
+            started.emplace_back(Mock::logind, &m_logind);
         }
         if (options.gnome) {
-            gnome_ = startMock(Mock::gnome, std::string(LULLWICK_TEST_MOCKS_DIR) + "/gnome_session.py");
-            started.emplace_back(Mock::gnome, &gnome_);
+            m_gnome = startMock(Mock::gnome, std::string(LULLWICK_TEST_MOCKS_DIR) + "/gnome_session.py");
+            started.emplace_back(Mock::gnome, &m_gnome);
         }
         if (options.kde != Kde::none) {
-            kde_ = startMock(Mock::kde, std::string(LULLWICK_TEST_MOCKS_DIR) +
+            m_kde = startMock(Mock::kde, std::string(LULLWICK_TEST_MOCKS_DIR) +
                                             (options.kde == Kde::plasma5 ? "/kde_policyagent5.py" : "/kde_policyagent6.py"));
-            started.emplace_back(Mock::kde, &kde_);
+            started.emplace_back(Mock::kde, &m_kde);
         }
         waitForOwners(started);
     } catch (...) {
@@ -205,14 +205,14 @@ LinuxBusFixture::LinuxBusFixture(Options options) {
 LinuxBusFixture::~LinuxBusFixture() { cleanUp(); }
 
 void LinuxBusFixture::startDaemon(Daemon& daemon, const char* type) {
-    const fs::path config = directory_ / (std::string(type) + ".conf");
+    const fs::path config = m_directory / (std::string(type) + ".conf");
     {
         std::ofstream out(config);
         out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                "<busconfig>\n"
                "  <type>" << type << "</type>\n"
-               "  <listen>unix:tmpdir=" << directory_.string() << "</listen>\n"
+               "  <listen>unix:tmpdir=" << m_directory.string() << "</listen>\n"
                "  <auth>EXTERNAL</auth>\n"
                "  <policy context=\"default\">\n"
                "    <allow user=\"*\"/>\n"
@@ -229,7 +229,7 @@ void LinuxBusFixture::startDaemon(Daemon& daemon, const char* type) {
     // --nofork keeps the daemon our own child: it can be waited for, and it goes when
     // the test process goes.
     daemon.pid = spawn({"/usr/bin/dbus-daemon", "--nofork", "--print-address=1", "--config-file=" + config.string()},
-                       fds[1], directory_ / (std::string(type) + "-bus.log"));
+                       fds[1], m_directory / (std::string(type) + "-bus.log"));
     ::close(fds[1]);
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -244,7 +244,7 @@ void LinuxBusFixture::startDaemon(Daemon& daemon, const char* type) {
     }
     ::close(fds[0]);
     if (line.find('\n') == std::string::npos) {
-        fail(std::string(type) + " dbus-daemon gave no address: " + fileText(directory_ / (std::string(type) + "-bus.log")));
+        fail(std::string(type) + " dbus-daemon gave no address: " + fileText(m_directory / (std::string(type) + "-bus.log")));
     }
     daemon.address = line.substr(0, line.find('\n'));
 
@@ -256,12 +256,12 @@ void LinuxBusFixture::startDaemon(Daemon& daemon, const char* type) {
     check(sd_bus_start(bus), std::string("connecting to the ") + type + " bus");
 }
 
-LinuxBusFixture::Child LinuxBusFixture::startMock(Mock mock, const std::string& template_) {
+LinuxBusFixture::Child LinuxBusFixture::startMock(Mock mock, const std::string& templateName) {
     Child started;
     started.name = busName(mock);
-    started.log = directory_ / (started.name + ".log");
+    started.log = m_directory / (started.name + ".log");
     const bool system = mock == Mock::logind;
-    started.pid = spawn({"/usr/bin/python3", "-m", "dbusmock", system ? "--system" : "--session", "--template", template_},
+    started.pid = spawn({"/usr/bin/python3", "-m", "dbusmock", system ? "--system" : "--session", "--template", templateName},
                         -1, started.log);
     return started;
 }
@@ -288,15 +288,15 @@ void LinuxBusFixture::waitForOwners(const std::vector<std::pair<Mock, Child*>>& 
 
 LinuxBusFixture::Child& LinuxBusFixture::child(Mock mock) {
     switch (mock) {
-    case Mock::logind: return logind_;
-    case Mock::gnome: return gnome_;
-    case Mock::kde: return kde_;
+    case Mock::logind: return m_logind;
+    case Mock::gnome: return m_gnome;
+    case Mock::kde: return m_kde;
     }
-    return logind_;
+    return m_logind;
 }
 
 sd_bus* LinuxBusFixture::connectionFor(Mock mock) {
-    sd_bus* bus = mock == Mock::logind ? system_.connection : session_.connection;
+    sd_bus* bus = mock == Mock::logind ? m_system.connection : m_session.connection;
     if (!bus) fail("that bus is stopped");
     return bus;
 }
@@ -387,9 +387,9 @@ void LinuxBusFixture::removeGnomeInhibitor(const std::string& objectPath) {
 void LinuxBusFixture::startKde(Kde shape) {
     stopMock(Mock::kde);
     if (shape == Kde::none) return;
-    kde_ = startMock(Mock::kde, std::string(LULLWICK_TEST_MOCKS_DIR) +
+    m_kde = startMock(Mock::kde, std::string(LULLWICK_TEST_MOCKS_DIR) +
                                     (shape == Kde::plasma5 ? "/kde_policyagent5.py" : "/kde_policyagent6.py"));
-    waitForOwners({{Mock::kde, &kde_}});
+    waitForOwners({{Mock::kde, &m_kde}});
 }
 
 void LinuxBusFixture::setKdeInhibitions5(const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -461,21 +461,21 @@ void LinuxBusFixture::stopMock(Mock mock) { stopProcess(child(mock).pid); }
 void LinuxBusFixture::stopSessionBus() {
     stopMock(Mock::gnome);
     stopMock(Mock::kde);
-    stopDaemon(session_);
+    stopDaemon(m_session);
 }
 
 void LinuxBusFixture::cleanUp() {
     stopMock(Mock::logind);
     stopMock(Mock::gnome);
     stopMock(Mock::kde);
-    stopDaemon(system_);
-    stopDaemon(session_);
-    restoreEnvironment("DBUS_SYSTEM_BUS_ADDRESS", savedSystemAddress_);
-    restoreEnvironment("DBUS_SESSION_BUS_ADDRESS", savedSessionAddress_);
-    if (!directory_.empty()) {
+    stopDaemon(m_system);
+    stopDaemon(m_session);
+    restoreEnvironment("DBUS_SYSTEM_BUS_ADDRESS", m_savedSystemAddress);
+    restoreEnvironment("DBUS_SESSION_BUS_ADDRESS", m_savedSessionAddress);
+    if (!m_directory.empty()) {
         std::error_code ignored;
-        fs::remove_all(directory_, ignored);
-        directory_.clear();
+        fs::remove_all(m_directory, ignored);
+        m_directory.clear();
     }
 }
 

@@ -54,9 +54,9 @@ public:
     LinuxBusFixture(const LinuxBusFixture&) = delete;
     LinuxBusFixture& operator=(const LinuxBusFixture&) = delete;
 
-    const std::string& systemAddress() const { return system_.address; }
-    const std::string& sessionAddress() const { return session_.address; }
-    const std::filesystem::path& directory() const { return directory_; }
+    const std::string& systemAddress() const { return m_system.address; }
+    const std::string& sessionAddress() const { return m_session.address; }
+    const std::filesystem::path& directory() const { return m_directory; }
 
     // logind: ListInhibitors answers exactly these rows from now on.
     void setLogindInhibitors(const std::vector<linuxdesktop::LogindInhibitor>& rows);
@@ -113,7 +113,7 @@ private:
     };
 
     void startDaemon(Daemon& daemon, const char* type);
-    Child startMock(Mock mock, const std::string& template_);
+    Child startMock(Mock mock, const std::string& templateName);
     void waitForOwners(const std::vector<std::pair<Mock, Child*>>& mocks);
     Child& child(Mock mock);
     sd_bus* connectionFor(Mock mock);
@@ -123,14 +123,14 @@ private:
     static void stopDaemon(Daemon& daemon);
     void cleanUp();
 
-    std::filesystem::path directory_;
-    Daemon system_;
-    Daemon session_;
-    Child logind_;
-    Child gnome_;
-    Child kde_;
-    std::optional<std::string> savedSystemAddress_;
-    std::optional<std::string> savedSessionAddress_;
+    std::filesystem::path m_directory;
+    Daemon m_system;
+    Daemon m_session;
+    Child m_logind;
+    Child m_gnome;
+    Child m_kde;
+    std::optional<std::string> m_savedSystemAddress;
+    std::optional<std::string> m_savedSessionAddress;
 };
 
 // A Python string literal holding `text` exactly, whatever characters it has.
