@@ -454,6 +454,10 @@ AssertionsSnapshot fileReading(const LinuxReading& reading) {
     if (gnomeRead) snapshot.rawSections.push_back({std::string(words::kGnomeHeading), gnomeTable(reading)});
     if (kdeRead) snapshot.rawSections.push_back({std::string(words::kKdeHeading), kdeTable(reading)});
     snapshot.sourceLines = sourceLines(reading);
+    for (const SourceStatus& status : reading.sources) {
+        if (status.state == SourceStatus::State::failed) snapshot.unseen.push_back(sourceName(status.id));
+    }
+    if (reading.sessionBusError) snapshot.unseen.emplace_back(words::kUnseenSessionBus);
     snapshot.rawSections.push_back({std::string(words::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n"});
     snapshot.rawSections.push_back({std::string(words::kSettingsHeading), settingsText(reading)});
 

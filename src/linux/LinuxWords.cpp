@@ -13,6 +13,8 @@ const Words& linuxWords() {
         .originKey = "linuxDesktop",
         .liveSourceName = "Linux live",
         .headlineClear = kHeadlineClear,
+        .headlineClearUnseen = kHeadlineClearUnseen,
+        .unseenSentence = kUnseenSentence,
         .summaryReportHeadline = true,
         .reportOthersHeading = kReportExpected,
         .reportSourcesHeading = kReportSources,

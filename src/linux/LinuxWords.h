@@ -20,6 +20,12 @@ inline constexpr std::string_view kLogindFailedPrefix = "The system’s power se
 
 // ---- Summary ---------------------------------------------------------------------------
 inline constexpr std::string_view kHeadlineClear = "Nothing is preventing this computer from sleeping.";
+// A reading that could not see every source gives no all-clear; the sources' names follow.
+inline constexpr std::string_view kHeadlineClearUnseen =
+    "Nothing found is preventing this computer from sleeping, but some sources couldn’t be read: ";
+inline constexpr std::string_view kUnseenSentence = "Some sources couldn’t be read: ";
+// What could not be read when the desktop session's bus itself could not be reached.
+inline constexpr std::string_view kUnseenSessionBus = "the desktop session";
 inline constexpr std::string_view kSummaryIntro =
     "Inhibitor locks are requests to Linux—from apps, from the desktop and from the system "
     "itself—that say, in effect, “don’t sleep yet, I’m doing something.” systemd-logind keeps them "

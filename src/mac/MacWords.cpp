@@ -11,6 +11,9 @@ const Words& macWords() {
         .originKey = kOriginKey,
         .liveSourceName = kLiveSourceName,
         .headlineClear = kHeadlineClear,
+        // pmset's listing is read whole or not at all: a macOS reading is never partial.
+        .headlineClearUnseen = {},
+        .unseenSentence = {},
         .summaryReportHeadline = false,
         .reportOthersHeading = {},
         .reportSourcesHeading = {},

@@ -198,6 +198,9 @@ struct AssertionsSnapshot {
     // Details are its raw listing and settings.
     std::vector<RawSection> rawSections;
     std::vector<std::string> sourceLines;
+    // What this reading could not see that may hold sleep, one name each ("GNOME
+    // session"): while it is not empty, finding nothing is no all-clear.
+    std::vector<std::string> unseen;
 
     // Assertions blocking `kind`, in listing order; a process holding a system-sleep
     // assertion is shown once, by that assertion, not also by its idle one.

@@ -34,6 +34,10 @@ struct Words {
     std::string_view originKey;       // JSON "origin"
     std::string_view liveSourceName;  // JSON "source" of a live reading
     std::string_view headlineClear;   // nothing blocks any kind of sleep
+    // Nothing found blocks sleep, but some sources were not seen: then their names and ".".
+    std::string_view headlineClearUnseen;
+    // After a blocking headline when some sources were not seen: then their names and ".".
+    std::string_view unseenSentence;
     bool summaryReportHeadline = false;  // the Summary report names its verdict under the date
     std::string_view reportOthersHeading;   // the rows that block nothing; empty: not listed
     std::string_view reportSourcesHeading;  // the sources read; empty: not listed

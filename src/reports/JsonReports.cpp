@@ -137,6 +137,8 @@ std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& res
                     const LocaleSettings& zone) {
     Json document = header("summary", snapshot, source, zone);
     document["headline"] = summary::headline(snapshot).text;
+    // What the reading could not see: not empty, the kinds' "blocked": false is no all-clear.
+    document["unseen"] = snapshot.unseen;
 
     // Always the base order, as in the text report.
     Json kinds = Json::array();

@@ -23,8 +23,15 @@ Headline headline(const AssertionsSnapshot& snapshot) {
     for (SleepKind kind : allSleepKinds) {
         if (isBlocked(snapshot, kind)) blocked.push_back(text::lowercased(rawValue(kind)));
     }
-    if (blocked.empty()) return {false, std::string(snapshot.words->headlineClear)};
-    return {true, "Currently blocking: " + text::join(blocked, ", ") + "."};
+    const bool incomplete = !snapshot.unseen.empty();
+    const std::string unseen = text::join(snapshot.unseen, ", ") + ".";
+    if (blocked.empty()) {
+        if (incomplete) return {false, true, std::string(snapshot.words->headlineClearUnseen) + unseen};
+        return {false, false, std::string(snapshot.words->headlineClear)};
+    }
+    std::string text = "Currently blocking: " + text::join(blocked, ", ") + ".";
+    if (incomplete) text += " " + std::string(snapshot.words->unseenSentence) + unseen;
+    return {true, incomplete, std::move(text)};
 }
 
 std::array<SleepKind, 3> orderedKinds(const AssertionsSnapshot& snapshot, bool showNonBlockedFirst) {

@@ -16,6 +16,7 @@ namespace lullwick::summary {
 
 struct Headline {
     bool isBlocked = false;  // warning state when true, calm otherwise
+    bool isIncomplete = false;  // some sources were not seen: no all-clear
     std::string text;
 };
 

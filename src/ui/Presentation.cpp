@@ -131,8 +131,10 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
     const Words& words = *snapshot->words;
 
     const summary::Headline headline = summary::headline(*snapshot);
-    screen.headline = headline.isBlocked ? Label{headline.text, "exclamationmark.triangle.fill", "orange"}
-                                         : Label{headline.text, "moon.zzz.fill", "green"};
+    // The calm look only for a true all-clear: a reading with sources unseen is a warning.
+    const bool warn = headline.isBlocked || headline.isIncomplete;
+    screen.headline = warn ? Label{headline.text, "exclamationmark.triangle.fill", "orange"}
+                           : Label{headline.text, "moon.zzz.fill", "green"};
 
     auto blockersByKind = snapshot->blockerEntriesByKind();
     for (SleepKind kind : summary::orderedKinds(*snapshot, showNonBlockedFirst)) {

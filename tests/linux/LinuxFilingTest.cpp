@@ -209,6 +209,32 @@ TEST(ReadingError, OnlyWhenLogindCouldNotBeRead) {
     EXPECT_EQ(readingError(gnomeFailed), std::nullopt);
 }
 
+// A source that is there but did not answer, or a session bus that could not be reached,
+// is unseen: nothing found is then no all-clear. A source that is not running is not.
+TEST(Unseen, FailedSourcesAndAnUnreachableSessionBus) {
+    struct Case {
+        const char* name;
+        SourceStatus::State gnome;
+        SourceStatus::State kde;
+        std::optional<std::string> sessionBusError;
+        std::vector<std::string> unseen;
+    };
+    using State = SourceStatus::State;
+    const std::vector<Case> cases{
+        {"all read", State::read, State::read, std::nullopt, {}},
+        {"desktops not running", State::absent, State::absent, std::nullopt, {}},
+        {"GNOME failed", State::failed, State::absent, std::nullopt, {"GNOME session"}},
+        {"both failed", State::failed, State::failed, std::nullopt, {"GNOME session", "KDE power management"}},
+        {"no session bus", State::absent, State::absent, "Connection timed out", {"the desktop session"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinuxReading reading = baseReading(c.gnome, c.kde);
+        reading.sessionBusError = c.sessionBusError;
+        EXPECT_EQ(fileReading(reading).unseen, c.unseen);
+    }
+}
+
 TEST(Details, LogindTableHasTheColumnsOfSystemdInhibit) {
     LinuxReading reading = baseReading();
     reading.logindInhibitors = {

@@ -69,7 +69,8 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
     const Json doc = parsed(jsonreports::summary(snapshot, {}, snapshot.words->liveSourceName, kBerlin));
 
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "headline",
-                                                      "kinds", "otherAssertions", "expectedHelpers", "sources"}));
+                                                      "unseen", "kinds", "otherAssertions", "expectedHelpers",
+                                                      "sources"}));
     EXPECT_EQ(doc["schema"], 1);
     EXPECT_EQ(doc["report"], "summary");
     EXPECT_EQ(doc["origin"], "linuxDesktop");
@@ -77,6 +78,7 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
     EXPECT_EQ(doc["capturedAt"], "2026-12-17T11:02:46+01:00");
     EXPECT_EQ(doc["source"], "Linux live");
     EXPECT_EQ(doc["headline"], "Currently blocking: idle system sleep, all system sleep, display sleep.");
+    EXPECT_EQ(doc["unseen"], Json::array());
 
     const LinuxRowCase update{"PackageKit", 2231, "shutdown:sleep", "Package Update in Progress", "block",
                               "A package update is in progress", "Held by root: suspending will ask for a password."};
@@ -122,7 +124,7 @@ TEST(JsonSummary, MacListingRowsCarryRawValuesAndCatalogueTexts) {
     });
     const Json doc = parsed(jsonreports::summary(snapshot, {{1840, "Spotify"}}, "saved.txt", kUsEnglishUtc));
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "headline",
-                                                      "kinds", "otherAssertions"}));
+                                                      "unseen", "kinds", "otherAssertions"}));
     EXPECT_EQ(doc["origin"], "macOSListing");
     EXPECT_EQ(doc["capturedAt"], "2026-12-17T10:02:46+00:00");
     EXPECT_EQ(doc["source"], "saved.txt");

@@ -55,6 +55,22 @@ TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
     EXPECT_EQ(system.rows[0].createdForLine, "Held by root: suspending will ask for a password.");
 }
 
+// The green all-clear only when every source there was read: a GNOME list that could not
+// be read leaves a warning that names it.
+TEST(LinuxScreens, NoAllClearWhileASourceIsUnseen) {
+    LinuxReading reading = baseReading(SourceStatus::State::read);
+    const SummaryScreen clear = summaryScreen(linuxdesktop::fileReading(reading), std::nullopt, {}, false);
+    EXPECT_EQ(clear.headline.text, "Nothing is preventing this computer from sleeping.");
+    EXPECT_EQ(clear.headline.color, "green");
+
+    reading.sources[1] = {SourceId::gnomeSession, SourceStatus::State::failed, "GetInhibitors: Timeout was reached"};
+    const SummaryScreen unseen = summaryScreen(linuxdesktop::fileReading(reading), std::nullopt, {}, false);
+    EXPECT_EQ(unseen.headline.text,
+              "Nothing found is preventing this computer from sleeping, but some sources couldn’t be read: GNOME session.");
+    EXPECT_EQ(unseen.headline.symbol, "exclamationmark.triangle.fill");
+    EXPECT_EQ(unseen.headline.color, "orange");
+}
+
 TEST(LinuxScreens, LinksKeepTheirPanesAndTakeLinuxLabels) {
     const auto& mac = macWords().settingsLinks;
     const auto& linux = linuxWords().settingsLinks;
