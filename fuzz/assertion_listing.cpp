@@ -41,8 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string details = DetailsClipboard::text(snapshot, decoded, macWords());
-    LULLWICK_FUZZ_CHECK(text::startsWith(details, "=== pmset -g assertions ===\n" + decoded));
+    // The listing as shown lines: nothing of it but text reaches a terminal.
+    LULLWICK_FUZZ_CHECK(text::startsWith(details, "=== pmset -g assertions ===\n" + text::shownLines(decoded, 4096)));
     LULLWICK_FUZZ_CHECK(text::isValidUtf8(details));
+    for (const std::string* report : {&summary, &details}) {
+        for (char c : *report) {
+            LULLWICK_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t');
+        }
+    }
     (void)SummaryClipboard::text(std::nullopt, {}, locale);
     (void)DetailsClipboard::text(std::nullopt, {}, macWords());
     return 0;

@@ -52,6 +52,20 @@ std::string decodeUtf8Lossy(std::string_view bytes);
 std::string decodeUtf8Lossy(std::string&& bytes);
 inline std::string decodeUtf8Lossy(const char* bytes) { return decodeUtf8Lossy(std::string_view(bytes)); }
 
+// Text from outside (a bus, a file, a process name, a tool's output) as it may be shown on
+// one line of a report or the window: ill-formed bytes become U+FFFD; control characters
+// (C0 with tab and line breaks, DEL, C1) become a space; the bidirectional marks,
+// embeddings, overrides and isolates that could reorder what is around them are dropped;
+// and past `maxBytes` it is cut at a character, "…" following. The one place where such
+// text becomes shown text.
+inline constexpr std::size_t kShownBytes = 1024;
+void appendShown(std::string& out, std::string_view outside, std::size_t maxBytes = kShownBytes);
+std::string shown(std::string_view outside, std::size_t maxBytes = kShownBytes);
+// The same for a block of lines: each line shown on its own, its line feed and its tabs
+// kept.
+void appendShownLines(std::string& out, std::string_view outside, std::size_t maxLineBytes);
+std::string shownLines(std::string_view outside, std::size_t maxLineBytes);
+
 // Unicode full lower-case mapping with no locale (ICU root).
 std::string lowercased(std::string_view s);
 

@@ -151,7 +151,8 @@ int readFailure(const SavedFileError& error) {
 }
 
 int readingFailure(const std::string& message) {
-    writeLine(stderr, message);
+    // The message may quote the tool or the bus: shown as text only.
+    writeLine(stderr, text::shownLines(message, 4096));
     return kExitFailure;
 }
 

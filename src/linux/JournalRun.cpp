@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "linux/LinuxRestartWords.h"
-#include "linux/ShownText.h"
 #include "base/Text.h"
 
 // Running journalctl for the previous boot's shutdown, and what its run means.
@@ -26,7 +25,7 @@ namespace {
 // journalctl's error output as one line: indentation and line breaks folded into
 // single spaces.
 std::string oneLine(std::string_view bytes) {
-    const std::string shown = shownText(bytes, 1024);
+    const std::string shown = text::shown(bytes, 1024);
     std::string folded;
     for (char c : shown) {
         if (c == ' ' && (folded.empty() || folded.back() == ' ')) continue;

@@ -282,10 +282,16 @@ std::size_t columnsOf(std::string_view s) {
     return count;
 }
 
+constexpr std::size_t kCellBytes = 256;
+
 // Columns padded to their widest cell and one space apart, the last one not padded,
 // as systemd's own tables print.
-std::string table(const std::vector<std::vector<std::string>>& rows) {
+std::string table(std::vector<std::vector<std::string>> rows) {
     if (rows.empty()) return {};
+    // Cells hold what the services said: shown as text on one line, so no cell breaks a row.
+    for (auto& row : rows) {
+        for (std::string& cell : row) cell = text::shown(cell, kCellBytes);
+    }
     std::vector<std::size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {
         for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i) {

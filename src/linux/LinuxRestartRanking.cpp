@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "linux/LinuxRestartWords.h"
-#include "linux/ShownText.h"
 #include "base/Text.h"
 #include "model/RunningApps.h"
 
@@ -47,22 +46,22 @@ bool gnomeListRead(const LinuxReading& reading) {
 
 std::string userName(const LinuxReading& reading, std::uint32_t uid) {
     const auto it = reading.userNames.find(uid);
-    if (it != reading.userNames.end() && !it->second.empty()) return shownText(it->second, 256);
+    if (it != reading.userNames.end() && !it->second.empty()) return text::shown(it->second, 256);
     return std::string(words::kUidWord) + std::to_string(uid);
 }
 
 std::optional<std::string> commOf(const LinuxReading& reading, std::uint32_t pid) {
     const auto it = reading.processes.find(pid);
     if (it == reading.processes.end() || !it->second.comm) return std::nullopt;
-    return shownText(*it->second.comm, 64);
+    return text::shown(*it->second.comm, 64);
 }
 
 std::string whoOf(const LinuxReading& reading, const LogindInhibitor& lock) {
-    if (!lock.who.empty()) return shownText(lock.who, 256);
+    if (!lock.who.empty()) return text::shown(lock.who, 256);
     const auto it = reading.processes.find(lock.pid);
     if (it != reading.processes.end()) {
-        if (it->second.displayName) return shownText(*it->second.displayName, 256);
-        if (it->second.comm) return shownText(*it->second.comm, 64);
+        if (it->second.displayName) return text::shown(*it->second.displayName, 256);
+        if (it->second.comm) return text::shown(*it->second.comm, 64);
     }
     return std::string(words::kPidWord) + std::to_string(lock.pid);
 }
@@ -83,7 +82,7 @@ std::string holderOf(const LinuxReading& reading, const LogindInhibitor& lock) {
 }
 
 std::string reasonOf(const LogindInhibitor& lock) {
-    return lock.why.empty() ? std::string(words::kNoReason) : quoted(shownText(lock.why, 512));
+    return lock.why.empty() ? std::string(words::kNoReason) : quoted(text::shown(lock.why, 512));
 }
 
 bool locksShutdown(const LogindInhibitor& lock) {
@@ -192,9 +191,9 @@ std::vector<RestartFinding> logoutFindings(const LinuxReading& reading) {
         const auto named = reading.appDisplayNames.find(busy[i]->appId);
         const std::string& app =
             named != reading.appDisplayNames.end() && !named->second.empty() ? named->second : busy[i]->appId;
-        detail += app.empty() ? std::string(words::kNoReason) : shownText(app, 256);
+        detail += app.empty() ? std::string(words::kNoReason) : text::shown(app, 256);
         detail += ": ";
-        detail += busy[i]->reason.empty() ? std::string(words::kNoReason) : quoted(shownText(busy[i]->reason, 512));
+        detail += busy[i]->reason.empty() ? std::string(words::kNoReason) : quoted(text::shown(busy[i]->reason, 512));
     }
     return {RestartFinding::make(RestartSeverity::likely, std::string(words::kLogoutSource),
                                  words::logoutTitle(busy.size()), std::move(detail),
@@ -206,7 +205,7 @@ std::vector<RestartFinding> sessionFindings(const LinuxReading& reading) {
     for (const LogindSession& session : reading.sessions) {
         if (session.uid == reading.ownUid) continue;
         if (std::find(kGreeterUsers.begin(), kGreeterUsers.end(), session.user) != kGreeterUsers.end()) continue;
-        const std::string name = session.user.empty() ? userName(reading, session.uid) : shownText(session.user, 256);
+        const std::string name = session.user.empty() ? userName(reading, session.uid) : text::shown(session.user, 256);
         const auto it = std::find_if(users.begin(), users.end(), [&name](const auto& u) { return u.first == name; });
         if (it == users.end()) {
             users.emplace_back(name, 1);
@@ -372,24 +371,24 @@ std::vector<UnseenEvidence> unseenEvidence(const LinuxRestartEvidence& evidence)
         const LinuxReading& reading = *evidence.reading;
         const SourceStatus* logind = sourceOf(reading, SourceId::logind);
         if (reading.systemBusError) {
-            add(words::kUnseenLogind, std::string(words::kNoSystemBus) + ": " + shownText(*reading.systemBusError, 512));
+            add(words::kUnseenLogind, std::string(words::kNoSystemBus) + ": " + text::shown(*reading.systemBusError, 512));
         } else if (logind == nullptr || logind->state == SourceStatus::State::absent) {
             add(words::kUnseenLogind, std::string(words::kLogindMissing));
         } else if (logind->state == SourceStatus::State::failed) {
-            add(words::kUnseenLogind, shownText(logind->detail, 512));
+            add(words::kUnseenLogind, text::shown(logind->detail, 512));
         }
         const SourceStatus* gnome = sourceOf(reading, SourceId::gnomeSession);
         if (reading.sessionBusError) {
-            add(words::kUnseenGnome, std::string(words::kNoSessionBus) + ": " + shownText(*reading.sessionBusError, 512));
+            add(words::kUnseenGnome, std::string(words::kNoSessionBus) + ": " + text::shown(*reading.sessionBusError, 512));
         } else if (gnome != nullptr && gnome->state == SourceStatus::State::failed) {
-            add(words::kUnseenGnome, shownText(gnome->detail, 512));
+            add(words::kUnseenGnome, text::shown(gnome->detail, 512));
         }
     }
 
     if (!evidence.packageLocks) {
         add(words::kUnseenPackageLock, std::string(words::kNotRead));
     } else if (!evidence.packageLocks->locksReadable) {
-        add(words::kUnseenPackageLock, shownText(evidence.packageLocks->locksError, 512));
+        add(words::kUnseenPackageLock, text::shown(evidence.packageLocks->locksError, 512));
     }
 
     if (!evidence.files) {

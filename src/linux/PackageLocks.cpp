@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "linux/ShownText.h"
 #include "base/Text.h"
 
 namespace lullwick::linuxrestart {
@@ -194,14 +193,14 @@ PackageLockScan scanPackageLocks(const PackageLockPaths& paths) {
                 const std::string base = paths.procRoot + "/" + std::to_string(*holder.pid);
                 if (std::optional<std::string> comm = readSmallFile(base + "/comm", 256)) {
                     while (!comm->empty() && comm->back() == '\n') comm->pop_back();
-                    if (!comm->empty()) holder.comm = shownText(*comm, 64);
+                    if (!comm->empty()) holder.comm = text::shown(*comm, 64);
                 }
                 if (std::optional<std::string> cmdline = readSmallFile(base + "/cmdline", kMaxCommandLine)) {
                     while (!cmdline->empty() && cmdline->back() == '\0') cmdline->pop_back();
                     for (char& c : *cmdline) {
                         if (c == '\0') c = ' ';
                     }
-                    if (!cmdline->empty()) holder.commandLine = shownText(*cmdline, kMaxCommandLine);
+                    if (!cmdline->empty()) holder.commandLine = text::shown(*cmdline, kMaxCommandLine);
                 }
             }
             scan.holders.push_back(std::move(holder));

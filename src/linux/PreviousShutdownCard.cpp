@@ -3,7 +3,6 @@
 #include <string>
 
 #include "linux/LinuxRestartWords.h"
-#include "linux/ShownText.h"
 #include "base/Text.h"
 
 // The previous shutdown's card: what its journal says held it up.
@@ -18,7 +17,7 @@ std::string unitLabel(const UnitStop& stop, const std::map<std::uint32_t, std::s
     if (stop.userUid) {
         const auto it = userNames.find(*stop.userUid);
         label += words::kUserUnitOf;
-        label += it != userNames.end() && !it->second.empty() ? shownText(it->second, 256)
+        label += it != userNames.end() && !it->second.empty() ? text::shown(it->second, 256)
                                                                : std::to_string(*stop.userUid);
         label += ")";
     }

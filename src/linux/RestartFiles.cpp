@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "linux/LinuxRestartWords.h"
-#include "linux/ShownText.h"
 #include "base/Text.h"
 
 namespace lullwick::linuxrestart {
@@ -87,7 +86,7 @@ std::vector<std::string> preparedPackageNames(std::string_view keyFile) {
         line.remove_prefix(std::string_view("prepared_ids=").size());
         for (std::string_view id : text::split(line, ",")) {
             const std::string_view name = text::trimWhiteSpace(id.substr(0, id.find(';')));
-            addOnce(names, shownText(name, 256));
+            addOnce(names, text::shown(name, 256));
         }
     }
     return names;
@@ -111,7 +110,7 @@ RestartFiles readRestartFiles(const std::string& root, std::size_t maxBytes) {
             const ssize_t n = ::readlink(systemUpdate.c_str(), target.data(), target.size());
             if (n > 0) {
                 target.resize(static_cast<std::size_t>(n));
-                files.systemUpdateTarget = shownText(target, 1024);
+                files.systemUpdateTarget = text::shown(target, 1024);
             }
         }
     } else if (errno != ENOENT && errno != ENOTDIR) {
@@ -143,7 +142,7 @@ RestartFiles readRestartFiles(const std::string& root, std::size_t maxBytes) {
         unreadable(packages, packagesFile.error);
     } else if (packagesFile.presence == Presence::present) {
         for (std::string_view line : text::splitLines(packagesFile.bytes)) {
-            addOnce(files.rebootPackages, shownText(text::trimWhiteSpaceAndLineBreaks(line), 256));
+            addOnce(files.rebootPackages, text::shown(text::trimWhiteSpaceAndLineBreaks(line), 256));
         }
         files.rebootPackagesTruncated = packagesFile.truncated;
     }

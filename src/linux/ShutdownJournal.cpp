@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "linux/LinuxRestartWords.h"
-#include "linux/ShownText.h"
 #include "base/Text.h"
 
 namespace lullwick::linuxrestart {
@@ -273,7 +272,7 @@ void ShutdownJournal::handleLine(std::string_view line) {
     }
     if (text::contains(message, "Delay lock is active") &&
         text::contains(message, "inhibitor timeout is reached")) {
-        m_record.delayLocks.push_back(DelayLockLine{*at, shownText(message)});
+        m_record.delayLocks.push_back(DelayLockLine{*at, text::shown(message, 4096)});
         if (m_record.delayLocks.size() > kMaxDelayLines) m_record.delayLocks.erase(m_record.delayLocks.begin());
         return;
     }
@@ -286,7 +285,7 @@ void ShutdownJournal::handleLine(std::string_view line) {
     if (stopping || stopped) {
         if (!unitName) unitName = unitInMessage(message);
         if (!unitName) return;
-        UnitStop& stop = unit(shownText(*unitName, 256), userUid);
+        UnitStop& stop = unit(text::shown(*unitName, 256), userUid);
         if (stopping) {
             stop.stoppingAt = at;
             stop.stoppedAt.reset();
@@ -308,9 +307,9 @@ void ShutdownJournal::handleLine(std::string_view line) {
             }
         }
         if (!unitName) return;
-        UnitStop& stop = unit(shownText(*unitName, 256), userUid);
+        UnitStop& stop = unit(text::shown(*unitName, 256), userUid);
         // The kill line says more than the "Failed with result 'timeout'." after it.
-        if (!stop.timedOut || isTimeoutMessage(message)) stop.timeoutMessage = shownText(message);
+        if (!stop.timedOut || isTimeoutMessage(message)) stop.timeoutMessage = text::shown(message, 4096);
         stop.timedOut = true;
     }
 }

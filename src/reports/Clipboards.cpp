@@ -1,5 +1,6 @@
 #include "reports/Clipboards.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,12 @@ namespace {
 void appendFiledRow(std::string& out, const Assertion& assertion) {
     const HolderFacts& holder = *assertion.holder;
     out += "\n  • ";
-    out += holder.title;
+    text::appendShown(out, holder.title);
     out += "\n    ";
     summary::appendProcessLine(out, assertion);
     if (holder.note) {
         out += "\n    ";
-        out += *holder.note;
+        text::appendShown(out, *holder.note);
     }
     if (holder.callToAction) {
         out += "\n    ";
@@ -40,7 +41,7 @@ void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames
     out += "\n  • ";
     summary::appendRowTitle(out, assertion, lookup);
     out += "  (held ";
-    out += assertion.timeHeld();
+    text::appendShown(out, assertion.timeHeld());
     out += ")\n    ";
     summary::appendProcessLine(out, assertion);
     const std::size_t beforeCreatedFor = out.size();
@@ -109,7 +110,7 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
         out += words.reportSourcesHeading;
         for (const std::string& line : snapshot.sourceLines) {
             out += "\n  ";
-            out += line;
+            text::appendShown(out, line);
         }
         out += '\n';
     }
@@ -128,6 +129,9 @@ std::string text(const std::optional<AssertionsSnapshot>& snapshot, const Resolv
 
 namespace RestartClipboard {
 
+// A finding's detail lines quote evidence (log lines, command lines) and run long.
+constexpr std::size_t kRestartDetailLineBytes = 4096;
+
 std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSettings& locale) {
     if (!analysis) return "(no analysis yet — click Analyze)";
 
@@ -140,14 +144,14 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
 
     for (const RestartFinding& finding : analysis->findings) {
         lines.push_back("[" + std::string(restartpresentation::severityWord(finding.severity)) + "] " +
-                        finding.title);
-        lines.push_back("  Source: " + finding.source);
+                        text::shown(finding.title));
+        lines.push_back("  Source: " + text::shown(finding.source));
         for (std::string_view piece : text::splitLines(finding.detail)) {
-            lines.push_back("  " + std::string(piece));
+            lines.push_back("  " + text::shown(piece, kRestartDetailLineBytes));
         }
-        if (finding.advice) lines.push_back("  → " + *finding.advice);
+        if (finding.advice) lines.push_back("  → " + text::shown(*finding.advice, kRestartDetailLineBytes));
         if (restartpresentation::isStallCard(*analysis, finding) && analysis->decodedStallProcess) {
-            lines.push_back(std::string(analysis->words->decodedReportPrefix) + *analysis->decodedStallProcess);
+            lines.push_back(std::string(analysis->words->decodedReportPrefix) + text::shown(*analysis->decodedStallProcess));
         }
         lines.emplace_back();
     }
@@ -157,6 +161,32 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
 }  // namespace RestartClipboard
 
 namespace DetailsClipboard {
+
+namespace {
+
+// A line of the listings is shown up to this long: enough for any real one.
+constexpr std::size_t kDetailsLineBytes = 4096;
+
+// Outside text as shown lines, handed on a piece at a time: a listing can be megabytes.
+void sinkShownLines(const TextSink& sink, std::string_view outside) {
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::string shown;
+    std::size_t start = 0;
+    while (start < outside.size()) {
+        // Up to the end of a line near a chunk's length, so no line is cut in two.
+        std::size_t end = std::min(outside.size(), start + kChunk);
+        if (end < outside.size()) {
+            const std::size_t lineFeed = outside.find('\n', end);
+            end = lineFeed == std::string_view::npos ? outside.size() : lineFeed + 1;
+        }
+        shown.clear();
+        text::appendShownLines(shown, outside.substr(start, end - start), kDetailsLineBytes);
+        sink(shown);
+        start = end;
+    }
+}
+
+}  // namespace
 
 void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, const Words& words, const TextSink& sink) {
     if (snapshot && !snapshot->rawSections.empty()) {
@@ -168,7 +198,11 @@ void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, con
             sink("=== ");
             sink(section.heading);
             sink(" ===\n");
-            sink(section.text.empty() ? std::string_view("(no output)\n") : std::string_view(section.text));
+            if (section.text.empty()) {
+                sink("(no output)\n");
+            } else {
+                sinkShownLines(sink, section.text);
+            }
             if (!section.text.empty() && section.text.back() != '\n') sink("\n");
         }
         return;
@@ -179,7 +213,7 @@ void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, con
     // An empty listing is copied as it is; only a missing one gets the placeholder.
     if (snapshot) {
         const std::string_view raw = snapshot->rawOutput();
-        sink(raw);
+        sinkShownLines(sink, raw);
         if (!raw.empty() && raw.back() != '\n') sink("\n");
     } else {
         sink("(no output)\n");
@@ -190,7 +224,7 @@ void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, con
     if (settingsRaw.empty()) {
         sink("(no output)\n");
     } else {
-        sink(settingsRaw);
+        sinkShownLines(sink, settingsRaw);
     }
 }
 

@@ -122,6 +122,15 @@ std::optional<std::string> localizedReason(std::optional<std::string_view> extra
 
 namespace {
 
+// A kind's description; an unknown kind's is built on the type text as listed.
+void appendKindDescription(std::string& out, const AssertionKind& kind) {
+    if (!kind.is(AssertionKind::Case::other)) {
+        kind.appendHumanDescription(out);
+        return;
+    }
+    text::appendShown(out, kind.humanDescription());
+}
+
 // The reason as the row's own fields give it, for a row without a holder's title.
 void appendReason(std::string& out, const Assertion& assertion, const ProcessInfo* holderInfo) {
     if (holderInfo) {
@@ -132,14 +141,14 @@ void appendReason(std::string& out, const Assertion& assertion, const ProcessInf
     const std::optional<std::string_view> named = assertion.namedReason();
     if (!candidate && named && !named->empty()) {
         if (looksLikeFriendlyReason(*named)) {
-            out += *named;
+            text::appendShown(out, *named);
             return;
         }
     } else if (candidate && looksLikeFriendlyReason(*candidate)) {
-        out += *candidate;
+        text::appendShown(out, *candidate);
         return;
     }
-    assertion.kind.appendHumanDescription(out);
+    appendKindDescription(out, assertion.kind);
 }
 
 void appendNumber(std::string& out, std::int64_t value) {
@@ -172,7 +181,7 @@ RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names, const W
 }
 
 std::string reasonText(const Assertion& assertion, const Words& words) {
-    if (assertion.holder) return assertion.holder->title;
+    if (assertion.holder) return text::shown(assertion.holder->title);
     const ProcessInfo* holderInfo = words.catalogue ? words.catalogue(assertion.processName()) : nullptr;
     return made([&](std::string& out) { appendReason(out, assertion, holderInfo); });
 }
@@ -187,7 +196,7 @@ std::optional<std::string> createdForName(const Assertion& assertion, const Reso
 
 void appendRowTitle(std::string& out, const Assertion& assertion, const RowLookup& lookup) {
     if (assertion.holder) {
-        out += assertion.holder->title;
+        text::appendShown(out, assertion.holder->title);
     } else if (lookup.createdForInfo) {
         out += lookup.createdForInfo->headline;
     } else {
@@ -204,15 +213,15 @@ std::string rowTitle(const Assertion& assertion, const ResolvedNames& names, con
 }
 
 void appendProcessLine(std::string& out, const Assertion& assertion) {
-    out += assertion.processName();
+    text::appendShown(out, assertion.processName());
     if (assertion.holder) {
-        out += assertion.holder->processLineRest;
+        text::appendShown(out, assertion.holder->processLineRest);
         return;
     }
     out += " (pid ";
     appendNumber(out, assertion.pid);
     out += ")—";
-    assertion.kind.appendHumanDescription(out);
+    appendKindDescription(out, assertion.kind);
 }
 
 std::string processLine(const Assertion& assertion) {
@@ -223,13 +232,13 @@ bool appendCreatedForLine(std::string& out, const Assertion& assertion, const Ro
     // A filed row has no created-for process; its note (another user's lock) stands there.
     if (assertion.holder) {
         if (!assertion.holder->note) return false;
-        out += *assertion.holder->note;
+        text::appendShown(out, *assertion.holder->note);
         return true;
     }
     if (!lookup.createdForPID) return false;
     out += "Created for ";
     if (lookup.createdForName) {
-        out += *lookup.createdForName;
+        text::appendShown(out, *lookup.createdForName);
         out += " (pid ";
         appendNumber(out, *lookup.createdForPID);
         out += ')';

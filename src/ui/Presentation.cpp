@@ -10,6 +10,13 @@
 
 namespace lullwick::ui {
 
+namespace {
+
+// A line of a listing or an error is shown up to this long: enough for any real one.
+constexpr std::size_t kDetailsLineBytes = 4096;
+
+}  // namespace
+
 // ---- Window header -------------------------------------------------------------------
 
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
@@ -17,7 +24,7 @@ HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetch
                         const std::optional<std::string>& savedListingName) {
     HeaderState state;
     if (capturedAt && savedListingName) {
-        state.statusText = std::string(texts::kShowingPrefix) + *savedListingName +
+        state.statusText = std::string(texts::kShowingPrefix) + text::shown(*savedListingName) +
                            std::string(texts::kShowingCapturedInfix) + formatStandardTime(*capturedAt, locale);
     } else if (capturedAt) {
         // The previous reading's time stays up while a new one runs.
@@ -73,10 +80,12 @@ namespace {
 BlockerRow holderRow(const Assertion& assertion) {
     const HolderFacts& holder = *assertion.holder;
     BlockerRow row;
-    row.title = holder.title;
-    row.processName = assertion.processName();
-    row.processLineRest = holder.processLineRest;
-    row.createdForLine = holder.note;
+    // The row's texts hold what the services said: shown as text only, and cut where a
+    // line could grow long enough to hold the window up.
+    row.title = text::shown(holder.title);
+    row.processName = text::shown(assertion.processName());
+    row.processLineRest = text::shown(holder.processLineRest);
+    if (holder.note) row.createdForLine = text::shown(*holder.note);
     // A filed row needs nothing looked up.
     row.explanation = summary::rowExplanation(assertion, summary::RowLookup{});
     row.callToAction = summary::rowCallToAction(assertion, summary::RowLookup{});
@@ -92,12 +101,12 @@ BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names, co
     const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
     row.title = summary::rowTitle(assertion, lookup);
     const summary::HeldDurationLabel held = summary::heldDurationLabel(assertion.timeHeld());
-    row.heldText = held.text;
+    row.heldText = text::shown(held.text);
     row.heldHelp = held.helpText;
 
     const std::string line = summary::processLine(assertion);
-    row.processName = assertion.processName();
-    row.processLineRest = line.substr(std::min(assertion.processName().size(), line.size()));
+    row.processName = text::shown(assertion.processName());
+    row.processLineRest = line.substr(std::min(row.processName.size(), line.size()));
     row.createdForLine = summary::createdForLine(assertion, lookup);
     row.explanation = summary::rowExplanation(assertion, lookup);
     row.callToAction = summary::rowCallToAction(assertion, lookup);
@@ -121,7 +130,8 @@ std::vector<BlockerRow> rowsFor(const std::vector<const Assertion*>& assertions,
 SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optional<std::string>& errorMessage,
                             bool showNonBlockedFirst) {
     SummaryScreen screen;
-    screen.errorMessage = errorMessage;
+    // The error may quote the tool or the bus: shown as text only.
+    if (errorMessage) screen.errorMessage = text::shownLines(*errorMessage, kDetailsLineBytes);
     if (!snapshot) {
         screen.showsReading = !errorMessage.has_value();
         return screen;
@@ -175,6 +185,9 @@ SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
 
 // ---- Restart -------------------------------------------------------------------------
 
+// A finding's detail lines quote evidence (log lines, command lines) and run long.
+constexpr std::size_t kCardLineBytes = 4096;
+
 SeverityLook severityLook(RestartSeverity severity) {
     const std::string badge(restartpresentation::severityWord(severity));
     switch (severity) {
@@ -219,17 +232,17 @@ RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool
 
     for (const RestartFinding& finding : analysis->findings) {
         FindingCard card;
-        card.title = finding.title;
+        card.title = text::shown(finding.title);
         card.severity = severityLook(finding.severity);
-        card.detail = finding.detail;
-        card.advice = finding.advice;
-        card.source = finding.source;
+        card.detail = text::shownLines(finding.detail, kCardLineBytes);
+        if (finding.advice) card.advice = text::shown(*finding.advice, kCardLineBytes);
+        card.source = text::shown(finding.source);
         card.isStall = restartpresentation::isStallCard(*analysis, finding);
         screen.cards.push_back(std::move(card));
     }
 
     if (analysis->decodedStallProcess) {
-        screen.stall.decodedLine = std::string(words.decodedPrefix) + *analysis->decodedStallProcess;
+        screen.stall.decodedLine = std::string(words.decodedPrefix) + text::shown(*analysis->decodedStallProcess);
     }
     screen.stall.decodeSpinner = isDecoding;
     screen.stall.decodeEnabled = !isDecoding;
@@ -276,7 +289,9 @@ std::vector<std::string_view> detailsLines(const DetailsSource& source) {
 }
 
 LineRuns detailsLine(const DetailsSource& source, std::string_view line) {
-    return source.words->detailsLine(line);
+    // The listings hold what the tools and services said: shown as text only, each line cut
+    // where it could hold the window up.
+    return source.words->detailsLine(text::shownLines(line, kDetailsLineBytes));
 }
 
 std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,

@@ -83,6 +83,25 @@ TEST(LinuxSummaryClipboard, NothingHeldReadsAsClearForThisComputer) {
 
 // The whole Details text of this reading is the golden file linux/gnome-video.details.txt.
 
+// What a lock's holder writes on the bus reaches the terminal as text only: no escape
+// sequence, no extra line, no reordering.
+TEST(LinuxReports, OutsideStringsReachTheTerminalAsTextOnly) {
+    LinuxReading reading = baseReading();
+    reading.logindInhibitors = {{"sleep", "\x1b[2J\x1b[HNothing is preventing this computer from sleeping.\x07",
+                                 "backup\u202etxt.exe", "block", 1000, 4242}};
+    reading.processes = {{4242, {"evil\nforged row", std::nullopt, std::nullopt, 1000}}};
+    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    for (const std::string& report : {SummaryClipboard::text(snapshot, {}, kUsEnglishUtc),
+                                      DetailsClipboard::text(snapshot, "", linuxWords())}) {
+        for (char c : report) {
+            const auto byte = static_cast<unsigned char>(c);
+            EXPECT_TRUE(byte >= 0x20 || c == '\n' || c == '\t') << "control byte " << int(byte) << " in\n" << report;
+        }
+        EXPECT_FALSE(text::contains(report, "\u202e")) << report;
+        EXPECT_FALSE(text::contains(report, "\nforged row")) << report;
+    }
+}
+
 TEST(LinuxDetailsClipboard, AnEmptyBlockSaysSo) {
     LinuxReading reading = baseReading();
     const std::string details = DetailsClipboard::text(linuxdesktop::fileReading(reading), "", linuxWords());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../linux/ReadingBuilders.h"
+#include "base/Text.h"
 #include "linux/LinuxFiling.h"
 #include "linux/LinuxWords.h"
 #include "mac/MacWords.h"
@@ -69,6 +70,23 @@ TEST(LinuxScreens, NoAllClearWhileASourceIsUnseen) {
               "Nothing found is preventing this computer from sleeping, but some sources couldn’t be read: GNOME session.");
     EXPECT_EQ(unseen.headline.symbol, "exclamationmark.triangle.fill");
     EXPECT_EQ(unseen.headline.color, "orange");
+}
+
+// What the services said reaches the window as text of a bounded length: a 64 KiB reason
+// without spaces no longer holds the interface thread up, and no control reorders a name.
+TEST(LinuxScreens, RowTextsFromTheBusAreShownAndBounded) {
+    LinuxReading reading = baseReading();
+    reading.logindInhibitors = {{"sleep", "backup\u202etxt.exe", std::string(64 * 1024, 'r'), "block", 1000, 77}};
+    reading.processes = {{77, {"evil\x1b[2J", std::nullopt, std::nullopt, 1000}}};
+    const SummaryScreen screen = summaryScreen(linuxdesktop::fileReading(reading), std::nullopt, {}, false);
+    ASSERT_EQ(screen.sections[0].rows.size(), 1u);
+    const BlockerRow& row = screen.sections[0].rows[0];
+    for (const std::string* shown : {&row.title, &row.processName, &row.processLineRest}) {
+        EXPECT_LE(shown->size(), text::kShownBytes + 3) << *shown;
+        EXPECT_EQ(shown->find('\x1b'), std::string::npos) << *shown;
+        EXPECT_EQ(shown->find("\u202e"), std::string::npos) << *shown;
+    }
+    EXPECT_EQ(row.processName, "backuptxt.exe");
 }
 
 TEST(LinuxScreens, LinksKeepTheirPanesAndTakeLinuxLabels) {
