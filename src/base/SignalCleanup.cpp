@@ -99,11 +99,12 @@ void installHandlers() {
     struct sigaction action {};
     action.sa_handler = handleTermination;
     sigemptyset(&action.sa_mask);
-    // Both signals are held off while either is handled on this thread.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    // A closed terminal (SIGHUP) and Ctrl-\ (SIGQUIT) end the process as surely as Ctrl-C
+    // and a kill do. All four are held off while any of them is handled on this thread.
+    constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    for (int signalNumber : kEnding) sigaddset(&action.sa_mask, signalNumber);
     action.sa_flags = SA_RESTART;
-    for (int signalNumber : {SIGINT, SIGTERM}) {
+    for (int signalNumber : kEnding) {
         // A signal this process was started with ignored (a background job, nohup)
         // stays ignored, as it would without the handler.
         struct sigaction current {};

@@ -4,13 +4,13 @@
 
 #include <sys/types.h>
 
-// What a SIGINT or SIGTERM must not leave behind: private temporary files and
+// What a SIGINT, SIGTERM, SIGHUP or SIGQUIT must not leave behind: private temporary files and
 // folders, and running children (they sit in process groups of their own, so a
 // terminal's Ctrl-C no longer reaches them). Everything here is safe to use from
 // any thread; the handler itself uses only async-signal-safe calls.
 namespace lullwick::signalcleanup {
 
-// Installs the handler for SIGINT and SIGTERM. It ends every registered child's
+// Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT. It ends every registered child's
 // process group, removes the registered files and then the registered folders,
 // and lets the signal end the process with its usual status. A signal the process
 // was started with ignored is left ignored.

@@ -109,9 +109,15 @@ TEST_P(DecodeInterrupted, LeavesNoFolderAndNoToolAndEndsByTheSignal) {
     EXPECT_TRUE(testing::processGroupEnds(tool));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, DecodeInterrupted, ::testing::Values(SIGTERM, SIGINT),
+// SIGHUP: the terminal was closed; SIGQUIT: Ctrl-\ pressed.
+INSTANTIATE_TEST_SUITE_P(Signals, DecodeInterrupted, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                             switch (info.param) {
+                                 case SIGTERM: return std::string("SIGTERM");
+                                 case SIGINT: return std::string("SIGINT");
+                                 case SIGHUP: return std::string("SIGHUP");
+                                 default: return std::string("SIGQUIT");
+                             }
                          });
 
 }  // namespace
