@@ -80,6 +80,12 @@ PreviousShutdown outcomeOf(const ProcessResult& result, const JournalQuery& quer
         shutdown.access = JournalAccess::noPreviousBoot;
         return shutdown;
     }
+    // Lines, but not one of them an entry with its time: no clean result can come of that.
+    if (!shutdown.record.lastEntryAt) {
+        shutdown.access = JournalAccess::unreadableOutput;
+        shutdown.record = {};
+        return shutdown;
+    }
     if (hidden) {
         shutdown.access = JournalAccess::partlyReadable;
         shutdown.advice = words::journalAccessAdvice(query.loginName);

@@ -409,6 +409,9 @@ std::vector<UnseenEvidence> unseenEvidence(const LinuxRestartEvidence& evidence)
         case JournalAccess::failed:
             add(words::kUnseenJournal, shutdown.message);
             break;
+        case JournalAccess::unreadableOutput:
+            add(words::kUnseenJournal, std::string(words::kJournalOutputUnreadable));
+            break;
         case JournalAccess::read:
         case JournalAccess::noPreviousBoot:
             break;

@@ -41,6 +41,7 @@ inline constexpr std::string_view kJournalNotReadable = "The system journal is n
 inline constexpr std::string_view kNoPreviousShutdown =
     "There is no record of a previous shutdown: the journal holds no earlier boot.";
 inline constexpr std::string_view kJournalFailedPrefix = "Couldn't read the journal: ";
+inline constexpr std::string_view kJournalOutputUnreadable = "The journal’s output could not be read.";
 inline constexpr std::string_view kNothingSlow = "No unit took longer than 10 seconds to stop.";
 inline constexpr std::string_view kHeldUpPrefix = "What held up the last shutdown: ";
 inline constexpr std::string_view kSlowestPrefix = "Slowest to stop: ";

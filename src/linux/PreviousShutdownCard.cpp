@@ -108,6 +108,8 @@ std::string previousShutdownStatus(const PreviousShutdown& shutdown) {
         return std::string(words::kNoPreviousShutdown);
     case JournalAccess::failed:
         return std::string(words::kJournalFailedPrefix) + shutdown.message;
+    case JournalAccess::unreadableOutput:
+        return std::string(words::kJournalOutputUnreadable);
     case JournalAccess::read:
     case JournalAccess::partlyReadable:
         break;

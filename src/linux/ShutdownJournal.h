@@ -103,6 +103,7 @@ enum class JournalAccess {
     notReadable,     // journalctl could open no journal this user may read
     noPreviousBoot,  // the journal holds no earlier boot
     failed,          // journalctl could not be started, or failed some other way
+    unreadableOutput,  // journalctl printed nothing that reads as a journal entry
 };
 
 struct JournalQuery {

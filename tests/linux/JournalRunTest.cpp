@@ -89,6 +89,9 @@ TEST(JournalRun, TellsApartAClosedJournalAMissingBootAndAFailure) {
         {"killed without a word", ran(9, "", ""), JournalAccess::failed, false, "exit status 9", false},
         {"not started", notStarted, JournalAccess::failed, false, "/usr/bin/journalctl: No such file or directory",
          false},
+        // Bytes that are not journal JSON make no clean result ("no unit was slow").
+        {"output that is not the journal's", ran(0, std::string("\x8f\x01garbage\n{not json}\n\xff\xfe\n", 22), ""),
+         JournalAccess::unreadableOutput, false, "", false},
     };
     JournalQuery query;
     query.loginName = "alice";
