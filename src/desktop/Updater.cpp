@@ -1,5 +1,8 @@
 #include "desktop/Updater.h"
 
+#include <memory>
+#include <set>
+
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -108,13 +111,12 @@ UpdateCheckResult failure(const QString& reason, const QString& currentVersion) 
 }
 
 // A feed comes from outside: its link is shown and may be opened, so only secure web
-// and file addresses pass. Plain http could be rewritten on the way.
+// addresses pass. Plain http could be rewritten on the way.
 bool isAcceptableDownloadURL(const QUrl& url) {
     if (!url.isValid()) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https") return !url.host().isEmpty();
-    if (scheme == u"file") return !url.path().isEmpty();
-    return false;
+    // https with a host a reader can check, and nothing before it: "https://example.org@evil/"
+    // reads as example.org but goes to evil. A feed's file address is not opened either.
+    return url.scheme().toLower() == u"https" && !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
 // Feeds are read only over https or from a file: a plain http feed (or a redirect to
@@ -339,7 +341,14 @@ void UpdaterController::checkForUpdates() {
     m_reply = reply;
     m_deadline->start(m_limits.deadlineMs);
 
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
+    // Every address the chain has reached: one reached again is a loop. (Qt 6.4 would end
+    // a loop as if the feed had answered with nothing.)
+    auto reached = std::make_shared<std::set<QUrl>>(std::set<QUrl>{m_feedURL});
+    connect(reply, &QNetworkReply::redirected, this, [this, reply, reached](const QUrl& target) {
+        if (!reached->insert(target).second) {
+            abortCheck(reply, QStringLiteral("The update feed redirected in a loop."));
+            return;
+        }
         // A file is never a place a web server may send us.
         if (target.scheme().toLower() == u"https" && !target.host().isEmpty()) {
             emit reply->redirectAllowed();
@@ -382,8 +391,19 @@ void UpdaterController::replyFinished(QNetworkReply* reply) {
     std::optional<QString> reason = std::exchange(m_abortReason, std::nullopt);
     if (!reason && reply->error() == QNetworkReply::OperationCanceledError) {
         reason = QStringLiteral("The update feed didn’t answer within %1.").arg(secondsText(m_limits.silenceMs));
+    } else if (!reason && reply->errorString().startsWith(u"Decompression failed")) {
+        // Qt gives no reason of its own here; a body that will not inflate within its
+        // bounds is damaged or a bomb.
+        reason = QStringLiteral("The update feed couldn’t be unpacked: it is damaged or far too large.");
     } else if (!reason && reply->error() != QNetworkReply::NoError) {
         reason = QStringLiteral("The update feed couldn’t be read: %1").arg(reply->errorString());
+    }
+
+    // An answer that is not the feed (Qt 6.4 ends a long chain of redirects so, without an
+    // error): said plainly, not read as a broken feed. A file has no status.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!reason && status != 0 && (status < 200 || status >= 300)) {
+        reason = QStringLiteral("The update feed’s server didn’t send the feed (HTTP status %1).").arg(status);
     }
     if (!reason) {
         const qint64 room = m_limits.maxFeedBytes + 1 - m_body.size();

@@ -101,7 +101,7 @@ TEST(UpdaterEvaluateFeed, ReadsFeedFiles) {
     }
 }
 
-TEST(UpdaterEvaluateFeed, RejectsDownloadLinksThatAreNotWebOrFileAddresses) {
+TEST(UpdaterEvaluateFeed, OffersOnlyHttpsLinksWithAHostAndNoUserInfo) {
     const QByteArray feedTemplate =
         "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item>"
         "<sparkle:version>9.0</sparkle:version><enclosure url=\"%1\"/></item></channel></rss>";
@@ -110,7 +110,10 @@ TEST(UpdaterEvaluateFeed, RejectsDownloadLinksThatAreNotWebOrFileAddresses) {
         {"http://example.org/a.tar.gz", Outcome::failed},  // plain http could be rewritten on the way
         {"HTTP://example.org/a.tar.gz", Outcome::failed},
         {"HTTPS://example.org/a.tar.gz", Outcome::updateAvailable},
-        {"file:///srv/releases/a.tar.gz", Outcome::updateAvailable},
+        // A link that is opened must be a web address a reader can check by its host.
+        {"file:///srv/releases/a.tar.gz", Outcome::failed},
+        {"https://example.org@127.0.0.1/a.tar.gz", Outcome::failed},
+        {"https://user:secret@example.org/a.tar.gz", Outcome::failed},
         {"javascript:alert(1)", Outcome::failed},
         {"data:text/html,hello", Outcome::failed},
         {"x-apple.systempreferences:com.apple.BluetoothSettings", Outcome::failed},
@@ -348,6 +351,10 @@ TEST_F(FeedServer, RefusesWhatWouldBreakTheLimits) {
          QStringLiteral("The update feed redirected to an address that isn’t secure.")},
         {"plain http feed", url("/feed", "http"), UpdateCheckLimits{},
          QStringLiteral("The update feed’s address isn’t a secure web or file address.")},
+        {"redirect loop", url("/redirect-loop"), UpdateCheckLimits{},
+         QStringLiteral("The update feed redirected in a loop.")},
+        {"gzip bomb", url("/gzip-bomb"), UpdateCheckLimits{},
+         QStringLiteral("The update feed couldn’t be unpacked: it is damaged or far too large.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,10 +363,20 @@ TEST_F(FeedServer, RefusesWhatWouldBreakTheLimits) {
         clock.start();
         const CheckRun run = runCheck(controller);
         EXPECT_EQ(run.result.outcome, Outcome::failed);
-        EXPECT_EQ(run.result.message, c.message);
+        EXPECT_EQ(run.result.message, c.message) << run.result.message.toStdString();
         EXPECT_EQ(run.dialogText, c.message);
         EXPECT_LT(clock.elapsed(), 15000);
     }
+}
+
+// However a chain of redirects ends, what comes back is never read as a broken feed.
+TEST_F(FeedServer, AnEndlessChainOfRedirectsEndsPlainly) {
+    UpdaterController controller(url("/chain/1"), QStringLiteral("0.1.0"));
+    const CheckRun run = runCheck(controller);
+    EXPECT_EQ(run.result.outcome, Outcome::failed);
+    const std::string message = run.result.message.toStdString();
+    EXPECT_EQ(message.find("valid XML"), std::string::npos) << message;
+    EXPECT_TRUE(message.starts_with("The update feed")) << message;
 }
 
 TEST(UpdaterCheck, RefusesAFeedFileOverTheLimit) {

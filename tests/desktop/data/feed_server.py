@@ -11,7 +11,11 @@ LIFETIME_SECONDS (the test also stops it by its pid). Paths:
   /trickle         one byte every 100 ms, for ever
   /redirect-https  a redirect to /feed on this server
   /redirect-http   a redirect to the same feed over plain http
+  /redirect-loop   a redirect to itself
+  /chain/N         a redirect to /chain/N+1, for ever
+  /gzip-bomb       a gzip body that inflates to far more than any feed
 """
+import gzip
 import http.server
 import os
 import ssl
@@ -29,6 +33,10 @@ FEED = b"""<?xml version="1.0" encoding="utf-8"?>
   </item></channel>
 </rss>
 """
+
+
+# 64 MiB of zeros, some 64 KiB packed: sixteen times the largest feed.
+BOMB = gzip.compress(b"\0" * (64 * 1024 * 1024), compresslevel=9)
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -68,6 +76,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.start(302, [("Location", "https://127.0.0.1:%d/feed" % port), ("Content-Length", "0")])
             elif self.path == "/redirect-http":
                 self.start(302, [("Location", "http://127.0.0.1:%d/feed" % port), ("Content-Length", "0")])
+            elif self.path == "/redirect-loop":
+                self.start(302, [("Location", "https://127.0.0.1:%d/redirect-loop" % port), ("Content-Length", "0")])
+            elif self.path.startswith("/chain/"):
+                following = int(self.path[len("/chain/"):]) + 1
+                self.start(302, [("Location", "https://127.0.0.1:%d/chain/%d" % (port, following)), ("Content-Length", "0")])
+            elif self.path == "/gzip-bomb":
+                body = BOMB
+                self.start(headers=[("Content-Encoding", "gzip"), ("Content-Length", str(len(body)))])
+                self.wfile.write(body)
             else:
                 self.start(404, [("Content-Length", "0")])
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
