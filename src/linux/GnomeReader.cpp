@@ -34,7 +34,7 @@ void readGnome(SourceRead& source, linuxdesktop::LinuxReading& reading) {
         inhibitor.objectPath = path;
         bool gone = false;
         for (auto [member, signature] : {std::pair{"GetAppId", "s"}, std::pair{"GetReason", "s"}, std::pair{"GetFlags", "u"}}) {
-            Reply reply = call(source.bus, source.timeoutUsec, kGnomeName, path.c_str(), kGnomeInhibitor, member);
+            Reply reply = source.ask(kGnomeName, path.c_str(), kGnomeInhibitor, member);
             if (!reply) {
                 // Released between the listing and this question: it is simply not there.
                 if (reply.unknownMember()) {

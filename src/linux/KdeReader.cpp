@@ -90,7 +90,7 @@ void readKde(SourceRead& source, linuxdesktop::LinuxReading& reading) {
     if (property) {
         reading.kdeShape = linuxdesktop::KdeShape::plasma6;
         const std::string member = std::string("Get ") + property;
-        Reply reply = call(source.bus, source.timeoutUsec, kKdeName, kKdePath, kProperties, "Get", {kKdeInterface, property});
+        Reply reply = source.ask(kKdeName, kKdePath, kProperties, "Get", {kKdeInterface, property});
         if (!reply) return source.failCall(member, reply);
         char type = 0;
         const char* contents = nullptr;
@@ -132,7 +132,7 @@ void readKde(SourceRead& source, linuxdesktop::LinuxReading& reading) {
         // Plasma 5.27 answers (app, reason) pairs; the deprecated method of Plasma 6
         // answers them as string lists.
         reading.kdeShape = linuxdesktop::KdeShape::plasma5;
-        Reply reply = call(source.bus, source.timeoutUsec, kKdeName, kKdePath, kKdeInterface, "ListInhibitions");
+        Reply reply = source.ask(kKdeName, kKdePath, kKdeInterface, "ListInhibitions");
         if (!reply) return source.failCall("ListInhibitions", reply);
         const std::string got = signatureOf(reply.message.get());
         int r = 0;

@@ -20,6 +20,7 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
     reading.capturedAt = std::chrono::system_clock::now();
     reading.ownUid = static_cast<std::uint32_t>(::getuid());
     const std::uint64_t timeoutUsec = toUsec(m_options.callTimeout);
+    const auto deadline = std::chrono::steady_clock::now() + m_options.readingTimeLimit;
 
     auto makeSource = [&](SourceId id, sd_bus* bus) {
         SourceRead source;
@@ -27,6 +28,8 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
         source.status.state = SourceStatus::State::read;
         source.bus = bus;
         source.timeoutUsec = timeoutUsec;
+        source.deadline = deadline;
+        source.timeLimit = m_options.readingTimeLimit;
         return source;
     };
     // A source that did not answer properly contributes nothing but its status.

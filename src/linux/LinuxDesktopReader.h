@@ -16,6 +16,9 @@ struct ReaderOptions {
     // is given up on at once, so a read waits at most about one timeout for each of the
     // two buses and each of the three sources.
     std::chrono::milliseconds callTimeout{2000};
+    // All the bus calls of one reading together end by this; a source not read by then
+    // is named as not read.
+    std::chrono::milliseconds readingTimeLimit{5000};
     std::filesystem::path procRoot{"/proc"};
     // Empty: $XDG_DATA_HOME/applications then each $XDG_DATA_DIRS/applications
     // (default /usr/local/share:/usr/share).

@@ -6,6 +6,13 @@
 
 namespace lullwick {
 
+std::string linuxwords::readingTimeLimitText(std::chrono::milliseconds limit) {
+    // Whole seconds, rounded up: a limit is never said to be shorter than it is.
+    const auto seconds = (limit.count() + 999) / 1000;
+    return "no answer within the reading’s time limit of " + std::to_string(seconds) +
+           (seconds == 1 ? " second" : " seconds");
+}
+
 const Words& linuxWords() {
     namespace restart = linuxrestart::words;
     using namespace linuxwords;

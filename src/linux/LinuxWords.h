@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <string>
 #include <string_view>
 
 // Every text a Linux reading shows, in one place: the Summary, its report, the window
@@ -138,6 +140,10 @@ inline constexpr std::string_view kGnomeHeading = "GNOME session inhibitors";
 inline constexpr std::string_view kKdeHeading = "KDE power management inhibitions";
 inline constexpr std::string_view kSourcesHeading = "Sources read";
 inline constexpr std::string_view kSettingsHeading = "logind settings";
+
+// What a source could not be read for when the reading's time limit ran out:
+// "no answer within the reading's time limit of 5 seconds".
+std::string readingTimeLimitText(std::chrono::milliseconds limit);
 
 // Source states, after the source's name.
 inline constexpr std::string_view kStateRead = "read";

@@ -57,7 +57,7 @@ void readLogind(SourceRead& source, linuxdesktop::LinuxReading& reading) {
     // Each property alone: an older logind, or another implementation, lacks some, and
     // a missing one is simply left out. Only a timeout or a lost bus ends the source.
     for (const char* name : kLogindProperties) {
-        Reply reply = call(source.bus, source.timeoutUsec, kLogindName, kLogindPath, kProperties, "Get", {kLogindManager, name});
+        Reply reply = source.ask(kLogindName, kLogindPath, kProperties, "Get", {kLogindManager, name});
         if (!reply) {
             if (reply.timedOutOrLost()) return source.failCall(std::string("Get ") + name, reply);
             continue;
@@ -65,7 +65,7 @@ void readLogind(SourceRead& source, linuxdesktop::LinuxReading& reading) {
         if (auto value = variantText(reply.message.get())) reading.logindProperties.push_back({name, std::move(*value)});
     }
     for (auto [member, answer] : {std::pair{"CanReboot", &reading.canReboot}, std::pair{"CanSuspend", &reading.canSuspend}}) {
-        Reply reply = call(source.bus, source.timeoutUsec, kLogindName, kLogindPath, kLogindManager, member);
+        Reply reply = source.ask(kLogindName, kLogindPath, kLogindManager, member);
         if (!reply) {
             if (reply.timedOutOrLost()) return source.failCall(member, reply);
             continue;

@@ -6,6 +6,8 @@
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <initializer_list>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "linux/LinuxReading.h"
+#include "linux/LinuxWords.h"
 
 namespace lullwick::linuxbus {
 
@@ -86,11 +89,30 @@ Reply call(sd_bus* bus, std::uint64_t timeoutUsec, const char* destination, cons
            const char* member, std::initializer_list<const char*> stringArgs = {});
 std::string signatureOf(sd_bus_message* message);
 
-// One source being read: its status, and the calls' shared timeout.
+// One source being read: its status, each call's timeout, and the deadline of the whole
+// reading, which its sources share.
 struct SourceRead {
     SourceStatus status;
     sd_bus* bus = nullptr;
     std::uint64_t timeoutUsec = 0;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::chrono::milliseconds timeLimit{0};  // the reading's, for the words when it runs out
+
+    // A call that waits no longer than its own timeout nor past the reading's deadline;
+    // once that has passed, no call is made and the answer says so.
+    Reply ask(const char* destination, const char* path, const char* interface, const char* member,
+              std::initializer_list<const char*> args = {}) {
+        const auto now = std::chrono::steady_clock::now();
+        Reply reply;
+        if (now < deadline) {
+            reply = call(bus, std::min(timeoutUsec, toUsec(deadline - now)), destination, path, interface, member,
+                         args);
+            if (reply || std::chrono::steady_clock::now() < deadline) return reply;
+        }
+        reply.errnoValue = ETIMEDOUT;
+        reply.errorText = linuxwords::readingTimeLimitText(timeLimit);
+        return reply;
+    }
 
     void fail(std::string detail) {
         status.state = SourceStatus::State::failed;
@@ -107,7 +129,7 @@ struct SourceRead {
     // Whether the bus name has an owner; without one the source is absent, and on a
     // failed question it is failed.
     bool hasOwner(const char* name) {
-        Reply reply = call(bus, timeoutUsec, kBusName, kBusPath, kBusName, "NameHasOwner", {name});
+        Reply reply = ask(kBusName, kBusPath, kBusName, "NameHasOwner", {name});
         if (!reply) {
             failCall("NameHasOwner", reply);
             return false;
@@ -125,7 +147,7 @@ struct SourceRead {
     // A call whose answer must have `signature`; null (and the source failed) otherwise.
     MessageHandle expect(const char* destination, const char* path, const char* interface, const char* member,
                          std::string_view signature, std::initializer_list<const char*> args = {}) {
-        Reply reply = call(bus, timeoutUsec, destination, path, interface, member, args);
+        Reply reply = ask(destination, path, interface, member, args);
         if (!reply) {
             failCall(member, reply);
             return nullptr;

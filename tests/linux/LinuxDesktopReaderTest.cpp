@@ -314,6 +314,32 @@ TEST_P(FailingSourceTest, IsFailedWithItsTextAndTheOthersAreRead) {
     EXPECT_FALSE(reading.sessionBusError);
 }
 
+// Slow answers add up no further than the reading's own time limit: what was not read
+// by then is named as not read, and what was read stands.
+TEST(ReadingTimeLimit, EndsTheReadingAndNamesWhatWasNotRead) {
+    LinuxBusFixture bus({.logind = true, .gnome = true, .kde = Kde::none});
+    bus.setLogindInhibitors({kLogindRows[0]});
+    for (int i = 0; i < 10; ++i) {
+        const std::string path = bus.addGnomeInhibitor("app" + std::to_string(i), "busy", 8);
+        bus.makeMethodSlow(Mock::gnome, "org.gnome.SessionManager.Inhibitor", "GetAppId", "s",
+                           std::chrono::milliseconds(400), path);
+    }
+    TempDir dir;
+    ReaderOptions options = isolated(dir, std::chrono::milliseconds(1000));
+    options.readingTimeLimit = std::chrono::milliseconds(1500);
+    const auto started = std::chrono::steady_clock::now();
+    const LinuxReading reading = LinuxDesktopReader(options).read();
+    // Ten answers of 0.4 s each would take 4 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2800));
+
+    EXPECT_EQ(status(reading, SourceId::logind).state, State::read);
+    EXPECT_EQ(reading.logindInhibitors.size(), 1u);
+    const SourceStatus& gnome = status(reading, SourceId::gnomeSession);
+    EXPECT_EQ(gnome.state, State::failed);
+    EXPECT_THAT(gnome.detail, ::testing::HasSubstr("no answer within the reading’s time limit of 2 seconds"));
+    EXPECT_TRUE(reading.gnomeInhibitors.empty());
+}
+
 const auto kSlow = std::chrono::milliseconds(5000);
 
 INSTANTIATE_TEST_SUITE_P(
