@@ -303,6 +303,16 @@ std::string shown(std::string_view outside, std::size_t maxBytes) {
     return out;
 }
 
+std::string capped(std::string_view outside, std::size_t maxBytes) {
+    if (outside.size() <= maxBytes) return std::string(outside);
+    std::size_t end = maxBytes;
+    // Back to the start of the character the cut would fall in.
+    while (end > 0 && (static_cast<unsigned char>(outside[end]) & 0xC0) == 0x80) --end;
+    std::string out(outside.substr(0, end));
+    out.append(kEllipsis);
+    return out;
+}
+
 void appendShownLines(std::string& out, std::string_view outside, std::size_t maxLineBytes) {
     std::size_t start = 0;
     while (start <= outside.size()) {

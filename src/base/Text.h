@@ -61,6 +61,9 @@ inline std::string decodeUtf8Lossy(const char* bytes) { return decodeUtf8Lossy(s
 inline constexpr std::size_t kShownBytes = 1024;
 void appendShown(std::string& out, std::string_view outside, std::size_t maxBytes = kShownBytes);
 std::string shown(std::string_view outside, std::size_t maxBytes = kShownBytes);
+// The text itself, cut at a character past `maxBytes` with "…" following: what JSON keeps
+// of an outside value (escaped by the writer, never rewritten).
+std::string capped(std::string_view outside, std::size_t maxBytes = kShownBytes);
 // The same for a block of lines: each line shown on its own, its line feed and its tabs
 // kept.
 void appendShownLines(std::string& out, std::string_view outside, std::size_t maxLineBytes);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/Text.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
 
@@ -20,6 +21,12 @@ Json orNull(const std::optional<T>& value) {
 }
 
 Json orNull(std::string_view text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+// Values from outside are kept as they came, escaped by the writer, up to a length.
+constexpr std::size_t kValueBytes = 4096;
+Json kept(std::string_view outside) { return text::capped(outside, kValueBytes); }
+Json keptOrNull(std::optional<std::string_view> outside) { return outside ? kept(*outside) : Json(nullptr); }
+Json keptOrNull(const std::optional<std::string>& outside) { return outside ? kept(*outside) : Json(nullptr); }
 
 std::string_view severityName(RestartSeverity severity) {
     switch (severity) {
@@ -49,10 +56,10 @@ Json pidOf(const Assertion& assertion) {
 }
 
 Json assertionTypeOf(const Assertion& assertion) {
-    return assertion.holder ? assertion.holder->what : assertion.kind.typeString();
+    return kept(assertion.holder ? assertion.holder->what : assertion.kind.typeString());
 }
 
-Json heldForOf(const Assertion& assertion) { return assertion.holder ? Json(nullptr) : orNull(assertion.timeHeld()); }
+Json heldForOf(const Assertion& assertion) { return assertion.holder ? Json(nullptr) : keptOrNull(assertion.timeHeld()); }
 
 Json heldSecondsOf(const Assertion& assertion) {
     return assertion.holder ? Json(nullptr) : orNull(summary::heldSeconds(assertion.timeHeld()));
@@ -63,18 +70,18 @@ Json summaryRow(const Assertion& assertion, const ResolvedNames& names, const Wo
     const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
     return Json{
         {"pid", pidOf(assertion)},
-        {"processName", assertion.processName()},
+        {"processName", kept(assertion.processName())},
         {"assertionType", assertionTypeOf(assertion)},
-        {"name", orNull(assertion.namedReason())},
+        {"name", keptOrNull(assertion.namedReason())},
         {"heldFor", heldForOf(assertion)},
         {"heldSeconds", heldSecondsOf(assertion)},
         {"createdForPID", orNull(assertion.createdForPID())},
-        {"createdForName", orNull(summary::createdForName(assertion, names))},
+        {"createdForName", keptOrNull(summary::createdForName(assertion, names))},
         {"headline", summary::rowTitle(assertion, lookup)},
         {"explanation", orNull(summary::rowExplanation(assertion, lookup))},
         {"action", orNull(summary::rowCallToAction(assertion, lookup))},
-        {"mode", assertion.holder ? orNull(assertion.holder->mode) : Json(nullptr)},
-        {"note", assertion.holder ? orNull(assertion.holder->note) : Json(nullptr)},
+        {"mode", assertion.holder && !assertion.holder->mode.empty() ? kept(assertion.holder->mode) : Json(nullptr)},
+        {"note", assertion.holder ? keptOrNull(assertion.holder->note) : Json(nullptr)},
     };
 }
 
@@ -96,14 +103,14 @@ Json blockedKinds(const Assertion& assertion) {
 Json listedEntry(const Assertion& assertion) {
     return Json{
         {"pid", assertion.pid},
-        {"processName", assertion.processName()},
-        {"assertionID", assertion.assertionID()},
-        {"assertionType", assertion.kind.typeString()},
-        {"name", orNull(assertion.namedReason())},
-        {"heldFor", orNull(assertion.timeHeld())},
+        {"processName", kept(assertion.processName())},
+        {"assertionID", kept(assertion.assertionID())},
+        {"assertionType", kept(assertion.kind.typeString())},
+        {"name", keptOrNull(assertion.namedReason())},
+        {"heldFor", keptOrNull(assertion.timeHeld())},
         {"heldSeconds", orNull(summary::heldSeconds(assertion.timeHeld()))},
         {"createdForPID", orNull(assertion.createdForPID())},
-        {"extras", orNull(assertion.extras())},
+        {"extras", keptOrNull(assertion.extras())},
         {"blocks", blockedKinds(assertion)},
     };
 }
@@ -114,14 +121,14 @@ Json filedRow(const Assertion& assertion) {
     return Json{
         {"source", holder.source},
         {"pid", orNull(holder.pid)},
-        {"processName", assertion.processName()},
-        {"assertionType", holder.what},
-        {"name", orNull(assertion.namedReason())},
-        {"mode", orNull(holder.mode)},
+        {"processName", kept(assertion.processName())},
+        {"assertionType", kept(holder.what)},
+        {"name", keptOrNull(assertion.namedReason())},
+        {"mode", holder.mode.empty() ? Json(nullptr) : kept(holder.mode)},
         {"blocks", blockedKinds(assertion)},
         {"expectedHelper", holder.expectedHelper},
-        {"headline", holder.title},
-        {"note", orNull(holder.note)},
+        {"headline", kept(holder.title)},
+        {"note", keptOrNull(holder.note)},
     };
 }
 

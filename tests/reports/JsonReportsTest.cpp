@@ -10,6 +10,7 @@
 #include "../tools/SchemaCheck.h"
 #include "Builders.h"
 #include "linux/LinuxFiling.h"
+#include "base/Text.h"
 #include "reports/JsonReports.h"
 #include "reports/RestartPresentation.h"
 
@@ -161,6 +162,19 @@ TEST(JsonSummary, TextThatIsNotUtf8StillGivesAValidDocument) {
     const std::string text = jsonreports::summary(snapshot, {}, "x.txt", kUsEnglishUtc);
     const Json doc = parsed(text);
     EXPECT_EQ(doc["kinds"][1]["blockers"][0]["processName"], "bad\xEF\xBF\xBD-name");
+}
+
+// JSON keeps an outside value as it came, escaped, never rewritten; only its length is
+// bounded. The texts made for the screen (the headline) are the screen's.
+TEST(JsonSummary, OutsideValuesAreKeptExactlyUpToALength) {
+    AssertionsSnapshot snapshot = makeSnapshot(
+        {{7, "evil\x1b[2J", "PreventSystemSleep", "00:00:01", std::string(64 * 1024, 'r')}});
+    const std::string text = jsonreports::summary(snapshot, {}, "x.txt", kUsEnglishUtc);
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);  // escaped in the document
+    const Json row = parsed(text)["kinds"][1]["blockers"][0];
+    EXPECT_EQ(row["processName"], "evil\x1b[2J");
+    EXPECT_EQ(row["name"].get<std::string>(), std::string(4096, 'r') + "\u2026");
+    EXPECT_EQ(row["headline"].get<std::string>().size(), text::kShownBytes + 3);
 }
 
 TEST(JsonDetails, LinuxSectionsAndRowsAsFiled) {
