@@ -161,8 +161,61 @@ void BM_BareBusCalls(benchmark::State& state) {
     }
 }
 
+// A long GNOME list: the reader's questions go out side by side; the bare calls one by one.
+constexpr int kLongList = 2000;
+
+struct LongList {
+    LinuxBusFixture bus{{.logind = true, .gnome = true, .kde = LinuxBusFixture::Kde::none}};
+    std::vector<std::string> paths;
+    lullwick::linuxbus::ReaderOptions options;
+
+    LongList() {
+        for (int i = 0; i < kLongList; ++i) paths.push_back(bus.addGnomeInhibitor("app" + std::to_string(i), "busy", 8));
+        options.procRoot = bus.directory() / "long" / "proc";
+        options.applicationDirs = {bus.directory() / "long" / "applications"};
+        options.readingTimeLimit = std::chrono::seconds(60);
+        fs::create_directories(options.procRoot);
+    }
+};
+
+LongList& longList() {
+    static LongList instance;
+    return instance;
+}
+
+void BM_LongGnomeListRead(benchmark::State& state) {
+    const lullwick::linuxbus::LinuxDesktopReader reader(longList().options);
+    for (auto _ : state) {
+        auto reading = reader.read();
+        if (reading.gnomeInhibitors.size() != static_cast<std::size_t>(kLongList)) {
+            state.SkipWithError("the GNOME list is incomplete");
+            break;
+        }
+        benchmark::DoNotOptimize(reading);
+    }
+}
+
+void BM_LongGnomeListOneByOne(benchmark::State& state) {
+    LongList& list = longList();
+    for (auto _ : state) {
+        sd_bus* raw = nullptr;
+        if (sd_bus_open_user(&raw) < 0) {
+            state.SkipWithError("no session bus");
+            break;
+        }
+        std::unique_ptr<sd_bus, BusDeleter> session(raw);
+        for (const std::string& path : list.paths) {
+            for (const char* member : {"GetAppId", "GetReason", "GetFlags"}) {
+                bareCall(raw, "org.gnome.SessionManager", path.c_str(), "org.gnome.SessionManager.Inhibitor", member);
+            }
+        }
+    }
+}
+
 BENCHMARK(BM_FullRead)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_BareBusCalls)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LongGnomeListRead)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LongGnomeListOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

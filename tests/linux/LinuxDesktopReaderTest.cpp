@@ -314,6 +314,27 @@ TEST_P(FailingSourceTest, IsFailedWithItsTextAndTheOthersAreRead) {
     EXPECT_FALSE(reading.sessionBusError);
 }
 
+// A list longer than the questions allowed in flight at once is read whole, in its order.
+TEST(GnomeQuestions, ALongListIsReadWholeInOrder) {
+    LinuxBusFixture bus({.logind = true, .gnome = true, .kde = Kde::none});
+    std::vector<std::string> paths;
+    for (int i = 0; i < 150; ++i) {
+        paths.push_back(bus.addGnomeInhibitor("app" + std::to_string(i), "reason " + std::to_string(i), 4u + 4u * (i % 2)));
+    }
+    TempDir dir;
+    const LinuxReading reading = LinuxDesktopReader(isolated(dir)).read();
+    ASSERT_EQ(status(reading, SourceId::gnomeSession).state, State::read) << status(reading, SourceId::gnomeSession).detail;
+    ASSERT_EQ(reading.gnomeInhibitors.size(), paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(i);
+        const GnomeInhibitor& row = reading.gnomeInhibitors[i];
+        EXPECT_EQ(row.objectPath, paths[i]);
+        EXPECT_EQ(row.appId, "app" + std::to_string(i));
+        EXPECT_EQ(row.reason, "reason " + std::to_string(i));
+        EXPECT_EQ(row.flags, 4u + 4u * (i % 2));
+    }
+}
+
 // Slow answers add up no further than the reading's own time limit: what was not read
 // by then is named as not read, and what was read stands.
 TEST(ReadingTimeLimit, EndsTheReadingAndNamesWhatWasNotRead) {
@@ -325,11 +346,12 @@ TEST(ReadingTimeLimit, EndsTheReadingAndNamesWhatWasNotRead) {
                            std::chrono::milliseconds(400), path);
     }
     TempDir dir;
-    ReaderOptions options = isolated(dir, std::chrono::milliseconds(1000));
+    ReaderOptions options = isolated(dir, std::chrono::milliseconds(3000));
     options.readingTimeLimit = std::chrono::milliseconds(1500);
     const auto started = std::chrono::steady_clock::now();
     const LinuxReading reading = LinuxDesktopReader(options).read();
-    // Ten answers of 0.4 s each would take 4 s.
+    // Ten answers of 0.4 s each, one after another in the mock, would take 4 s; each
+    // question alone would wait up to 3 s.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2800));
 
     EXPECT_EQ(status(reading, SourceId::logind).state, State::read);
