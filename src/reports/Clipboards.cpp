@@ -150,8 +150,9 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
             lines.push_back("  " + text::shown(piece, kRestartDetailLineBytes));
         }
         if (finding.advice) lines.push_back("  → " + text::shown(*finding.advice, kRestartDetailLineBytes));
-        if (restartpresentation::isStallCard(*analysis, finding) && analysis->decodedStallProcess) {
-            lines.push_back(std::string(analysis->words->decodedReportPrefix) + text::shown(*analysis->decodedStallProcess));
+        const std::optional<std::string> decoded = restartpresentation::decodedLine(*analysis);
+        if (restartpresentation::isStallCard(*analysis, finding) && decoded) {
+            lines.push_back(std::string(analysis->words->decodedReportPrefix) + text::shown(*decoded));
         }
         lines.emplace_back();
     }

@@ -24,6 +24,14 @@ bool isStallCard(const RestartAnalysis& analysis, const RestartFinding& finding)
     return finding.source == analysis.words->decodeCardSource;
 }
 
+std::optional<std::string> decodedLine(const RestartAnalysis& analysis) {
+    if (!analysis.decodedStallProcess) return std::nullopt;
+    for (const RestartFinding& finding : analysis.findings) {
+        if (isStallCard(analysis, finding) && finding.detail == *analysis.decodedStallProcess) return std::nullopt;
+    }
+    return analysis.decodedStallProcess;
+}
+
 std::string_view severityWord(RestartSeverity severity) {
     switch (severity) {
         case RestartSeverity::likely:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,8 @@ std::string_view severityWord(RestartSeverity severity);
 // The card that carries the action of reading the last shutdown's stall, as the
 // analysis's words name its source.
 bool isStallCard(const RestartAnalysis& analysis, const RestartFinding& finding);
+// The decoded line to show under that card: absent when there is none, or when the card
+// says the same already (a record that only tells whether it could be read).
+std::optional<std::string> decodedLine(const RestartAnalysis& analysis);
 
 }  // namespace lullwick::restartpresentation

@@ -241,8 +241,8 @@ RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool
         screen.cards.push_back(std::move(card));
     }
 
-    if (analysis->decodedStallProcess) {
-        screen.stall.decodedLine = std::string(words.decodedPrefix) + text::shown(*analysis->decodedStallProcess);
+    if (const std::optional<std::string> decoded = restartpresentation::decodedLine(*analysis)) {
+        screen.stall.decodedLine = std::string(words.decodedPrefix) + text::shown(*decoded);
     }
     screen.stall.decodeSpinner = isDecoding;
     screen.stall.decodeEnabled = !isDecoding;
