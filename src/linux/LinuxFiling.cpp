@@ -389,9 +389,8 @@ std::string logindTable(const LinuxReading& reading) {
                         std::to_string(row.pid), process && process->comm ? *process->comm : std::string(words::kNotAvailable), row.what,
                         row.why, row.mode});
     }
-    // systemd-inhibit's own closing line, word for word.
-    return table(rows) + "\n" + std::to_string(reading.logindInhibitors.size()) + " " + std::string(words::kInhibitors) +
-           std::string(words::kListedTail);
+    // systemd-inhibit's closing line, in the singular for one ("1 inhibitor listed.").
+    return table(rows) + "\n" + listedCount(reading.logindInhibitors.size(), words::kInhibitor, words::kInhibitors);
 }
 
 std::vector<std::string> sourceLines(const LinuxReading& reading) {
