@@ -5,6 +5,7 @@
 #include <set>
 
 #include "linux/ProcessAttribution.h"
+#include "linux/LinuxWords.h"
 #include "linux/ServiceReaders.h"
 
 namespace lullwick::linuxbus {
@@ -43,8 +44,8 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
             Connection system = connectBus(true, m_options.callTimeout);
             SourceRead logind = makeSource(SourceId::logind, system.bus.get());
             if (!system.bus) {
-                reading.systemBusError = system.error;
-                logind.fail(system.error);
+                reading.systemBusError = linuxwords::busUnreachable(true, system.errnoValue);
+                logind.fail(*reading.systemBusError);
             } else {
                 readLogind(logind, reading);
             }
@@ -61,7 +62,7 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
             SourceRead gnome = makeSource(SourceId::gnomeSession, session.bus.get());
             SourceRead kde = makeSource(SourceId::kdePowerDevil, session.bus.get());
             if (!session.bus) {
-                reading.sessionBusError = session.error;
+                reading.sessionBusError = linuxwords::busUnreachable(false, session.errnoValue);
                 gnome.status.state = SourceStatus::State::absent;
                 kde.status.state = SourceStatus::State::absent;
             } else {

@@ -403,6 +403,11 @@ std::vector<std::string> sourceLines(const LinuxReading& reading) {
                 if (!status.detail.empty()) line += " (" + status.detail + ")";
                 break;
             case SourceStatus::State::absent:
+                // Without the session's bus, the desktop's sources could not be looked for.
+                if (reading.sessionBusError && status.id != SourceId::logind) {
+                    line += std::string(words::kStateNotCheckedPrefix) + *reading.sessionBusError;
+                    break;
+                }
                 line += words::kStateAbsent;
                 break;
             case SourceStatus::State::failed:
@@ -411,9 +416,7 @@ std::vector<std::string> sourceLines(const LinuxReading& reading) {
         }
         lines.push_back(std::move(line));
     }
-    if (reading.sessionBusError) {
-        lines.push_back(std::string(words::kNoSessionBusPrefix) + *reading.sessionBusError);
-    }
+
     return lines;
 }
 
@@ -424,7 +427,9 @@ std::optional<std::string> readingError(const LinuxReading& reading) {
         if (message.back() != '.') message += '.';
         return std::string(prefix) + message;
     };
-    if (reading.systemBusError) return sentence(words::kNoSystemBusPrefix, *reading.systemBusError);
+    if (reading.systemBusError) {
+        return std::string(words::kNoLogindPrefix) + *reading.systemBusError + "." + std::string(words::kNoLogindAdvice);
+    }
     const SourceStatus* logind = statusOf(reading, SourceId::logind);
     if (!logind || logind->state == SourceStatus::State::absent) {
         return sentence(words::kNoSystemBusPrefix, std::string(words::kNoLogindOnBus));

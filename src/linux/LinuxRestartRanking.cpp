@@ -371,7 +371,7 @@ std::vector<UnseenEvidence> unseenEvidence(const LinuxRestartEvidence& evidence)
         const LinuxReading& reading = *evidence.reading;
         const SourceStatus* logind = sourceOf(reading, SourceId::logind);
         if (reading.systemBusError) {
-            add(words::kUnseenLogind, std::string(words::kNoSystemBus) + ": " + text::shown(*reading.systemBusError, 512));
+            add(words::kUnseenLogind, text::shown(*reading.systemBusError, 512));
         } else if (logind == nullptr || logind->state == SourceStatus::State::absent) {
             add(words::kUnseenLogind, std::string(words::kLogindMissing));
         } else if (logind->state == SourceStatus::State::failed) {
@@ -379,7 +379,7 @@ std::vector<UnseenEvidence> unseenEvidence(const LinuxRestartEvidence& evidence)
         }
         const SourceStatus* gnome = sourceOf(reading, SourceId::gnomeSession);
         if (reading.sessionBusError) {
-            add(words::kUnseenGnome, std::string(words::kNoSessionBus) + ": " + text::shown(*reading.sessionBusError, 512));
+            add(words::kUnseenGnome, text::shown(*reading.sessionBusError, 512));
         } else if (gnome != nullptr && gnome->state == SourceStatus::State::failed) {
             add(words::kUnseenGnome, text::shown(gnome->detail, 512));
         }

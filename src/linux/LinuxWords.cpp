@@ -1,5 +1,7 @@
 #include "linux/LinuxWords.h"
 
+#include <cerrno>
+
 #include "linux/LinuxDetailsLines.h"
 #include "linux/LinuxRestartWords.h"
 #include "model/Words.h"
@@ -11,6 +13,23 @@ std::string linuxwords::readingTimeLimitText(std::chrono::milliseconds limit) {
     const auto seconds = (limit.count() + 999) / 1000;
     return "no answer within the reading’s time limit of " + std::to_string(seconds) +
            (seconds == 1 ? " second" : " seconds");
+}
+
+std::string linuxwords::busUnreachable(bool systemBus, int error) {
+    const std::string bus = systemBus ? "system bus" : "desktop session bus";
+    switch (error) {
+        case ENOMEDIUM:  // no address is set for it
+        case ENOENT:     // its socket is not there
+        case ECONNREFUSED:
+            return "this session has no " + bus;
+        case ETIMEDOUT:
+            return "the " + bus + " didn’t answer in time";
+        case EACCES:
+        case EPERM:
+            return "this session may not use the " + bus;
+        default:
+            return "the " + bus + " couldn’t be reached";
+    }
 }
 
 const Words& linuxWords() {

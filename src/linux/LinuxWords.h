@@ -14,6 +14,12 @@ inline constexpr std::string_view kReading = "Reading the power services…";
 inline constexpr std::string_view kClickRefresh = "Click Refresh to read the power services.";
 
 // ---- Errors ----------------------------------------------------------------------------
+// When the system bus could not be reached: then what is missing, a full stop and the advice.
+inline constexpr std::string_view kNoLogindPrefix = "Lullwick can’t reach systemd-logind: ";
+inline constexpr std::string_view kNoLogindAdvice = " Run Lullwick inside your desktop session.";
+// What a bus that could not be reached is missing, in plain words, by the errno of the
+// attempt: "this session has no system bus".
+std::string busUnreachable(bool systemBus, int error);
 // Followed by the bus's own message and a full stop.
 inline constexpr std::string_view kNoAnswer = "no answer";  // when the bus gave no message
 inline constexpr std::string_view kNoLogindOnBus = "nothing on the system bus answers as org.freedesktop.login1";
@@ -149,7 +155,8 @@ std::string readingTimeLimitText(std::chrono::milliseconds limit);
 inline constexpr std::string_view kStateRead = "read";
 inline constexpr std::string_view kStateAbsent = "not running";
 inline constexpr std::string_view kStateFailedPrefix = "couldn’t be read: ";
-inline constexpr std::string_view kNoSessionBusPrefix = "no desktop session bus: ";
+// GNOME and KDE when the desktop session's bus could not be reached: then why.
+inline constexpr std::string_view kStateNotCheckedPrefix = "not checked: ";
 
 }  // namespace lullwick::linuxwords
 

@@ -33,21 +33,21 @@ std::uint64_t toUsec(std::chrono::nanoseconds d) {
 Connection connectBus(bool system, std::chrono::milliseconds timeout) {
     sd_bus* raw = nullptr;
     int r = system ? sd_bus_open_system(&raw) : sd_bus_open_user(&raw);
-    if (r < 0) return {nullptr, errnoText(r)};
+    if (r < 0) return {nullptr, -r};
     BusHandle bus(raw);
     const auto deadline = Clock::now() + timeout;
     while ((r = sd_bus_is_ready(bus.get())) == 0) {
-        if (sd_bus_is_open(bus.get()) <= 0) return {nullptr, errnoText(ENOTCONN)};
+        if (sd_bus_is_open(bus.get()) <= 0) return {nullptr, ENOTCONN};
         r = sd_bus_process(bus.get(), nullptr);
-        if (r < 0) return {nullptr, errnoText(r)};
+        if (r < 0) return {nullptr, -r};
         if (r > 0) continue;
         const auto now = Clock::now();
-        if (now >= deadline) return {nullptr, errnoText(ETIMEDOUT)};
+        if (now >= deadline) return {nullptr, ETIMEDOUT};
         r = sd_bus_wait(bus.get(), toUsec(deadline - now));
-        if (r < 0) return {nullptr, errnoText(r)};
+        if (r < 0) return {nullptr, -r};
     }
-    if (r < 0) return {nullptr, errnoText(r)};
-    return {std::move(bus), {}};
+    if (r < 0) return {nullptr, -r};
+    return {std::move(bus), 0};
 }
 
 Reply call(sd_bus* bus, std::uint64_t timeoutUsec, const char* destination, const char* path, const char* interface,

@@ -53,7 +53,7 @@ std::uint64_t toUsec(std::chrono::nanoseconds d);
 
 struct Connection {
     BusHandle bus;
-    std::string error;
+    int errnoValue = 0;  // why it could not be made
 };
 // The system or the session bus, connected and greeted within `timeout`.
 Connection connectBus(bool system, std::chrono::milliseconds timeout);

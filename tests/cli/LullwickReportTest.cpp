@@ -276,7 +276,8 @@ TEST_F(LullwickReport, LiveReadWithoutASystemBusFailsWithOneSentence) {
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.standardOutput, "");
         EXPECT_EQ(result.standardError,
-                  "Couldn’t reach the system’s power service (systemd-logind): No such file or directory.\n");
+                  "Lullwick can’t reach systemd-logind: this session has no system bus. Run Lullwick inside your "
+                  "desktop session.\n");
     }
 }
 

@@ -472,8 +472,8 @@ TEST_P(NoSystemBusTest, SaysSoAndStillReadsTheSessionBus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, NoSystemBusTest,
-                         ::testing::Values(NoSystemBusCase{"NoSocket", false, "No such file or directory"},
-                                           NoSystemBusCase{"SilentListener", true, "Connection timed out"}),
+                         ::testing::Values(NoSystemBusCase{"NoSocket", false, "this session has no system bus"},
+                                           NoSystemBusCase{"SilentListener", true, "the system bus didn’t answer in time"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct NoSessionCase {

@@ -191,9 +191,10 @@ TEST(Attribution, ARowWithoutAnyNameStillHasOne) {
 
 TEST(ReadingError, OnlyWhenLogindCouldNotBeRead) {
     LinuxReading noBus = baseReading();
-    noBus.systemBusError = "No such file or directory";
+    noBus.systemBusError = "this session has no system bus";
     EXPECT_EQ(readingError(noBus),
-              "Couldn’t reach the system’s power service (systemd-logind): No such file or directory.");
+              "Lullwick can’t reach systemd-logind: this session has no system bus. Run Lullwick inside your desktop "
+              "session.");
 
     LinuxReading absent = baseReading(SourceStatus::State::read);
     absent.sources[0].state = SourceStatus::State::absent;

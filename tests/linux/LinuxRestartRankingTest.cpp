@@ -262,15 +262,15 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              LinuxReading blind;
              blind.sources = {{SourceId::logind, State::absent, ""}, {SourceId::gnomeSession, State::absent, ""},
                               {SourceId::kdePowerDevil, State::absent, ""}};
-             blind.systemBusError = "Could not connect: No such file or directory";
-             blind.sessionBusError = "Cannot autolaunch D-Bus without X11 $DISPLAY";
+             blind.systemBusError = "this session has no system bus";
+             blind.sessionBusError = "this session has no desktop session bus";
              e.reading = blind;
              e.packageLocks = PackageLockScan{false, "/proc/locks: Permission denied", {}, {}, 0};
              e.files->unreadable = {"/run/reboot-required.pkgs: not a regular file"};
          },
          {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
-           {"• logind's locks and sessions: no system bus: Could not connect: No such file or directory\n"
-            "• GNOME's list of busy apps: no session bus: Cannot autolaunch D-Bus without X11 $DISPLAY\n"
+           {"• logind's locks and sessions: this session has no system bus\n"
+            "• GNOME's list of busy apps: this session has no desktop session bus\n"
             "• who holds the package manager's lock: /proc/locks: Permission denied\n"
             "• the update files: /run/reboot-required.pkgs: not a regular file"}}}},
         {"nothing read at all",

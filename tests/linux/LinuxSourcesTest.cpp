@@ -130,7 +130,9 @@ TEST(LinuxSourcesWithoutABus, NothingIsAnAllClearAndTheSummaryFailsPlainly) {
 
     const auto summary = LinuxAssertionSource().readAssertions();
     ASSERT_FALSE(summary.ok());
-    EXPECT_TRUE(text::startsWith(summary.error(), "Couldn’t reach the system’s power service (systemd-logind): "))
+    EXPECT_EQ(summary.error(),
+              "Lullwick can’t reach systemd-logind: this session has no system bus. Run Lullwick inside your desktop "
+              "session.")
         << summary.error();
 
     LinuxRestartSource::Options options;
