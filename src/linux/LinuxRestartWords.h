@@ -22,10 +22,10 @@ inline constexpr std::string_view kAnalyzing = "Reading logind, the desktop sess
 // the plain all-clear.
 inline constexpr std::string_view kVerdictIncomplete =
     "No restart blocker found in what could be read, but some evidence could not be seen.";
-inline constexpr std::string_view kCaveatTitle = "What this can't see";
+inline constexpr std::string_view kCaveatTitle = "What this can’t see";
 inline constexpr std::string_view kCaveat =
     "Nothing on Linux names the restart blocker with certainty, so this ranks evidence rather than "
-    "giving one guaranteed answer. An app that never tells the desktop it is busy can't be seen "
+    "giving one guaranteed answer. An app that never tells the desktop it is busy can’t be seen "
     "here, and the previous shutdown can only be read by members of the adm or systemd-journal "
     "groups.";
 
@@ -33,14 +33,14 @@ inline constexpr std::string_view kCaveat =
 inline constexpr std::string_view kShutdownCardTitle = "Previous shutdown";
 inline constexpr std::string_view kReadLastShutdown = "Read last shutdown";
 inline constexpr std::string_view kReadAgain = "Read again";
-inline constexpr std::string_view kReadingShutdown = "Reading the previous boot's journal…";
-inline constexpr std::string_view kJournalReadable = "The previous boot's journal can be read.";
+inline constexpr std::string_view kReadingShutdown = "Reading the previous boot’s journal…";
+inline constexpr std::string_view kJournalReadable = "The previous boot’s journal can be read.";
 inline constexpr std::string_view kJournalPartlyReadable =
-    "Only your own part of the journal can be read; the system's part is hidden from you.";
+    "Only your own part of the journal can be read; the system’s part is hidden from you.";
 inline constexpr std::string_view kJournalNotReadable = "The system journal is not readable to you.";
 inline constexpr std::string_view kNoPreviousShutdown =
     "There is no record of a previous shutdown: the journal holds no earlier boot.";
-inline constexpr std::string_view kJournalFailedPrefix = "Couldn't read the journal: ";
+inline constexpr std::string_view kJournalFailedPrefix = "Couldn’t read the journal: ";
 inline constexpr std::string_view kJournalOutputUnreadable = "The journal’s output could not be read.";
 inline constexpr std::string_view kNothingSlow = "No unit took longer than 10 seconds to stop.";
 inline constexpr std::string_view kHeldUpPrefix = "What held up the last shutdown: ";
@@ -106,11 +106,11 @@ inline constexpr std::string_view kBlockAdvice =
     "Let it finish, or close the program that holds the lock, then restart.";
 inline constexpr std::string_view kPackageKitTitle = "Software updates are installing right now";
 inline constexpr std::string_view kPackageKitAdvice =
-    "Don't interrupt it: let the update finish, then restart. Cutting an update off midway can "
+    "Don’t interrupt it: let the update finish, then restart. Cutting an update off midway can "
     "leave software half installed or the system unable to start.";
 inline constexpr std::string_view kFirmwareTitle = "A firmware update is running right now";
 inline constexpr std::string_view kFirmwareAdvice =
-    "Don't interrupt it and keep the power on: let the update finish, then restart. Cutting a "
+    "Don’t interrupt it and keep the power on: let the update finish, then restart. Cutting a "
     "firmware update off can leave the device unusable.";
 
 // ---- Likely: the package manager's lock ----
@@ -202,7 +202,7 @@ inline constexpr std::string_view kShutdownTitleHead = "The last shutdown waited
 inline constexpr std::string_view kShutdownTitleFor = " for ";
 inline constexpr std::string_view kShutdownTitleTimedOut = "A stop timed out during the last shutdown";
 inline constexpr std::string_view kShutdownTitleDelay = "The last shutdown waited for a delay lock to time out";
-inline constexpr std::string_view kShutdownSlowestHead = "In the previous boot's journal, ";
+inline constexpr std::string_view kShutdownSlowestHead = "In the previous boot’s journal, ";
 inline constexpr std::string_view kShutdownSlowestMid = " took ";
 inline constexpr std::string_view kShutdownSlowestTail = " to stop.";
 inline constexpr std::string_view kShutdownOthersHead = "\n\nAlso over 10 seconds:\n\n";
@@ -223,7 +223,7 @@ inline std::string shutdownAdvice(std::string_view unit, bool userUnit) {
     return advice;
 }
 inline constexpr std::string_view kShutdownDelayAdvice =
-    "If every shutdown waits like this, look at what the program named in logind's line is doing "
+    "If every shutdown waits like this, look at what the program named in logind’s line is doing "
     "when you restart.";
 
 // ---- For reference: a restart is due ----
@@ -256,12 +256,12 @@ inline constexpr std::string_view kUnseenDetailHead =
     "restart:\n\n";
 inline constexpr std::string_view kUnseenAdvice =
     "Treat the result as incomplete. Fix what is named above if you can, then analyze again.";
-inline constexpr std::string_view kUnseenLogind = "logind's locks and sessions";
-inline constexpr std::string_view kUnseenGnome = "GNOME's list of busy apps";
-inline constexpr std::string_view kUnseenPackageLock = "who holds the package manager's lock";
+inline constexpr std::string_view kUnseenLogind = "logind’s locks and sessions";
+inline constexpr std::string_view kUnseenGnome = "GNOME’s list of busy apps";
+inline constexpr std::string_view kUnseenPackageLock = "who holds the package manager’s lock";
 inline constexpr std::string_view kUnseenFiles = "the update files";
 inline constexpr std::string_view kUnseenJournal = "the previous shutdown";
-inline constexpr std::string_view kUnseenJournalSystem = "the system's part of the previous shutdown";
+inline constexpr std::string_view kUnseenJournalSystem = "the system’s part of the previous shutdown";
 inline constexpr std::string_view kNotRead = "not read";
 inline constexpr std::string_view kLogindMissing = "logind is not on the system bus";
 inline constexpr std::string_view kUnseenSeparator = ": ";

@@ -65,7 +65,7 @@ inline constexpr std::string_view kWhereToLookNextText =
 inline constexpr std::string_view kSystemMonitorTip =
     "Tip: rows from GNOME and KDE name an application but no PID; look for it by name in the system "
     "monitor. A command run under systemd-inhibit holds its lock until that command ends.";
-inline constexpr std::string_view kBlindSpotsTitle = "What this can't see";
+inline constexpr std::string_view kBlindSpotsTitle = "What this can’t see";
 inline constexpr std::string_view kBlindSpotsText =
     "Some ways of keeping the screen on aren’t listed by any of these services: a Wayland app’s "
     "idle-inhibit request, a program that suspends the X11 screensaver, and the idle daemons of "

@@ -79,33 +79,33 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
     const auto reading = [](LinuxRestartEvidence& e) -> LinuxReading& { return *e.reading; };
     const std::vector<RankCase> cases{
         {"nothing held, everything seen: no finding at all", [](LinuxRestartEvidence&) {}, {}},
-        {"PackageKit's block lock says never to interrupt",
+        {"PackageKit’s block lock says never to interrupt",
          [&](LinuxRestartEvidence& e) {
              reading(e).logindInhibitors = {lock("shutdown:idle", "PackageKit", "Package Update in Progress", "block", 0, 1234)};
          },
          {{RestartSeverity::likely, "Shutdown lock", "Software updates are installing right now",
            {"PackageKit (PID 1234, packagekitd) holds a lock that tells logind not to shut down or restart.",
             "Its reason: “Package Update in Progress”.", "It runs as root, so a restart will ask for an administrator password"},
-           {}, "Don't interrupt it"}}},
-        {"fwupd's block lock",
+           {}, "Don’t interrupt it"}}},
+        {"fwupd’s block lock",
          [&](LinuxRestartEvidence& e) {
              reading(e).logindInhibitors = {lock("shutdown:sleep:idle", "fwupd", "Firmware Update in Progress", "block", 0, 900)};
          },
          {{RestartSeverity::likely, "Shutdown lock", "A firmware update is running right now",
            {"fwupd (PID 900) holds", "“Firmware Update in Progress”"}, {}, "keep the power on"}}},
-        {"the user's own systemd-inhibit asks no password",
+        {"the user’s own systemd-inhibit asks no password",
          [&](LinuxRestartEvidence& e) {
              reading(e).logindInhibitors = {lock("shutdown", "sleep 600", "Unknown reason", "block", 1000, 4000),
                                             lock("sleep:idle", "caffeine", "Video", "block", 1000, 4001)};
          },
          {{RestartSeverity::likely, "Shutdown lock", "sleep 600 is blocking restarts right now",
            {"sleep 600 (PID 4000) holds", "“Unknown reason”."}, {"It runs as", "caffeine"}, "close the program"}}},
-        {"gnome-session's own row is left out while GNOME's list is read",
+        {"gnome-session’s own row is left out while GNOME’s list is read",
          [&](LinuxRestartEvidence& e) {
              reading(e).logindInhibitors = {lock("shutdown:sleep", "alice", "user session inhibited", "block", 1000, 2001)};
          },
          {}},
-        {"the row stands in for GNOME's list when that could not be read",
+        {"the row stands in for GNOME’s list when that could not be read",
          [&](LinuxRestartEvidence& e) {
              reading(e).logindInhibitors = {lock("shutdown:sleep", "alice", "user session inhibited", "block", 1000, 2001)};
              reading(e).sources[1] = {SourceId::gnomeSession, State::failed, "org.freedesktop.DBus.Error.NoReply: Did not receive a reply"};
@@ -113,7 +113,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
          {{RestartSeverity::likely, "Shutdown lock", "alice is blocking restarts right now",
            {"alice (PID 2001, gnome-session-b)", "“user session inhibited”"}},
           {RestartSeverity::info, "Not checked", "Some evidence could not be read",
-           {"• GNOME's list of busy apps: org.freedesktop.DBus.Error.NoReply: Did not receive a reply"}}}},
+           {"• GNOME’s list of busy apps: org.freedesktop.DBus.Error.NoReply: Did not receive a reply"}}}},
         {"a delay lock of unattended-upgrades",
          [&](LinuxRestartEvidence& e) {
              reading(e).logindInhibitors = {
@@ -133,7 +133,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
          {{RestartSeverity::possible, "Shutdown delay", "2 programs can delay a restart",
            {"• libvirt (PID 600): “Virtual machines need to be saved”\n• ModemManager (PID 601)", "logind waits for them only a limited time (its InhibitDelayMaxSec setting)"},
            {"unattended-upgrades"}}}},
-        {"GNOME's apps with the logout flag",
+        {"GNOME’s apps with the logout flag",
          [&](LinuxRestartEvidence& e) {
              reading(e).gnomeInhibitors = {{"/org/gnome/SessionManager/Inhibitor1", "org.gnome.TextEditor", "There are unsaved documents", 1},
                                            {"/org/gnome/SessionManager/Inhibitor2", "firefox", "video-playing", 8},
@@ -142,7 +142,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
          {{RestartSeverity::likely, "GNOME session", "GNOME will list 2 apps as busy or with unsaved work",
            {"• org.gnome.TextEditor: “There are unsaved documents”\n• /usr/bin/transmission-gtk: no reason given"},
            {"firefox"}}}},
-        {"another user logged in twice; the greeter and the user's own sessions do not count",
+        {"another user logged in twice; the greeter and the user’s own sessions do not count",
          [&](LinuxRestartEvidence& e) {
              reading(e).sessions = {{"c1", 120, "gdm", "seat0", "/s/c1"},      {"2", 1000, "alice", "seat0", "/s/2"},
                                     {"5", 1001, "bob", "", "/s/5"},            {"6", 1001, "bob", "", "/s/6"},
@@ -155,7 +155,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              reading(e).sessions = {{"5", 1001, "bob", "", "/s/5"}, {"8", 0, "root", "", "/s/8"}};
          },
          {{RestartSeverity::likely, "Other users", "Other users are logged in", {"• bob\n• root"}, {"sessions)"}}}},
-        {"apt-get holds the package manager's locks",
+        {"apt-get holds the package manager’s locks",
          [](LinuxRestartEvidence& e) {
              LockHolder a{"/var/lib/dpkg/lock-frontend", "POSIX", "WRITE", 4242, "apt-get", "apt-get install -y vim", {4300}};
              LockHolder b{"/var/lib/dpkg/lock", "POSIX", "WRITE", 4242, "apt-get", "apt-get install -y vim", {}};
@@ -203,7 +203,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.previousShutdown = shutdown;
          },
          {{RestartSeverity::possible, "Previous shutdown", "The last shutdown waited 1 minute 35 seconds for foo.service",
-           {"In the previous boot's journal, foo.service took 1 minute 35 seconds to stop.",
+           {"In the previous boot’s journal, foo.service took 1 minute 35 seconds to stop.",
             "Also over 10 seconds:\n\n• bar.service: 12 seconds",
             "Timed out and were killed:\n\n• foo.service: State 'stop-sigterm' timed out. Killing.",
             "logind waited for a delay lock until its timeout:\n\n• Delay lock is active (UID 0/root, PID 812/unattended-upgr)"},
@@ -216,7 +216,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
          },
          {{RestartSeverity::possible, "Previous shutdown", "The last shutdown waited 40 seconds for pipewire.service (user bob)",
            {"pipewire.service (user bob) took 40 seconds"}, {}, "“journalctl --user -b -1 -u pipewire.service”"}}},
-        {"only logind's wait for a delay lock",
+        {"only logind’s wait for a delay lock",
          [](LinuxRestartEvidence& e) {
              PreviousShutdown shutdown = journalRead({stop("a.service", 1s)});
              shutdown.record.delayLocks = {{Timestamp{}, "Delay lock is active (UID 1000/alice, PID 77/steam) but inhibitor timeout is reached."}};
@@ -224,7 +224,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
          },
          {{RestartSeverity::possible, "Previous shutdown", "The last shutdown waited for a delay lock to time out",
            {"a.service took 1 second to stop.", "• Delay lock is active (UID 1000/alice, PID 77/steam)"}, {},
-           "the program named in logind's line"}}},
+           "the program named in logind’s line"}}},
         {"a stop that timed out, nothing slow finished",
          [](LinuxRestartEvidence& e) {
              PreviousShutdown shutdown = journalRead({});
@@ -269,9 +269,9 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.files->unreadable = {"/run/reboot-required.pkgs: not a regular file"};
          },
          {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
-           {"• logind's locks and sessions: this session has no system bus\n"
-            "• GNOME's list of busy apps: this session has no desktop session bus\n"
-            "• who holds the package manager's lock: /proc/locks: Permission denied\n"
+           {"• logind’s locks and sessions: this session has no system bus\n"
+            "• GNOME’s list of busy apps: this session has no desktop session bus\n"
+            "• who holds the package manager’s lock: /proc/locks: Permission denied\n"
             "• the update files: /run/reboot-required.pkgs: not a regular file"}}}},
         {"nothing read at all",
          [](LinuxRestartEvidence& e) {
@@ -280,12 +280,12 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.files.reset();
          },
          {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
-           {"• logind's locks and sessions: not read\n• GNOME's list of busy apps: not read\n"
-            "• who holds the package manager's lock: not read\n• the update files: not read"}}}},
+           {"• logind’s locks and sessions: not read\n• GNOME’s list of busy apps: not read\n"
+            "• who holds the package manager’s lock: not read\n• the update files: not read"}}}},
         {"logind not running on a bus that is there",
          [&](LinuxRestartEvidence& e) { reading(e).sources[0].state = State::absent; },
          {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
-           {"• logind's locks and sessions: logind is not on the system bus"}, {"GNOME"}}}},
+           {"• logind’s locks and sessions: logind is not on the system bus"}, {"GNOME"}}}},
     };
     for (const RankCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,7 +335,7 @@ TEST(LinuxRestartRanking, RanksLikelyThenPossibleThenReferenceInGatheringOrder) 
     EXPECT_EQ(sources, expected);
     EXPECT_TRUE(std::is_sorted(severities.begin(), severities.end(),
                                [](RestartSeverity a, RestartSeverity b) { return rawValue(a) > rawValue(b); }));
-    EXPECT_EQ(unseenEvidence(e), (std::vector<UnseenEvidence>{{"GNOME's list of busy apps", ""}}));
+    EXPECT_EQ(unseenEvidence(e), (std::vector<UnseenEvidence>{{"GNOME’s list of busy apps", ""}}));
 }
 
 TEST(LinuxRestartRanking, TheCardSaysWhatTheJournalGave) {
@@ -346,13 +346,13 @@ TEST(LinuxRestartRanking, TheCardSaysWhatTheJournalGave) {
          "What held up the last shutdown: foo.service (1 minute 35 seconds)"},
         {journalRead({stop("foo.service", 2400ms)}), "Slowest to stop: foo.service (2.4 seconds)"},
         {journalRead({}), "No unit took longer than 10 seconds to stop."},
-        {partly, "Only your own part of the journal can be read; the system's part is hidden from you. "
+        {partly, "Only your own part of the journal can be read; the system’s part is hidden from you. "
                  "Slowest to stop: foo.service (3 seconds)"},
         {PreviousShutdown{JournalAccess::notReadable, "x", std::nullopt, {}}, "The system journal is not readable to you."},
         {PreviousShutdown{JournalAccess::noPreviousBoot, "", std::nullopt, {}},
          "There is no record of a previous shutdown: the journal holds no earlier boot."},
         {PreviousShutdown{JournalAccess::failed, "/usr/bin/journalctl: No such file or directory", std::nullopt, {}},
-         "Couldn't read the journal: /usr/bin/journalctl: No such file or directory"},
+         "Couldn’t read the journal: /usr/bin/journalctl: No such file or directory"},
     };
     for (const auto& [shutdown, status] : cases) EXPECT_EQ(previousShutdownStatus(shutdown), status);
 }

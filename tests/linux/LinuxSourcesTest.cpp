@@ -106,7 +106,7 @@ TEST_F(LinuxRestart, ReadingThePreviousShutdownNamesWhatHeldItUp) {
     const RestartAnalysis first = source.analyze(std::nullopt, {});
     const RestartFinding* card = findingFrom(first, "Previous shutdown");
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->detail, "The previous boot's journal can be read.");
+    EXPECT_EQ(card->detail, "The previous boot’s journal can be read.");
     EXPECT_FALSE(first.decodedStallProcess.has_value());
 
     const RestartAnalysis read = source.readPreviousShutdown(first);
