@@ -202,7 +202,9 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
     std::string rest;
     if (facts.pid) rest += " (pid " + std::to_string(*facts.pid) + ")";
     rest += std::string(words::kLogindRowPrefix) + modeWords(row.mode) + std::string(words::kOn) + whatWords(row.what);
-    if (process && process->comm && *process->comm != name) rest += std::string(words::kCommandInfix) + *process->comm;
+    if (process && process->comm && *process->comm != name) {
+        rest += std::string(words::kProcessInfix) + *process->comm + std::string(words::kProcessSuffix);
+    }
     facts.processLineRest = std::move(rest);
     facts.note = passwordNote(reading, row, what);
 

@@ -74,8 +74,9 @@ std::string holderOf(const LinuxReading& reading, const LogindInhibitor& lock) {
     text += words::kPidWord;
     text += std::to_string(lock.pid);
     if (const std::optional<std::string> comm = commOf(reading, lock.pid)) {
-        text += ", ";
+        text += words::kProcessInfix;
         text += *comm;
+        text += words::kProcessSuffix;
     }
     text += ")";
     return text;

@@ -90,6 +90,9 @@ inline std::string durationWords(std::chrono::microseconds duration) {
 
 // ---- Pieces used inside details ----
 inline constexpr std::string_view kBullet = "• ";
+// The process behind a lock, after its pid: "(PID 6880, process “sleep”)".
+inline constexpr std::string_view kProcessInfix = ", process “";
+inline constexpr std::string_view kProcessSuffix = "”";
 inline constexpr std::string_view kPidWord = "PID ";
 inline constexpr std::string_view kUidWord = "UID ";
 inline constexpr std::string_view kUserUnitOf = " (user ";  // "pipewire.service (user alice)"

@@ -85,7 +85,7 @@ inline constexpr std::string_view kSourceKde = "KDE power management";
 // "Held by root" / "Held by another user (alice)", then one of these.
 inline constexpr std::string_view kAsksPasswordSleep = ": suspending will ask for a password.";
 inline constexpr std::string_view kAsksPasswordShutdown = ": restarting will ask for a password.";
-inline constexpr std::string_view kAsksPasswordOther = ": the action it holds will ask for a password.";
+inline constexpr std::string_view kAsksPasswordOther = ": overriding it will ask for a password.";
 
 inline constexpr std::string_view kKdeSuppressedNote =
     "Blocked by you in KDE’s battery and brightness applet: it holds nothing now.";
@@ -101,9 +101,11 @@ inline constexpr std::string_view kIsBlocking = " is blocking ";    // "firefox 
 // The process line after the holder's name.
 inline constexpr std::string_view kLogindRowPrefix = "—logind ";    // then the lock's mode
 inline constexpr std::string_view kOn = " on ";                     // then what it holds
-inline constexpr std::string_view kCommandInfix = ", command ";
-inline constexpr std::string_view kGnomeRowPrefix = "—GNOME session inhibitor on ";
-inline constexpr std::string_view kKdeRowPrefix = "—KDE inhibition on ";
+// The process behind a lock, when its name differs from the holder's: ", process “sleep”".
+inline constexpr std::string_view kProcessInfix = ", process “";
+inline constexpr std::string_view kProcessSuffix = "”";
+inline constexpr std::string_view kGnomeRowPrefix = "—asks GNOME to hold off ";  // then the flags
+inline constexpr std::string_view kKdeRowPrefix = "—asks KDE to hold off ";
 inline constexpr std::string_view kDelayLock = "delay lock";
 inline constexpr std::string_view kWeakBlockLock = "weak block lock";
 inline constexpr std::string_view kBlockLock = "block lock";

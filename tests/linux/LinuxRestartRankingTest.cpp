@@ -84,7 +84,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              reading(e).logindInhibitors = {lock("shutdown:idle", "PackageKit", "Package Update in Progress", "block", 0, 1234)};
          },
          {{RestartSeverity::likely, "Shutdown lock", "Software updates are installing right now",
-           {"PackageKit (PID 1234, packagekitd) holds a lock that tells logind not to shut down or restart.",
+           {"PackageKit (PID 1234, process “packagekitd”) holds a lock that tells logind not to shut down or restart.",
             "Its reason: “Package Update in Progress”.", "It runs as root, so a restart will ask for an administrator password"},
            {}, "Don’t interrupt it"}}},
         {"fwupd’s block lock",
@@ -111,7 +111,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              reading(e).sources[1] = {SourceId::gnomeSession, State::failed, "org.freedesktop.DBus.Error.NoReply: Did not receive a reply"};
          },
          {{RestartSeverity::likely, "Shutdown lock", "alice is blocking restarts right now",
-           {"alice (PID 2001, gnome-session-b)", "“user session inhibited”"}},
+           {"alice (PID 2001, process “gnome-session-b”)", "“user session inhibited”"}},
           {RestartSeverity::info, "Not checked", "Some evidence could not be read",
            {"• GNOME’s list of busy apps: org.freedesktop.DBus.Error.NoReply: Did not receive a reply"}}}},
         {"a delay lock of unattended-upgrades",
@@ -121,7 +121,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
                  lock("sleep", "NetworkManager", "NetworkManager needs to turn off networks", "delay", 0, 700)};
          },
          {{RestartSeverity::possible, "Shutdown delay", "Unattended Upgrades Shutdown can delay a restart",
-           {"• Unattended Upgrades Shutdown (PID 812, unattended-upgr): “Stop ongoing upgrades or perform upgrades before shutdown”",
+           {"• Unattended Upgrades Shutdown (PID 812, process “unattended-upgr”): “Stop ongoing upgrades or perform upgrades before shutdown”",
             "This program asked", "logind waits up to 5 seconds for it, then goes on.", "unattended-upgrades can keep its own stop going far longer"},
            {"NetworkManager"}}}},
         {"two delay locks, the limit unknown",

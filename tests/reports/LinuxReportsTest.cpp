@@ -51,8 +51,8 @@ TEST(LinuxSummaryClipboard, FilesEachHolderUnderItsKindsAndNamesTheSources) {
     EXPECT_EQ(lines[2], "Currently blocking: idle system sleep, all system sleep, display sleep.");
 
     const auto blocks = blocksOf(report);
-    const std::string update = "PackageKit (pid 2231)—logind block lock on shutdown, sleep, command packagekitd";
-    const std::string firefox = "Firefox—GNOME session inhibitor on idle";
+    const std::string update = "PackageKit (pid 2231)—logind block lock on shutdown, sleep, process “packagekitd”";
+    const std::string firefox = "Firefox—asks GNOME to hold off idle";
     EXPECT_TRUE(mentions(blocks.at("Idle system sleep"), update));
     EXPECT_TRUE(mentions(blocks.at("All system sleep"), update));
     EXPECT_FALSE(mentions(blocks.at("Display sleep"), update));
@@ -63,7 +63,7 @@ TEST(LinuxSummaryClipboard, FilesEachHolderUnderItsKindsAndNamesTheSources) {
     // Helpers are set apart; the desktop's key handler is named by its command.
     const auto& helpers = blocks.at("Expected helpers and other locks");
     EXPECT_TRUE(mentions(helpers, "NetworkManager (pid 812)—logind delay lock on sleep"));
-    EXPECT_TRUE(mentions(helpers, "GNOME Shell (pid 1710)—logind delay lock on sleep, command gnome-shell"));
+    EXPECT_TRUE(mentions(helpers, "GNOME Shell (pid 1710)—logind delay lock on sleep, process “gnome-shell”"));
     EXPECT_TRUE(mentions(helpers, "gsd-media-keys (pid 1822)—logind block lock on the power key"));
     // gnome-session's mirror of the Firefox row is gone: its holder came from the GNOME list.
     EXPECT_FALSE(text::contains(report, "user session inhibited"));

@@ -45,7 +45,7 @@ TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
     ASSERT_EQ(display.kind, SleepKind::display);
     ASSERT_EQ(display.rows.size(), 1u);
     EXPECT_EQ(display.rows[0].processName, "Firefox");
-    EXPECT_EQ(display.rows[0].processLineRest, "—GNOME session inhibitor on idle");
+    EXPECT_EQ(display.rows[0].processLineRest, "—asks GNOME to hold off idle");
     EXPECT_EQ(display.rows[0].pidToCopy, "");
 
     // A logind row keeps its pid and shows the password note where the lock is root's.

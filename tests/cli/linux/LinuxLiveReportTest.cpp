@@ -42,8 +42,8 @@ TEST_F(LinuxLiveReport, SummaryAndDetailsReadTheDesktopsServices) {
     EXPECT_TRUE(text::contains(text, "Currently blocking: idle system sleep, all system sleep, display sleep."))
         << text;
     EXPECT_TRUE(text::contains(text, "PackageKit (pid 2231)—logind block lock on shutdown, sleep")) << text;
-    EXPECT_TRUE(text::contains(text, "firefox—GNOME session inhibitor on idle") ||
-                text::contains(text, "Firefox—GNOME session inhibitor on idle"))
+    EXPECT_TRUE(text::contains(text, "firefox—asks GNOME to hold off idle") ||
+                text::contains(text, "Firefox—asks GNOME to hold off idle"))
         << text;
     EXPECT_TRUE(text::contains(text, "Expected helpers and other locks\n  • ")) << text;
     EXPECT_TRUE(text::contains(text, "Sources\n  logind: read\n  GNOME session: read\n  KDE power management: not running"))
