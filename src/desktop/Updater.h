@@ -48,6 +48,7 @@ struct UpdateCheckLimits {
 class UpdaterController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isChecking READ isChecking NOTIFY isCheckingChanged)
+    Q_PROPERTY(bool hasFeed READ hasFeed CONSTANT)
 public:
     // An empty feed URL means no feed is configured. Only https and file feeds are read.
     UpdaterController(QUrl feedURL, QString currentVersion, QObject* parent = nullptr);
@@ -58,6 +59,8 @@ public:
     void startUpdater();
     bool isStarted() const { return m_started; }
     bool isChecking() const { return m_checking; }
+    // Whether this build names a feed to check at all.
+    bool hasFeed() const { return !m_feedURL.isEmpty(); }
 
     // Asynchronous; emits checkFinished, then showDialog, once per check. A call
     // while a check runs is ignored.

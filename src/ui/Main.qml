@@ -70,8 +70,14 @@ ApplicationWindow {
                 text: window.controller.texts.aboutLullwick
                 onTriggered: window.showAbout()
             }
-            Action {
+            // Where the package manager updates Lullwick, a build without a feed of its own
+            // offers no check that could only say so.
+            MenuItem {
+                objectName: "checkForUpdatesItem"
                 text: window.controller.texts.checkForUpdates
+                readonly property bool offered: window.updater !== null && window.updater.hasFeed
+                visible: offered
+                height: offered ? implicitHeight : 0
                 onTriggered: window.checkForUpdates()
             }
             MenuSeparator {}

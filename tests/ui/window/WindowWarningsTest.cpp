@@ -81,6 +81,18 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "FAIL: no Open Saved Listing… in the menu\n");
         ok = false;
     }
+    // A build without an update feed offers no update check in the window's own menu.
+    QObject* updateItem = nullptr;
+    for (QObject* root : engine.rootObjects()) {
+        if (!updateItem) updateItem = root->findChild<QObject*>(QStringLiteral("checkForUpdatesItem"));
+    }
+    if (!updateItem) {
+        std::fprintf(stderr, "FAIL: no update item in the window's menu\n");
+        ok = false;
+    } else if (updateItem->property("offered").toBool()) {
+        std::fprintf(stderr, "FAIL: Check for Updates… offered without a feed\n");
+        ok = false;
+    }
     controller->setSelectedTab(0);
     QMetaObject::invokeMethod(window, "openSavedListing");
     QObject* dialog = window->findChild<QObject*>(QStringLiteral("openListingDialog"));
