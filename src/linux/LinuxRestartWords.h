@@ -20,6 +20,7 @@ inline constexpr std::string_view kIntro =
 inline constexpr std::string_view kAnalyzing = "Reading logind, the desktop session and the package locks…";
 // The verdict when nothing was found but some evidence could not be seen, in place of
 // the plain all-clear.
+inline constexpr std::string_view kVerdictLikelyMany = "Found likely causes that are holding up restart.";
 inline constexpr std::string_view kVerdictIncomplete =
     "No restart blocker found in what could be read, but some evidence could not be seen.";
 inline constexpr std::string_view kCaveatTitle = "What this can’t see";

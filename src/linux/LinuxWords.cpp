@@ -82,6 +82,7 @@ const Words& linuxWords() {
         .decodedPrefix = {},  // the previous shutdown's line speaks for itself
         .decodedReportPrefix = "  ",
         .verdictIncomplete = restart::kVerdictIncomplete,
+        .verdictLikelyMany = restart::kVerdictLikelyMany,
     };
     return words;
 }

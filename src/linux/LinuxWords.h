@@ -54,8 +54,8 @@ inline constexpr std::string_view kOthersTitle = "Expected helpers and other loc
 inline constexpr std::string_view kOthersExplanation =
     "These locks don’t keep the computer awake on their own. Delay locks only hold a suspend or "
     "shutdown back for a moment while their holder tidies up; the desktop takes the power, suspend "
-    "and lid keys so it can handle them itself; and shutdown locks matter when you restart (see the "
-    "Restart tab).";
+    "and lid keys so it can handle them itself; and shutdown locks, like apps asking to hold off "
+    "logging out (often for unsaved work), matter when you restart (see the Restart tab).";
 inline constexpr std::string_view kOpenSystemMonitor = "Open System Monitor";
 inline constexpr std::string_view kOpenSystemMonitorRowHelp =
     "Opens the system monitor and copies the relevant PID to the clipboard so you can paste it into "

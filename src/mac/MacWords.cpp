@@ -54,6 +54,8 @@ const Words& macWords() {
         .decodedReportPrefix = kDecodedReportPrefix,
         // The macOS evidence is read whole or counts as absent: never incomplete.
         .verdictIncomplete = {},
+        // One verdict however many causes are likely, as the macOS screens say it.
+        .verdictLikelyMany = {},
     };
     return words;
 }

@@ -78,6 +78,8 @@ struct Words {
     std::string_view decodedPrefix;        // before the decoded line on screen
     std::string_view decodedReportPrefix;  // the same in the Restart report
     std::string_view verdictIncomplete;    // nothing found, but some evidence was not seen
+    // The verdict when more than one finding is likely; empty: the one-cause verdict stands.
+    std::string_view verdictLikelyMany;
 };
 
 }  // namespace lullwick

@@ -4,9 +4,11 @@ namespace lullwick::restartpresentation {
 
 Verdict verdict(const RestartAnalysis& analysis) {
     // Findings for reference never change the verdict.
-    if (!analysis.likelyFindings().empty()) {
-        return {VerdictLevel::likelyCause, "Found a likely cause that's holding up restart."};
+    const std::size_t likely = analysis.likelyFindings().size();
+    if (likely > 1 && !analysis.words->verdictLikelyMany.empty()) {
+        return {VerdictLevel::likelyCause, std::string(analysis.words->verdictLikelyMany)};
     }
+    if (likely > 0) return {VerdictLevel::likelyCause, "Found a likely cause that's holding up restart."};
     if (!analysis.possibleFindings().empty()) {
         return {VerdictLevel::worthChecking,
                 "Nothing is conclusively blocking restart, but here are the things worth checking."};

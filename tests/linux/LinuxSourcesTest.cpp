@@ -89,7 +89,7 @@ TEST_F(LinuxRestart, RanksShutdownLocksLogoutInhibitorsSessionsAndFiles) {
         << "a sleep delay lock does not hold a restart";
 
     const std::string report = RestartClipboard::text(analysis);
-    EXPECT_TRUE(text::contains(report, "Found a likely cause that's holding up restart.")) << report;
+    EXPECT_TRUE(text::contains(report, "Found likely causes that are holding up restart.")) << report;
     EXPECT_TRUE(text::contains(report, "linux-image-6.1.0-30-amd64")) << report;
 
     // The previous-shutdown card is there before it is read, saying what it can see.

@@ -162,3 +162,32 @@ TEST(RestartClipboard, ADecodedLineThatRepeatsItsCardIsLeftOut) {
 
 }  // namespace
 }  // namespace lullwick
+
+namespace lullwick {
+namespace {
+
+// Linux says how many causes are likely; the macOS screens keep their one verdict.
+TEST(RestartPresentation, TheLikelyVerdictCountsOnLinux) {
+    struct Case {
+        const Words* words;
+        int likely;
+        const char* verdict;
+    };
+    const std::vector<Case> cases{
+        {&linuxWords(), 1, "Found a likely cause that's holding up restart."},
+        {&linuxWords(), 2, "Found likely causes that are holding up restart."},
+        {&macWords(), 2, "Found a likely cause that's holding up restart."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.likely);
+        RestartAnalysis analysis;
+        analysis.words = c.words;
+        for (int i = 0; i < c.likely; ++i) {
+            analysis.findings.push_back(RestartFinding::make(RestartSeverity::likely, "s", "t", "d", std::nullopt));
+        }
+        EXPECT_EQ(restartpresentation::verdict(analysis).text, c.verdict);
+    }
+}
+
+}  // namespace
+}  // namespace lullwick

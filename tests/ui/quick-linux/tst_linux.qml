@@ -108,7 +108,7 @@ TestCase {
         tryCompare(part(restart, "analyzeButton"), "text", "Analyze again", 15000)
         tryCompare(part(restart, "analyzeButton"), "enabled", true)
         waitForRendering(view)
-        compare(part(restart, "verdict").text, "Found a likely cause that's holding up restart.")
+        compare(part(restart, "verdict").text, "Found likely causes that are holding up restart.")
 
         let card = null
         for (let i = 0; findChild(restart, "findingCard" + i); ++i) {
