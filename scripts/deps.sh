@@ -1,40 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Lullwick needs to build, test and run.
-# Usage: scripts/deps.sh [build|run|fuzz]   (run also brings Xvfb for machines without a
-# display; fuzz brings clang and its libFuzzer and sanitizer runtimes for scripts/fuzz.sh)
-# appstream, desktop-file-utils, dpkg-dev and file (dpkg-shlibdeps for CPack), groff-base and
-# man-db check the desktop files, the Debian package and the manual page.
+# Installs the Debian 12 packages Lullwick needs.
+# Usage: scripts/deps.sh [build|run|fuzz]
+#   run    what building and running the window needs, with Xvfb for machines without a
+#          display (scripts/run.sh)
+#   build  that and everything the tests, the benchmarks and the packaging checks need
+#          (scripts/test.sh, the default)
+#   fuzz   that and clang's libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
 set -euo pipefail
 
-packages=(
-  cmake g++ ninja-build time python3 openssl
+# Building and running the window and lullwick-report.
+app_packages=(
+  cmake g++ ninja-build
   libicu-dev
   qt6-base-dev qt6-declarative-dev qt6-qpa-plugins libgl-dev
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   qml6-module-qt-labs-platform
-  qml6-module-qttest
   qcoro-qt6-dev
-  nlohmann-json3-dev python3-jsonschema
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # The Linux readings and their tests: sd-bus, a private dbus-daemon with python3-dbusmock
-  # services, journalctl and systemd-inhibit, and journal files made from export text.
-  systemd systemd-journal-remote
+  nlohmann-json3-dev
+  libsystemd-dev pkg-config  # sd-bus, for the Linux readings
   breeze-icon-theme libqt6svg6 fonts-dejavu-core
-  libsystemd-dev pkg-config dbus-daemon python3-dbusmock
+)
+# The tests and benchmarks besides.
+# appstream, desktop-file-utils, dpkg-dev and file (dpkg-shlibdeps for CPack), groff-base and
+# man-db check the desktop files, the Debian package and the manual page.
+test_packages=(
+  time python3 openssl mawk python3-jsonschema
+  qml6-module-qttest
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # The Linux readings' tests: a private dbus-daemon with python3-dbusmock services,
+  # journalctl and systemd-inhibit, and journal files made from export text.
+  systemd systemd-journal-remote dbus-daemon python3-dbusmock
   appstream desktop-file-utils dpkg-dev file groff-base man-db
   # The check of the macOS sources: clang against GNUstep's Foundation and AppKit
   # headers (on GCC's Objective-C runtime), and python3 for the Info.plist check.
   clang gnustep-make libgnustep-base-dev libgnustep-gui-dev libobjc-12-dev
   librsvg2-bin  # rsvg-convert, for the check of the Mac app icon step
 )
-if [[ "${1:-build}" == run ]]; then
-  packages+=(xvfb xauth)
-fi
-if [[ "${1:-build}" == fuzz ]]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-build}" in
+  run) packages=("${app_packages[@]}" xvfb xauth) ;;
+  fuzz) packages=("${app_packages[@]}" "${test_packages[@]}" clang libclang-rt-14-dev) ;;
+  *) packages=("${app_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
