@@ -46,6 +46,9 @@ const Words& linuxWords() {
         .reportSourcesHeading = kReportSources,
         .catalogue = nullptr,  // every row is filed with its own texts
 
+        // An error is text too: a user asking for help can copy it.
+        .copyWithoutReading = true,
+
         .reading = kReading,
         .clickRefresh = kClickRefresh,
         .summaryIntro = kSummaryIntro,

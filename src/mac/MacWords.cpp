@@ -19,6 +19,8 @@ const Words& macWords() {
         .reportSourcesHeading = {},
         .catalogue = &ProcessCatalog::find,
 
+        .copyWithoutReading = false,
+
         .reading = kReading,
         .clickRefresh = kClickRefresh,
         .summaryIntro = kSummaryIntro,

@@ -45,6 +45,10 @@ struct Words {
     // their own: the entry for a process name, or null. Null where rows always bring them.
     const ProcessInfo* (*catalogue)(std::string_view processName) = nullptr;
 
+    // Copy also works without a reading: the Summary's error, the Restart tab's analysis.
+    // False: Copy needs a reading, whichever tab shows.
+    bool copyWithoutReading = false;
+
     // ---- Window header and Summary
     std::string_view reading;  // header and Summary placeholder while reading
     std::string_view clickRefresh;

@@ -103,7 +103,10 @@ void ContentController::connectModels() {
         updateSummary();
         if (m_detailsPending) updateDetails();
     });
-    connect(m_model, &AssertionsModel::lastErrorChanged, this, &ContentController::updateSummary);
+    connect(m_model, &AssertionsModel::lastErrorChanged, this, [this] {
+        emit headerChanged();
+        updateSummary();
+    });
     connect(m_model, &AssertionsModel::resolvedNamesChanged, this, &ContentController::updateNames);
     connect(m_model, &AssertionsModel::settingsRawChanged, this, &ContentController::updateDetails);
     connect(m_model, &AssertionsModel::showNonBlockedFirstChanged, this, [this] {
@@ -114,7 +117,10 @@ void ContentController::connectModels() {
     connect(m_model, &AssertionsModel::savedListingOpened, this, [this](bool opened) {
         if (!opened || m_selectedTab == Tab::restart) setSelectedTab(static_cast<int>(Tab::summary));
     });
-    connect(m_restartModel, &RestartModel::analysisChanged, this, &ContentController::restartChanged);
+    connect(m_restartModel, &RestartModel::analysisChanged, this, [this] {
+        emit headerChanged();
+        emit restartChanged();
+    });
     connect(m_restartModel, &RestartModel::isDecodingChanged, this, &ContentController::restartChanged);
     connect(m_restartModel, &RestartModel::isAnalyzingChanged, this, [this] {
         emit restartChanged();
@@ -135,13 +141,15 @@ void ContentController::setSelectedTab(int index) {
     m_selectedTab = static_cast<Tab>(index);
     emit selectedTabChanged();
     emit analyzeShortcutEnabledChanged();
+    // Whether Copy has something to take can follow the tab.
+    emit headerChanged();
 }
 
 QVariantMap ContentController::header() const {
     std::optional<Timestamp> capturedAt;
     if (m_model->snapshot()) capturedAt = m_model->snapshot()->capturedAt;
-    const HeaderState state =
-        headerState(capturedAt, m_model->isFetching(), m_locale, m_model->words(), m_model->savedListingName());
+    const HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale, m_model->words(),
+                                          m_model->savedListingName(), tabHasTextWithoutReading());
     return {{"statusText", q(state.statusText)},
             {"spinnerShown", state.spinnerShown},
             {"copyEnabled", state.copyEnabled},
@@ -319,6 +327,8 @@ QVariantList ContentController::settingsLinks() const {
 QString ContentController::visibleTabReport() const {
     switch (m_selectedTab) {
         case Tab::summary:
+            // Without a reading, the error box is what the tab shows.
+            if (!m_model->snapshot() && m_model->lastError()) return q(text::shownLines(*m_model->lastError(), 4096));
             return q(SummaryClipboard::text(m_model->snapshot(), m_model->resolvedNames(), m_locale));
         case Tab::restart:
             return q(RestartClipboard::text(m_restartModel->analysis(), m_locale));
@@ -340,9 +350,21 @@ void ContentController::refresh() {
     m_model->startRefresh();
 }
 
+bool ContentController::tabHasTextWithoutReading() const {
+    switch (m_selectedTab) {
+        case Tab::summary:
+            return m_model->lastError().has_value();
+        case Tab::restart:
+            return m_restartModel->analysis().has_value();
+        case Tab::details:
+            return false;
+    }
+    return false;
+}
+
 void ContentController::copyVisibleTabContents() {
-    // Copy is disabled without a snapshot, whichever tab shows.
-    if (!m_model->snapshot()) return;
+    // What Copy is enabled for, and nothing else.
+    if (!m_model->snapshot() && !(m_model->words().copyWithoutReading && tabHasTextWithoutReading())) return;
     m_pasteboard->replaceWith(visibleTabReport());
 }
 

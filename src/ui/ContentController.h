@@ -76,6 +76,8 @@ public:
 
     // The selected tab's report, exactly what Copy puts on the pasteboard.
     QString visibleTabReport() const;
+    // What the shown tab has to copy without a reading: the Summary's error, an analysis.
+    bool tabHasTextWithoutReading() const;
 
     // The first reading, when the window's content first appears.
     Q_INVOKABLE void start();

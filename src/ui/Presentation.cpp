@@ -21,7 +21,7 @@ constexpr std::size_t kDetailsLineBytes = 4096;
 
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
                         const LocaleSettings& locale, const Words& words,
-                        const std::optional<std::string>& savedListingName) {
+                        const std::optional<std::string>& savedListingName, bool tabHasText) {
     HeaderState state;
     if (capturedAt && savedListingName) {
         state.statusText = std::string(texts::kShowingPrefix) + text::shown(*savedListingName) +
@@ -35,7 +35,7 @@ HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetch
         state.statusText = std::string(words.clickRefresh);
     }
     state.spinnerShown = isFetching;
-    state.copyEnabled = capturedAt.has_value();
+    state.copyEnabled = capturedAt.has_value() || (words.copyWithoutReading && tabHasText);
     state.refreshEnabled = !isFetching;
     return state;
 }

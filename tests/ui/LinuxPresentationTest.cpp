@@ -25,6 +25,14 @@ TEST(LinuxScreens, HeaderNamesThePowerServicesNotPmset) {
     EXPECT_EQ(headerState(std::nullopt, false, kLocale, macWords()).statusText, "Click Refresh to read pmset.");
 }
 
+// On Linux an error, or an analysis, can be copied before any reading: a user asking for
+// help can paste it. The macOS screens keep Copy for a reading alone.
+TEST(LinuxScreens, CopyTakesAnErrorOrAnAnalysisWithoutAReading) {
+    EXPECT_TRUE(headerState(std::nullopt, false, kLocale, linuxWords(), std::nullopt, true).copyEnabled);
+    EXPECT_FALSE(headerState(std::nullopt, false, kLocale, linuxWords(), std::nullopt, false).copyEnabled);
+    EXPECT_FALSE(headerState(std::nullopt, false, kLocale, macWords(), std::nullopt, true).copyEnabled);
+}
+
 TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
     const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
     const SummaryScreen screen = summaryScreen(snapshot, std::nullopt, {}, false);
