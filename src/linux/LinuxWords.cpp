@@ -51,6 +51,7 @@ const Words& linuxWords() {
 
         .reading = kReading,
         .clickRefresh = kClickRefresh,
+        .readingFailed = kReadingFailed,
         .summaryIntro = kSummaryIntro,
         .kindExplanations = {kIdleSystemExplanation, kSystemExplanation, kDisplayExplanation},
         .othersTitle = kOthersTitle,

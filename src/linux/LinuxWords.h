@@ -12,6 +12,7 @@ namespace lullwick::linuxwords {
 // ---- Header ----------------------------------------------------------------------------
 inline constexpr std::string_view kReading = "Reading the power services…";
 inline constexpr std::string_view kClickRefresh = "Click Refresh to read the power services.";
+inline constexpr std::string_view kReadingFailed = "Couldn’t read the power services. Click Refresh to try again.";
 
 // ---- Errors ----------------------------------------------------------------------------
 // When the system bus could not be reached: then what is missing, a full stop and the advice.

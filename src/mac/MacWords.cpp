@@ -23,6 +23,7 @@ const Words& macWords() {
 
         .reading = kReading,
         .clickRefresh = kClickRefresh,
+        .readingFailed = {},  // the macOS status says "Click Refresh to read pmset." then too
         .summaryIntro = kSummaryIntro,
         .kindExplanations = {kIdleSystemExplanation, kSystemExplanation, kDisplayExplanation},
         .othersTitle = kOthersTitle,

@@ -52,6 +52,8 @@ struct Words {
     // ---- Window header and Summary
     std::string_view reading;  // header and Summary placeholder while reading
     std::string_view clickRefresh;
+    // The status after a reading that failed; empty: clickRefresh says it.
+    std::string_view readingFailed;
     std::string_view summaryIntro;
     std::array<std::string_view, 3> kindExplanations;  // in allSleepKinds order
     std::string_view othersTitle;

@@ -149,7 +149,8 @@ QVariantMap ContentController::header() const {
     std::optional<Timestamp> capturedAt;
     if (m_model->snapshot()) capturedAt = m_model->snapshot()->capturedAt;
     const HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale, m_model->words(),
-                                          m_model->savedListingName(), tabHasTextWithoutReading());
+                                          m_model->savedListingName(), m_model->lastError().has_value(),
+                                          tabHasTextWithoutReading());
     return {{"statusText", q(state.statusText)},
             {"spinnerShown", state.spinnerShown},
             {"copyEnabled", state.copyEnabled},

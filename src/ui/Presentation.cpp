@@ -21,7 +21,8 @@ constexpr std::size_t kDetailsLineBytes = 4096;
 
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
                         const LocaleSettings& locale, const Words& words,
-                        const std::optional<std::string>& savedListingName, bool tabHasText) {
+                        const std::optional<std::string>& savedListingName, bool lastReadingFailed,
+                        bool tabHasText) {
     HeaderState state;
     if (capturedAt && savedListingName) {
         state.statusText = std::string(texts::kShowingPrefix) + text::shown(*savedListingName) +
@@ -31,6 +32,8 @@ HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetch
         state.statusText = std::string(texts::kLastCheckedPrefix) + formatStandardTime(*capturedAt, locale);
     } else if (isFetching) {
         state.statusText = std::string(words.reading);
+    } else if (lastReadingFailed && !words.readingFailed.empty()) {
+        state.statusText = std::string(words.readingFailed);
     } else {
         state.statusText = std::string(words.clickRefresh);
     }

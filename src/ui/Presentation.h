@@ -28,11 +28,13 @@ struct HeaderState {
 };
 
 // `savedListingName`: the file shown in place of the live reading, if any.
-// `tabHasText`: the shown tab has something to copy without a reading (an error, an
-// analysis), which Copy takes where the words allow it.
+// `lastReadingFailed`: the last reading ended in an error. `tabHasText`: the shown tab has
+// something to copy without a reading (an error, an analysis), which Copy takes where the
+// words allow it.
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
                         const LocaleSettings& locale, const Words& words,
-                        const std::optional<std::string>& savedListingName = std::nullopt, bool tabHasText = false);
+                        const std::optional<std::string>& savedListingName = std::nullopt,
+                        bool lastReadingFailed = false, bool tabHasText = false);
 
 // The error box's sentence for a saved listing that could not be opened:
 // "Couldn’t open “big.txt”: it’s larger than 64 MiB."

@@ -28,9 +28,17 @@ TEST(LinuxScreens, HeaderNamesThePowerServicesNotPmset) {
 // On Linux an error, or an analysis, can be copied before any reading: a user asking for
 // help can paste it. The macOS screens keep Copy for a reading alone.
 TEST(LinuxScreens, CopyTakesAnErrorOrAnAnalysisWithoutAReading) {
-    EXPECT_TRUE(headerState(std::nullopt, false, kLocale, linuxWords(), std::nullopt, true).copyEnabled);
-    EXPECT_FALSE(headerState(std::nullopt, false, kLocale, linuxWords(), std::nullopt, false).copyEnabled);
-    EXPECT_FALSE(headerState(std::nullopt, false, kLocale, macWords(), std::nullopt, true).copyEnabled);
+    EXPECT_TRUE(headerState(std::nullopt, false, kLocale, linuxWords(), std::nullopt, true, true).copyEnabled);
+    EXPECT_FALSE(headerState(std::nullopt, false, kLocale, linuxWords(), std::nullopt, true, false).copyEnabled);
+    EXPECT_FALSE(headerState(std::nullopt, false, kLocale, macWords(), std::nullopt, true, true).copyEnabled);
+}
+
+// After a reading that failed, the status says so rather than asking for a first Refresh.
+TEST(LinuxScreens, TheStatusSaysWhenTheLastReadingFailed) {
+    EXPECT_EQ(headerState(std::nullopt, false, kLocale, linuxWords(), std::nullopt, true).statusText,
+              "Couldn’t read the power services. Click Refresh to try again.");
+    EXPECT_EQ(headerState(std::nullopt, false, kLocale, macWords(), std::nullopt, true).statusText,
+              "Click Refresh to read pmset.");
 }
 
 TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
