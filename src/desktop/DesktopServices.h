@@ -19,6 +19,12 @@ public:
 
     // Open the application at `path` ("/System/Applications/Utilities/Activity Monitor.app").
     Q_INVOKABLE virtual void openApplication(const QString& path) = 0;
+    // Whether openApplication(path) would open something here: a button that could do
+    // nothing is not offered.
+    virtual bool canOpenApplication(const QString& path) const {
+        (void)path;
+        return true;
+    }
     // Open a URL such as "x-apple.systempreferences:com.apple.BluetoothSettings";
     // a text that makes no valid URL does nothing.
     Q_INVOKABLE virtual void openURL(const QString& urlText) = 0;

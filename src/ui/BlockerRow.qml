@@ -105,8 +105,9 @@ Item {
         Layout.fillWidth: true
     }
     RowLayout {
-        // Only a holder with a known pid can be looked up in the system monitor.
-        visible: (blockerRow.row.pidToCopy ?? "") !== ""
+        // Only a holder with a known pid can be looked up, and only where a system monitor
+        // can be opened.
+        visible: (blockerRow.row.pidToCopy ?? "") !== "" && blockerRow.controller.systemMonitorAvailable
         Layout.topMargin: 4
         spacing: 12
         Button {

@@ -369,6 +369,10 @@ void ContentController::copyVisibleTabContents() {
     m_pasteboard->replaceWith(visibleTabReport());
 }
 
+bool ContentController::systemMonitorAvailable() const {
+    return m_desktop->canOpenApplication(QString::fromUtf8(DesktopServices::systemMonitorPath));
+}
+
 void ContentController::revealInSystemMonitor(const QString& pid) {
     const std::optional<std::int64_t> value = text::parseInt64(pid.toStdString());
     if (!value) return;

@@ -42,6 +42,8 @@ class ContentController : public QObject {
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     Q_PROPERTY(QVariantList settingsLinks READ settingsLinks NOTIFY textsChanged)
+    // Whether a system monitor can be opened here: its buttons are offered only then.
+    Q_PROPERTY(bool systemMonitorAvailable READ systemMonitorAvailable CONSTANT)
 
 public:
     // The real models, the system clipboard and the desktop's services.
@@ -73,6 +75,7 @@ public:
     QVariantMap texts() const;
     QVariantList tabs() const;
     QVariantList settingsLinks() const;
+    bool systemMonitorAvailable() const;
 
     // The selected tab's report, exactly what Copy puts on the pasteboard.
     QString visibleTabReport() const;

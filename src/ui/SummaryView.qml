@@ -355,6 +355,7 @@ ScrollView {
                             }
                             Button {
                                 objectName: "openSystemMonitor"
+                                visible: view.controller.systemMonitorAvailable
                                 text: view.controller.texts.openSystemMonitor
                                 icon.name: Appearance.iconName("chart.line.uptrend.xyaxis")
                                 Layout.topMargin: 4

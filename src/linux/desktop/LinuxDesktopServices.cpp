@@ -169,6 +169,10 @@ std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::settingsComma
     return std::nullopt;
 }
 
+bool LinuxDesktopServices::canOpenApplication(const QString& path) const {
+    return QDir::cleanPath(path) == QLatin1String(systemMonitorPath) && systemMonitorCommand().has_value();
+}
+
 void LinuxDesktopServices::openApplication(const QString& path) {
     if (QDir::cleanPath(path) != QLatin1String(systemMonitorPath)) return;
     if (const auto command = systemMonitorCommand()) launch(command->program, command->arguments);

@@ -42,6 +42,7 @@ public:
 
     // What the actions would start; absent when nothing fits.
     std::optional<Command> systemMonitorCommand() const;
+    bool canOpenApplication(const QString& path) const override;
     // `pane` is the part after "x-apple.systempreferences:", e.g. "com.apple.BluetoothSettings".
     std::optional<Command> settingsCommand(const QString& pane) const;
 

@@ -192,6 +192,9 @@ TEST_F(LinuxDesktopServicesTest, SystemMonitorOpensTheFirstInstalledSystemMonito
         SetUp();
         install(c.installed);
         RecordingServices services(environment(QStringLiteral("GNOME")));
+        // The window offers the system monitor's buttons exactly when one would start.
+        EXPECT_EQ(services.canOpenApplication(QString::fromLatin1(LinuxDesktopServices::systemMonitorPath)),
+                  !c.expected.isEmpty());
         services.openApplication(QString::fromLatin1(LinuxDesktopServices::systemMonitorPath));
         if (c.expected.isEmpty()) {
             EXPECT_TRUE(services.launched.empty());
