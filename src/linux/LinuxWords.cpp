@@ -32,6 +32,23 @@ std::string linuxwords::busUnreachable(bool systemBus, int error) {
     }
 }
 
+std::string linuxwords::fileUnreadable(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "not readable by this user";
+        case ENOENT:
+        case ENOTDIR:
+            return "not there";
+        case EISDIR:
+            return "a folder, not a file";
+        case ELOOP:
+            return "a link that leads nowhere";
+        default:
+            return "couldn’t be read";
+    }
+}
+
 const Words& linuxWords() {
     namespace restart = linuxrestart::words;
     using namespace linuxwords;

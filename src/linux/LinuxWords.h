@@ -154,6 +154,10 @@ inline constexpr std::string_view kSettingsHeading = "logind settings";
 // "no answer within the reading's time limit of 5 seconds".
 std::string readingTimeLimitText(std::chrono::milliseconds limit);
 
+// Why a file of the restart evidence could not be read, in plain words, by errno:
+// "not readable by this user".
+std::string fileUnreadable(int error);
+
 // Source states, after the source's name.
 inline constexpr std::string_view kStateRead = "read";
 inline constexpr std::string_view kStateAbsent = "not running";

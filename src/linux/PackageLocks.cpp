@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include "linux/LinuxWords.h"
 #include "base/Text.h"
 
 namespace lullwick::linuxrestart {
@@ -148,7 +149,7 @@ PackageLockScan scanPackageLocks(const PackageLockPaths& paths) {
     const std::string locksPath = paths.procRoot + "/locks";
     std::ifstream in(locksPath);
     if (!in) {
-        scan.locksError = locksPath + ": " + std::strerror(errno);
+        scan.locksError = locksPath + ": " + linuxwords::fileUnreadable(errno);
         return scan;
     }
     scan.locksReadable = true;
@@ -183,7 +184,7 @@ PackageLockScan scanPackageLocks(const PackageLockPaths& paths) {
     }
     if (in.bad()) {
         scan.locksReadable = false;
-        scan.locksError = locksPath + ": " + std::strerror(errno);
+        scan.locksError = locksPath + ": " + linuxwords::fileUnreadable(errno);
         return scan;
     }
 

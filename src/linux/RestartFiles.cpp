@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "linux/LinuxWords.h"
 #include "linux/LinuxRestartWords.h"
 #include "base/Text.h"
 
@@ -37,7 +38,7 @@ Bounded readBounded(const std::string& path, std::size_t maxBytes) {
     if (::stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
             result.presence = Presence::unreadable;
-            result.error = std::strerror(errno);
+            result.error = linuxwords::fileUnreadable(errno);
         }
         return result;
     }
@@ -50,7 +51,7 @@ Bounded readBounded(const std::string& path, std::size_t maxBytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         result.presence = Presence::unreadable;
-        result.error = std::strerror(errno);
+        result.error = linuxwords::fileUnreadable(errno);
         return result;
     }
     result.presence = Presence::present;
@@ -58,7 +59,7 @@ Bounded readBounded(const std::string& path, std::size_t maxBytes) {
     in.read(result.bytes.data(), static_cast<std::streamsize>(maxBytes + 1));
     if (in.bad()) {
         result.presence = Presence::unreadable;
-        result.error = std::strerror(errno);
+        result.error = linuxwords::fileUnreadable(errno);
         result.bytes.clear();
         return result;
     }
@@ -114,7 +115,7 @@ RestartFiles readRestartFiles(const std::string& root, std::size_t maxBytes) {
             }
         }
     } else if (errno != ENOENT && errno != ENOTDIR) {
-        unreadable(systemUpdate, std::strerror(errno));
+        unreadable(systemUpdate, linuxwords::fileUnreadable(errno));
     }
 
     const std::string prepared = under(root, "/var/lib/PackageKit/prepared-update");
@@ -133,7 +134,7 @@ RestartFiles readRestartFiles(const std::string& root, std::size_t maxBytes) {
     if (::stat(required.c_str(), &requiredInfo) == 0) {
         files.rebootRequired = true;
     } else if (errno != ENOENT && errno != ENOTDIR) {
-        unreadable(required, std::strerror(errno));
+        unreadable(required, linuxwords::fileUnreadable(errno));
     }
 
     const std::string packages = under(root, "/run/reboot-required.pkgs");

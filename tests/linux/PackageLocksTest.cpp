@@ -247,7 +247,7 @@ TEST(PackageLocks, SaysSoWhenProcLocksCannotBeRead) {
     const PackageLockScan scan = scanPackageLocks(paths);
     EXPECT_FALSE(scan.locksReadable);
     EXPECT_NE(scan.locksError.find(temp / "no-proc/locks"), std::string::npos);
-    EXPECT_NE(scan.locksError.find("No such file or directory"), std::string::npos);
+    EXPECT_NE(scan.locksError.find(": not there"), std::string::npos) << scan.locksError;
     EXPECT_TRUE(scan.holders.empty());
 }
 
