@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string details = DetailsClipboard::text(snapshot, decoded, macWords());
     // The listing as shown lines: nothing of it but text reaches a terminal.
-    LULLWICK_FUZZ_CHECK(text::startsWith(details, "=== pmset -g assertions ===\n" + text::shownLines(decoded, 4096)));
+    LULLWICK_FUZZ_CHECK(text::startsWith(details, "=== pmset -g assertions ===\n" + text::shownLines(decoded, text::kShownLineBytes)));
     LULLWICK_FUZZ_CHECK(text::isValidUtf8(details));
     for (const std::string* report : {&summary, &details}) {
         for (char c : *report) {

@@ -59,6 +59,9 @@ inline std::string decodeUtf8Lossy(const char* bytes) { return decodeUtf8Lossy(s
 // and past `maxBytes` it is cut at a character, "…" following. The one place where such
 // text becomes shown text.
 inline constexpr std::size_t kShownBytes = 1024;
+// A line of a block that quotes evidence (a listing, an error, a finding's detail) is
+// shown up to this long: enough for any real one, short of holding a screen up.
+inline constexpr std::size_t kShownLineBytes = 4096;
 void appendShown(std::string& out, std::string_view outside, std::size_t maxBytes = kShownBytes);
 std::string shown(std::string_view outside, std::size_t maxBytes = kShownBytes);
 // The text itself, cut at a character past `maxBytes` with "…" following: what JSON keeps

@@ -152,7 +152,7 @@ int readFailure(const SavedFileError& error) {
 
 int readingFailure(const std::string& message) {
     // The message may quote the tool or the bus: shown as text only.
-    writeLine(stderr, text::shownLines(message, 4096));
+    writeLine(stderr, text::shownLines(message, text::kShownLineBytes));
     return kExitFailure;
 }
 

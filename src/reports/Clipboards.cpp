@@ -129,9 +129,6 @@ std::string text(const std::optional<AssertionsSnapshot>& snapshot, const Resolv
 
 namespace RestartClipboard {
 
-// A finding's detail lines quote evidence (log lines, command lines) and run long.
-constexpr std::size_t kRestartDetailLineBytes = 4096;
-
 std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSettings& locale) {
     if (!analysis) return "(no analysis yet — click Analyze)";
 
@@ -147,9 +144,9 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
                         text::shown(finding.title));
         lines.push_back("  Source: " + text::shown(finding.source));
         for (std::string_view piece : text::splitLines(finding.detail)) {
-            lines.push_back("  " + text::shown(piece, kRestartDetailLineBytes));
+            lines.push_back("  " + text::shown(piece, text::kShownLineBytes));
         }
-        if (finding.advice) lines.push_back("  → " + text::shown(*finding.advice, kRestartDetailLineBytes));
+        if (finding.advice) lines.push_back("  → " + text::shown(*finding.advice, text::kShownLineBytes));
         const std::optional<std::string> decoded = restartpresentation::decodedLine(*analysis);
         if (restartpresentation::isStallCard(*analysis, finding) && decoded) {
             lines.push_back(std::string(analysis->words->decodedReportPrefix) + text::shown(*decoded));
@@ -165,9 +162,6 @@ namespace DetailsClipboard {
 
 namespace {
 
-// A line of the listings is shown up to this long: enough for any real one.
-constexpr std::size_t kDetailsLineBytes = 4096;
-
 // Outside text as shown lines, handed on a piece at a time: a listing can be megabytes.
 void sinkShownLines(const TextSink& sink, std::string_view outside) {
     constexpr std::size_t kChunk = 64 * 1024;
@@ -181,7 +175,7 @@ void sinkShownLines(const TextSink& sink, std::string_view outside) {
             end = lineFeed == std::string_view::npos ? outside.size() : lineFeed + 1;
         }
         shown.clear();
-        text::appendShownLines(shown, outside.substr(start, end - start), kDetailsLineBytes);
+        text::appendShownLines(shown, outside.substr(start, end - start), text::kShownLineBytes);
         sink(shown);
         start = end;
     }

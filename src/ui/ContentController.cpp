@@ -329,7 +329,7 @@ QString ContentController::visibleTabReport() const {
     switch (m_selectedTab) {
         case Tab::summary:
             // Without a reading, the error box is what the tab shows.
-            if (!m_model->snapshot() && m_model->lastError()) return q(text::shownLines(*m_model->lastError(), 4096));
+            if (!m_model->snapshot() && m_model->lastError()) return q(text::shownLines(*m_model->lastError(), text::kShownLineBytes));
             return q(SummaryClipboard::text(m_model->snapshot(), m_model->resolvedNames(), m_locale));
         case Tab::restart:
             return q(RestartClipboard::text(m_restartModel->analysis(), m_locale));

@@ -10,12 +10,6 @@
 
 namespace lullwick::ui {
 
-namespace {
-
-// A line of a listing or an error is shown up to this long: enough for any real one.
-constexpr std::size_t kDetailsLineBytes = 4096;
-
-}  // namespace
 
 // ---- Window header -------------------------------------------------------------------
 
@@ -134,7 +128,7 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
                             bool showNonBlockedFirst) {
     SummaryScreen screen;
     // The error may quote the tool or the bus: shown as text only.
-    if (errorMessage) screen.errorMessage = text::shownLines(*errorMessage, kDetailsLineBytes);
+    if (errorMessage) screen.errorMessage = text::shownLines(*errorMessage, text::kShownLineBytes);
     if (!snapshot) {
         screen.showsReading = !errorMessage.has_value();
         return screen;
@@ -188,9 +182,6 @@ SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
 
 // ---- Restart -------------------------------------------------------------------------
 
-// A finding's detail lines quote evidence (log lines, command lines) and run long.
-constexpr std::size_t kCardLineBytes = 4096;
-
 SeverityLook severityLook(RestartSeverity severity) {
     const std::string badge(restartpresentation::severityWord(severity));
     switch (severity) {
@@ -237,8 +228,8 @@ RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool
         FindingCard card;
         card.title = text::shown(finding.title);
         card.severity = severityLook(finding.severity);
-        card.detail = text::shownLines(finding.detail, kCardLineBytes);
-        if (finding.advice) card.advice = text::shown(*finding.advice, kCardLineBytes);
+        card.detail = text::shownLines(finding.detail, text::kShownLineBytes);
+        if (finding.advice) card.advice = text::shown(*finding.advice, text::kShownLineBytes);
         card.source = text::shown(finding.source);
         card.isStall = restartpresentation::isStallCard(*analysis, finding);
         screen.cards.push_back(std::move(card));
@@ -294,7 +285,7 @@ std::vector<std::string_view> detailsLines(const DetailsSource& source) {
 LineRuns detailsLine(const DetailsSource& source, std::string_view line) {
     // The listings hold what the tools and services said: shown as text only, each line cut
     // where it could hold the window up.
-    return source.words->detailsLine(text::shownLines(line, kDetailsLineBytes));
+    return source.words->detailsLine(text::shownLines(line, text::kShownLineBytes));
 }
 
 std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
