@@ -30,10 +30,6 @@ struct PartialAssertion {
     std::optional<std::string_view> namedReason;
 };
 
-bool hasPrefix(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
-
-std::string_view trimWhiteSpace(std::string_view s) { return text::trimWhiteSpace(s); }
-
 // The first space-free piece of `s` after skipping spaces, and where it ends.
 // Only U+0020 separates; tabs stay inside pieces.
 std::string_view nextPiece(std::string_view s, std::size_t& position) {
@@ -44,8 +40,8 @@ std::string_view nextPiece(std::string_view s, std::size_t& position) {
 }
 
 std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
-    std::string_view trimmed = trimWhiteSpace(line);
-    if (!hasPrefix(trimmed, "pid ")) return std::nullopt;
+    std::string_view trimmed = text::trimWhiteSpace(line);
+    if (!trimmed.starts_with("pid ")) return std::nullopt;
     const std::string_view r = trimmed.substr(4);
 
     // The first "(", the first ")" and the first ":" must come in that order; one walk
@@ -61,12 +57,12 @@ std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
     if (colon == r.size() || open == npos || close == npos || open > close) return std::nullopt;
 
     PartialAssertion entry;
-    const auto pid = text::parseInt64(trimWhiteSpace(r.substr(0, open)));
+    const auto pid = text::parseInt64(text::trimWhiteSpace(r.substr(0, open)));
     if (!pid) return std::nullopt;
     entry.pid = *pid;
     entry.processName = r.substr(open + 1, close - open - 1);
 
-    const std::string_view t = trimWhiteSpace(r.substr(colon + 1));
+    const std::string_view t = text::trimWhiteSpace(r.substr(colon + 1));
     // The first "[" must come before the first "]".
     std::size_t leftBracket = npos;
     std::size_t rightBracket = 0;
@@ -77,7 +73,7 @@ std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
     entry.assertionID = t.substr(leftBracket + 1, rightBracket - leftBracket - 1);
 
     // At most three pieces: time, type, and the unsplit rest after the type.
-    const std::string_view a = trimWhiteSpace(t.substr(rightBracket + 1));
+    const std::string_view a = text::trimWhiteSpace(t.substr(rightBracket + 1));
     std::size_t position = 0;
     entry.timeHeld = nextPiece(a, position);
     entry.rawType = nextPiece(a, position);
@@ -87,7 +83,7 @@ std::optional<PartialAssertion> parsePerProcessLine(std::string_view line) {
 
     if (!rest.empty()) {
         // Nearly always the marker opens the rest; the search is for what is not.
-        const std::size_t marker = hasPrefix(rest, kNamedMarker) ? 0 : rest.find(kNamedMarker);
+        const std::size_t marker = rest.starts_with(kNamedMarker) ? 0 : rest.find(kNamedMarker);
         if (marker != std::string_view::npos) {
             const std::size_t start = marker + kNamedMarker.size();
             const std::size_t quote = rest.find('"', start);
@@ -109,13 +105,13 @@ public:
     explicit Parser(AssertionsSnapshot& snapshot) : m_snapshot(snapshot) {}
 
     void line(std::string_view line) {
-        if (hasPrefix(line, kSystemWideHeader)) {
+        if (line.starts_with(kSystemWideHeader)) {
             // A pending entry stays pending here; it ends at the next entry boundary.
             m_section = Section::systemWide;
-        } else if (hasPrefix(line, kPerProcessHeader)) {
+        } else if (line.starts_with(kPerProcessHeader)) {
             finishEntry();
             m_section = Section::perProcess;
-        } else if (hasPrefix(line, kKernelHeader) || hasPrefix(line, kNoTimeoutHeader)) {
+        } else if (line.starts_with(kKernelHeader) || line.starts_with(kNoTimeoutHeader)) {
             finishEntry();
             m_section = Section::ignored;
         } else if (m_section == Section::systemWide) {
@@ -151,7 +147,7 @@ private:
     // "   Name    1": the last space-separated piece is the count, the pieces before it,
     // joined by one space, the name.
     void countLine(std::string_view line) {
-        std::vector<std::string_view> pieces = text::splitOnSpaces(trimWhiteSpace(line));
+        std::vector<std::string_view> pieces = text::splitOnSpaces(text::trimWhiteSpace(line));
         if (pieces.size() < 2) return;
         const auto count = text::parseInt64(pieces.back());
         if (!count) return;
@@ -161,12 +157,12 @@ private:
     }
 
     void perProcessLine(std::string_view line) {
-        if (hasPrefix(line, kEntryPrefix)) {
+        if (line.starts_with(kEntryPrefix)) {
             finishEntry();
             m_pending = parsePerProcessLine(line);
             return;
         }
-        const std::string_view continuation = trimWhiteSpace(line);
+        const std::string_view continuation = text::trimWhiteSpace(line);
         if (!continuation.empty() && m_pending) m_continuation.push_back(continuation);
     }
 
