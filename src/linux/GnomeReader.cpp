@@ -58,7 +58,7 @@ public:
             if (r < 0) return m_source.fail(std::string("GetInhibitors: ") + errnoText(r));
             if (r > 0) continue;
             const auto now = std::chrono::steady_clock::now();
-            if (now >= m_source.deadline) return m_source.fail(linuxwords::readingTimeLimitText(m_source.timeLimit));
+            if (now >= m_source.deadline) return m_source.fail(m_source.outOfTime());
             r = sd_bus_wait(m_source.bus, std::min(m_source.timeoutUsec, toUsec(m_source.deadline - now)));
             if (r < 0) return m_source.fail(std::string("GetInhibitors: ") + errnoText(r));
         }

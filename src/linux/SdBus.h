@@ -110,9 +110,11 @@ struct SourceRead {
             if (reply || std::chrono::steady_clock::now() < deadline) return reply;
         }
         reply.errnoValue = ETIMEDOUT;
-        reply.errorText = linuxwords::readingTimeLimitText(timeLimit);
+        reply.errorText = outOfTime();
         return reply;
     }
+    // What is said of a source the reading's time limit ended.
+    std::string outOfTime() const { return linuxwords::readingTimeLimitText(timeLimit); }
 
     void fail(std::string detail) {
         status.state = SourceStatus::State::failed;
