@@ -127,7 +127,7 @@ Json filedRow(const Assertion& assertion) {
         {"mode", holder.mode.empty() ? Json(nullptr) : kept(holder.mode)},
         {"blocks", blockedKinds(assertion)},
         {"expectedHelper", holder.expectedHelper},
-        {"headline", kept(holder.title)},
+        {"headline", text::shown(holder.title)},  // the screen's text, as in the Summary
         {"note", keptOrNull(holder.note)},
     };
 }
