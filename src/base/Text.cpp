@@ -243,10 +243,6 @@ bool isBidiControl(char32_t c) {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-}  // namespace
-
-namespace {
-
 // `keepTabs`: a block's lines keep their tabs (pmset indents its continuation lines so).
 void appendShownText(std::string& out, std::string_view outside, std::size_t maxBytes, bool keepTabs) {
     std::size_t written = 0;
@@ -265,21 +261,17 @@ void appendShownText(std::string& out, std::string_view outside, std::size_t max
         }
         std::string_view piece;
         std::size_t consumed = 1;
-        const std::size_t length = sequenceLength(outside, i);
-        if (length == 0) {
+        if (const auto decoded = decodeAt(outside, i); !decoded) {
             piece = kReplacementCharacter;
-        } else if (length == 1) {
-            piece = keepTabs && outside[i] == '\t' ? std::string_view("\t") : std::string_view(" ");  // C0 or DEL
         } else {
-            consumed = length;
-            const auto decoded = decodeAt(outside, i);
-            const char32_t c = decoded ? decoded->codePoint : 0xFFFD;
-            if (c >= 0x80 && c <= 0x9F) {
-                piece = " ";
+            consumed = decoded->length;
+            const char32_t c = decoded->codePoint;
+            if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {  // C0, DEL, C1
+                piece = keepTabs && c == U'\t' ? std::string_view("\t") : std::string_view(" ");
             } else if (isBidiControl(c)) {
                 piece = {};
             } else {
-                piece = outside.substr(i, length);
+                piece = outside.substr(i, consumed);
             }
         }
         if (written + piece.size() > maxBytes) break;
