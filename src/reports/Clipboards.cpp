@@ -139,6 +139,7 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
     lines.push_back(restartpresentation::verdict(*analysis).text);
     lines.emplace_back();
 
+    const std::optional<std::string> decoded = restartpresentation::decodedLine(*analysis);
     for (const RestartFinding& finding : analysis->findings) {
         lines.push_back("[" + std::string(restartpresentation::severityWord(finding.severity)) + "] " +
                         text::shown(finding.title));
@@ -147,7 +148,6 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
             lines.push_back("  " + text::shown(piece, text::kShownLineBytes));
         }
         if (finding.advice) lines.push_back("  → " + text::shown(*finding.advice, text::kShownLineBytes));
-        const std::optional<std::string> decoded = restartpresentation::decodedLine(*analysis);
         if (restartpresentation::isStallCard(*analysis, finding) && decoded) {
             lines.push_back(std::string(analysis->words->decodedReportPrefix) + text::shown(*decoded));
         }
