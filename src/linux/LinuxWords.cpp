@@ -79,14 +79,13 @@ const Words& linuxWords() {
         .monitorTip = kSystemMonitorTip,
         .caveatTitle = kBlindSpotsTitle,
         .caveatText = kBlindSpotsText,
-        // The same panes in the same order as on the Mac: the desktop seam opens each Mac
-        // pane's Linux counterpart, so only the labels differ.
+        // The same panes in the same order as on the Mac, with the desktop's own names.
         .settingsLinks =
             {
-                {std::string(kLinkLockScreen), "x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"},
-                {std::string(kLinkPower), "x-apple.systempreferences:com.apple.Battery-Settings.extension"},
-                {std::string(kLinkBluetooth), "x-apple.systempreferences:com.apple.BluetoothSettings"},
-                {std::string(kLinkSharing), "x-apple.systempreferences:com.apple.Sharing-Settings.extension"},
+                {std::string(kLinkLockScreen), std::string(settingspane::kLockScreen)},
+                {std::string(kLinkPower), std::string(settingspane::kBattery)},
+                {std::string(kLinkBluetooth), std::string(settingspane::kBluetooth)},
+                {std::string(kLinkSharing), std::string(settingspane::kSharing)},
             },
 
         .assertionsHeading = kLogindHeading,

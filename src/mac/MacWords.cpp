@@ -36,10 +36,10 @@ const Words& macWords() {
         .caveatText = {},
         .settingsLinks =
             {
-                {std::string(kLinkLockScreen), "x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"},
-                {std::string(kLinkBattery), "x-apple.systempreferences:com.apple.Battery-Settings.extension"},
-                {std::string(kLinkBluetooth), "x-apple.systempreferences:com.apple.BluetoothSettings"},
-                {std::string(kLinkSharing), "x-apple.systempreferences:com.apple.Sharing-Settings.extension"},
+                {std::string(kLinkLockScreen), std::string(settingspane::kLockScreen)},
+                {std::string(kLinkBattery), std::string(settingspane::kBattery)},
+                {std::string(kLinkBluetooth), std::string(settingspane::kBluetooth)},
+                {std::string(kLinkSharing), std::string(settingspane::kSharing)},
             },
 
         .assertionsHeading = kAssertionsHeading,
