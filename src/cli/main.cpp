@@ -196,7 +196,7 @@ std::variant<AssertionsSnapshot, int> loadSnapshot(const AssertionSource& source
         return savedreading::snapshotOf(std::move(read).value());
     }
     auto fetched = source.readAssertions();
-    if (!fetched) return readingFailure(fetched.error());
+    if (!fetched) return readingFailure(fetched.error().message);
     return std::move(fetched).value();
 }
 

@@ -9,9 +9,11 @@ LinuxAssertionSource::LinuxAssertionSource(linuxbus::ReaderOptions options) : m_
 
 const Words& LinuxAssertionSource::words() const { return linuxWords(); }
 
-Result<AssertionsSnapshot, std::string> LinuxAssertionSource::readAssertions() const {
+Result<AssertionsSnapshot, ReadingFailure> LinuxAssertionSource::readAssertions() const {
     const linuxdesktop::LinuxReading reading = m_reader.read();
-    if (auto error = linuxdesktop::readingError(reading)) return *error;
+    if (auto error = linuxdesktop::readingError(reading)) {
+        return ReadingFailure{std::move(*error), linuxdesktop::failureDetails(reading)};
+    }
     return linuxdesktop::fileReading(reading);
 }
 

@@ -12,7 +12,7 @@ public:
     explicit LinuxAssertionSource(linuxbus::ReaderOptions options = {});
 
     const Words& words() const override;
-    Result<AssertionsSnapshot, std::string> readAssertions() const override;
+    Result<AssertionsSnapshot, ReadingFailure> readAssertions() const override;
     // A Linux reading carries its settings (logind's properties) itself.
     std::string readSettings() const override { return {}; }
     // Linux rows name their holders already; there is nothing created-for to look up.

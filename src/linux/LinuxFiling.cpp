@@ -440,6 +440,10 @@ std::optional<std::string> readingError(const LinuxReading& reading) {
     return std::nullopt;
 }
 
+std::vector<RawSection> failureDetails(const LinuxReading& reading) {
+    return {{std::string(words::kSourcesHeading), text::join(sourceLines(reading), "\n") + "\n"}};
+}
+
 AssertionsSnapshot fileReading(const LinuxReading& reading) {
     AssertionsSnapshot snapshot;
     snapshot.words = &linuxWords();

@@ -31,6 +31,9 @@ AssertionsSnapshot fileReading(const LinuxReading& reading);
 // The one-sentence error the window and the report show instead of a reading, when the
 // system's power service could not be read at all; absent when the reading stands.
 std::optional<std::string> readingError(const LinuxReading& reading);
+// What the Details tab shows of a reading that did not come: each source tried and how
+// it answered.
+std::vector<RawSection> failureDetails(const LinuxReading& reading);
 
 // The reading's flags in words: "idle, suspend".
 std::string gnomeFlagWords(std::uint32_t flags);

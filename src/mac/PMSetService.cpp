@@ -67,9 +67,9 @@ std::optional<std::string> PMSetService::resolveProcessName(Pid pid) const {
 
 const Words& PMSetService::words() const { return macWords(); }
 
-Result<AssertionsSnapshot, std::string> PMSetService::readAssertions() const {
+Result<AssertionsSnapshot, ReadingFailure> PMSetService::readAssertions() const {
     auto result = fetchAssertions();
-    if (!result.ok()) return result.error().userText();
+    if (!result.ok()) return ReadingFailure{result.error().userText(), {}};
     return std::move(result).value();
 }
 

@@ -38,7 +38,7 @@ public:
     std::optional<std::string> resolveProcessName(Pid pid) const;
 
     const Words& words() const override;
-    Result<AssertionsSnapshot, std::string> readAssertions() const override;
+    Result<AssertionsSnapshot, ReadingFailure> readAssertions() const override;
     std::string readSettings() const override;
     std::optional<std::string> lookUpName(Pid pid) const override { return resolveProcessName(pid); }
 

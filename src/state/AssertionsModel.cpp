@@ -42,6 +42,7 @@ void AssertionsModel::setShowNonBlockedFirst(bool value) {
 void AssertionsModel::setSnapshot(AssertionsSnapshot snapshot) {
     // Snapshots are whole new readings: always notify.
     m_snapshot = std::move(snapshot);
+    m_failedReading.reset();
     emit snapshotChanged();
 }
 
@@ -94,7 +95,18 @@ QCoro::Task<> AssertionsModel::refresh() {
     if (!assertions.ok()) {
         co_await settingsFuture;  // its outcome does not matter after a failed listing
         if (!guard) co_return;
-        setLastError(assertions.error());
+        const ReadingFailure& failure = assertions.error();
+        if (failure.details.empty()) {
+            m_failedReading.reset();
+        } else {
+            AssertionsSnapshot detailsOnly;
+            detailsOnly.words = &service->words();
+            detailsOnly.rawSections = failure.details;
+            m_failedReading = std::move(detailsOnly);
+        }
+        setLastError(failure.message);
+        // The Details tab follows, as it does a new reading.
+        if (!m_snapshot) emit snapshotChanged();
         setIsFetching(false);
         co_return;
     }

@@ -41,6 +41,11 @@ public:
     ~AssertionsModel() override;
 
     const std::optional<AssertionsSnapshot>& snapshot() const { return m_snapshot; }
+    // What the Details tab shows: the reading, else what a failed one could still say
+    // (a snapshot with its Details blocks only), else nothing.
+    const std::optional<AssertionsSnapshot>& detailsReading() const {
+        return m_snapshot ? m_snapshot : m_failedReading;
+    }
     const std::string& settingsRaw() const { return m_settingsRaw; }
     const std::optional<std::string>& lastError() const { return m_lastError; }
     bool isFetching() const { return m_isFetching; }
@@ -97,6 +102,7 @@ private:
     std::optional<AssertionsSnapshot> m_snapshot;
     std::string m_settingsRaw;
     std::optional<std::string> m_lastError;
+    std::optional<AssertionsSnapshot> m_failedReading;
     bool m_isFetching = false;
     ResolvedNames m_resolvedNames;
     bool m_showNonBlockedFirst = true;

@@ -263,7 +263,14 @@ void ContentController::detailsInputChanged() {
 
 void ContentController::updateDetails() {
     m_detailsPending = false;
-    if (m_details->setSources(m_reading, std::string(m_model->settingsRaw()), m_model->words())) emit detailsChanged();
+    // A failed reading may still say what it tried; the shown reading is shared, not copied.
+    std::shared_ptr<const AssertionsSnapshot> details = m_reading;
+    if (!details && m_model->detailsReading()) {
+        details = std::make_shared<const AssertionsSnapshot>(*m_model->detailsReading());
+    }
+    if (m_details->setSources(std::move(details), std::string(m_model->settingsRaw()), m_model->words())) {
+        emit detailsChanged();
+    }
 }
 
 bool ContentController::showNonBlockedFirst() const { return m_model->showNonBlockedFirst(); }
@@ -334,7 +341,7 @@ QString ContentController::visibleTabReport() const {
         case Tab::restart:
             return q(RestartClipboard::text(m_restartModel->analysis(), m_locale));
         case Tab::details:
-            return q(DetailsClipboard::text(m_model->snapshot(), m_model->settingsRaw(), m_model->words()));
+            return q(DetailsClipboard::text(m_model->detailsReading(), m_model->settingsRaw(), m_model->words()));
     }
     return {};
 }
@@ -358,7 +365,7 @@ bool ContentController::tabHasTextWithoutReading() const {
         case Tab::restart:
             return m_restartModel->analysis().has_value();
         case Tab::details:
-            return false;
+            return m_model->detailsReading().has_value();
     }
     return false;
 }

@@ -130,10 +130,16 @@ TEST(LinuxSourcesWithoutABus, NothingIsAnAllClearAndTheSummaryFailsPlainly) {
 
     const auto summary = LinuxAssertionSource().readAssertions();
     ASSERT_FALSE(summary.ok());
-    EXPECT_EQ(summary.error(),
+    EXPECT_EQ(summary.error().message,
               "Lullwick can’t reach systemd-logind: this session has no system bus. Run Lullwick inside your desktop "
               "session.")
-        << summary.error();
+        << summary.error().message;
+    // The Details still say what was tried, and that the desktop was not looked at.
+    ASSERT_EQ(summary.error().details.size(), 1u);
+    EXPECT_EQ(summary.error().details[0].heading, "Sources read");
+    const std::string& sources = summary.error().details[0].text;
+    EXPECT_TRUE(text::contains(sources, "logind: couldn’t be read: this session has no system bus")) << sources;
+    EXPECT_TRUE(text::contains(sources, "GNOME session: not checked:")) << sources;
 
     LinuxRestartSource::Options options;
     options.filesRoot = files.path();

@@ -26,6 +26,21 @@ public:
         if (!m_desktop) m_desktop = std::make_unique<lullwick::testing::MockedDesktop>();
         return new lullwick::preview::Scenario(m_desktop->options(), this);
     }
+    // A window content in a session with no bus at all (a container, an SSH login): both
+    // bus addresses point nowhere until restoreBuses().
+    Q_INVOKABLE QObject* makeWithoutBuses() {
+        if (!m_desktop) m_desktop = std::make_unique<lullwick::testing::MockedDesktop>();
+        m_savedSystem = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        m_savedSession = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const QByteArray nowhere = "unix:path=" + m_nowhere.filePath(QStringLiteral("no-bus")).toLocal8Bit();
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", nowhere);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", nowhere);
+        return new lullwick::preview::Scenario(m_desktop->options(), this);
+    }
+    Q_INVOKABLE void restoreBuses() {
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_savedSystem);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedSession);
+    }
     // The desktop's GNOME list loses its logout inhibitor, as when the document is saved.
     Q_INVOKABLE void releaseLocks() {
         if (m_desktop) m_desktop->bus().setLogindInhibitors({});
@@ -37,6 +52,9 @@ public:
 
 private:
     std::unique_ptr<lullwick::testing::MockedDesktop> m_desktop;
+    QTemporaryDir m_nowhere;
+    QByteArray m_savedSystem;
+    QByteArray m_savedSession;
 };
 
 class Setup : public QObject {

@@ -126,4 +126,37 @@ TestCase {
                view.controller.restart.stall.decodedLine)
         compare(view.controller.restart.stall.decodeLabel, "Read again")
     }
+
+    function test_withoutABusTheErrorAndTheSourcesTriedAreShownAndCopied() {
+        const scenario = LinuxDesktop.makeWithoutBuses()
+        const view = createTemporaryObject(contentComponent, testCase, { controller: scenario.controller })
+        verify(view)
+        tryVerify(() => !view.controller.header.spinnerShown
+                  && view.controller.header.statusText.startsWith("Couldn’t read"), 10000)
+        LinuxDesktop.restoreBuses()
+        waitForRendering(view)
+
+        const summary = part(view, "summaryView")
+        const error = "Lullwick can’t reach systemd-logind: this session has no system bus. "
+                      + "Run Lullwick inside your desktop session."
+        compare(part(summary, "errorBox").visible, true)
+        compare(view.controller.header.statusText, "Couldn’t read the power services. Click Refresh to try again.")
+        const copy = part(view, "copyButton")
+        compare(copy.enabled, true)
+        mouseClick(copy)
+        compare(scenario.pasteboard, error)
+
+        // Details: the sources tried, with how each answered.
+        view.controller.selectedTab = 2
+        waitForRendering(view)
+        const details = view.controller.details
+        const lines = []
+        for (let i = 0; i < details.count; ++i) lines.push(details.get(i).kind + ": " + details.get(i).text)
+        compare(lines[0], "heading: Sources read")
+        verify(lines.indexOf("line: logind: couldn’t be read: this session has no system bus") > 0, lines.join("\n"))
+        verify(lines.some(l => l.startsWith("line: GNOME session: not checked: ")), lines.join("\n"))
+        compare(copy.enabled, true)
+        mouseClick(copy)
+        verify(scenario.pasteboard.startsWith("=== Sources read ===\nlogind: couldn’t be read"), scenario.pasteboard)
+    }
 }
