@@ -156,10 +156,13 @@ Assertion makeRow(HolderFacts facts, std::string processName, std::optional<std:
     return assertion;
 }
 
+// The reason gnome-session gives the one logind lock that stands for its whole list.
+constexpr std::string_view kMirrorReason = "user session inhibited";
+
 // Only this session's mirror duplicates the GNOME list read here; another user's
 // session mirrors a list this reading never saw.
 bool isMirrorRow(const LinuxReading& reading, const LogindInhibitor& row) {
-    if (row.why != "user session inhibited" || row.uid != reading.ownUid) return false;
+    if (row.why != kMirrorReason || row.uid != reading.ownUid) return false;
     const auto name = userName(reading, row.uid);
     return name && row.who == *name;
 }
@@ -213,6 +216,11 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
     const std::string_view comm = process && process->comm ? std::string_view(*process->comm) : std::string_view();
     const HolderKey key{HolderSource::logind, {}, row.who, comm, row.why, row.what};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
+    if (info && row.why == kMirrorReason && !isMirrorRow(reading, row)) {
+        info = ProcessInfo{std::string(words::kOtherSessionMirrorHeadline),
+                           std::string(words::kOtherSessionMirrorExplanation),
+                           std::string(words::kOtherSessionMirrorAction)};
+    }
     if (!info) facts.title = rowTitle(name, whatWords(row.what), row.why);
     return makeRow(std::move(facts), std::move(name), row.why, std::move(info));
 }

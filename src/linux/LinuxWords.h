@@ -88,6 +88,15 @@ inline constexpr std::string_view kAsksPasswordSleep = ": suspending will ask fo
 inline constexpr std::string_view kAsksPasswordShutdown = ": restarting will ask for a password.";
 inline constexpr std::string_view kAsksPasswordOther = ": overriding it will ask for a password.";
 
+// gnome-session's one lock for another user's session: that session's list is not ours
+// to read.
+inline constexpr std::string_view kOtherSessionMirrorHeadline = "Another user’s GNOME session is holding sleep off";
+inline constexpr std::string_view kOtherSessionMirrorExplanation =
+    "gnome-session copies the inhibitors of another user’s session into this one system lock, named after that "
+    "user. The applications that asked are in that session’s own list, which Lullwick can’t read from here.";
+inline constexpr std::string_view kOtherSessionMirrorAction =
+    "Ask that user to pause or quit the application that asked, or to log out.";
+
 inline constexpr std::string_view kKdeSuppressedNote =
     "Blocked by you in KDE’s battery and brightness applet: it holds nothing now.";
 inline constexpr std::string_view kKdeInactiveNote = "Requested, but not in effect right now.";

@@ -96,17 +96,17 @@ QCoro::Task<> AssertionsModel::refresh() {
         co_await settingsFuture;  // its outcome does not matter after a failed listing
         if (!guard) co_return;
         const ReadingFailure& failure = assertions.error();
-        if (failure.details.empty()) {
-            m_failedReading.reset();
-        } else {
+        const bool detailsShown = !m_snapshot && (m_failedReading || !failure.details.empty());
+        m_failedReading.reset();
+        if (!failure.details.empty()) {
             AssertionsSnapshot detailsOnly;
             detailsOnly.words = &service->words();
             detailsOnly.rawSections = failure.details;
             m_failedReading = std::move(detailsOnly);
         }
         setLastError(failure.message);
-        // The Details tab follows, as it does a new reading.
-        if (!m_snapshot) emit snapshotChanged();
+        // The Details tab follows what the failure could say, as it does a new reading.
+        if (detailsShown) emit snapshotChanged();
         setIsFetching(false);
         co_return;
     }

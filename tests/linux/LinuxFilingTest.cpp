@@ -5,6 +5,7 @@
 
 #include "ReadingBuilders.h"
 #include "linux/LinuxFiling.h"
+#include "base/Text.h"
 
 namespace lullwick {
 namespace {
@@ -121,10 +122,18 @@ TEST(Duplicates, MirrorRowLeftOutOnlyWhenTheGnomeListWasRead) {
         reading.logindInhibitors = {mirror};
         EXPECT_EQ(fileReading(reading).assertions.size(), gnomeRead ? 0u : 1u) << gnomeRead;
     }
-    // Another user's row with the same reason is not the mirror of this session.
+    // Another user's row with the same reason is not the mirror of this session: it
+    // blocks, and it says whose session it speaks for, not to look in our GNOME list.
     LinuxReading reading = baseReading(SourceStatus::State::read);
+    reading.userNames[1001] = "bob";
     reading.logindInhibitors = {{"sleep:idle", "bob", "user session inhibited", "block", 1001, 1700}};
-    EXPECT_EQ(fileReading(reading).assertions.size(), 1u);
+    const AssertionsSnapshot snapshot = fileReading(reading);
+    ASSERT_EQ(snapshot.assertions.size(), 1u);
+    const Assertion& other = snapshot.assertions[0];
+    EXPECT_EQ(other.holder->title, "Another user’s GNOME session is holding sleep off");
+    EXPECT_TRUE(text::contains(other.holder->explanation.value_or(""), "which Lullwick can’t read from here"));
+    EXPECT_EQ(other.holder->note, "Held by another user (bob): suspending will ask for a password.");
+    EXPECT_TRUE(snapshot.isBlocked(SleepKind::idleSystem));
 }
 
 TEST(Duplicates, PlasmaFiveCopiesOfLogindBlockLocksAreDropped) {
