@@ -28,6 +28,12 @@ public:
     // Open a URL such as "x-apple.systempreferences:com.apple.BluetoothSettings";
     // a text that makes no valid URL does nothing.
     Q_INVOKABLE virtual void openURL(const QString& urlText) = 0;
+    // Whether openURL(urlText) would open something here: a link whose settings app is
+    // missing says so instead of doing nothing.
+    virtual bool canOpenURL(const QString& urlText) const {
+        (void)urlText;
+        return true;
+    }
     // Show the file selected in the file manager.
     Q_INVOKABLE virtual void revealFile(const QString& path) = 0;
 };

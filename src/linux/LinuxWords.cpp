@@ -87,6 +87,7 @@ const Words& linuxWords() {
                 {std::string(kLinkBluetooth), std::string(settingspane::kBluetooth)},
                 {std::string(kLinkSharing), std::string(settingspane::kSharing)},
             },
+        .settingsAppMissing = kSettingsAppMissing,
 
         .assertionsHeading = kLogindHeading,
         .settingsHeading = kSettingsHeading,

@@ -63,6 +63,8 @@ inline constexpr std::string_view kOpenSystemMonitorRowHelp =
     "its search field.";
 inline constexpr std::string_view kWhereToLookNextText =
     "These are the places in the desktop’s settings to adjust sleep behavior or see what’s connected.";
+inline constexpr std::string_view kSettingsAppMissing =
+    "Lullwick found no settings app here that opens this page. Look for it in your desktop’s own settings.";
 inline constexpr std::string_view kSystemMonitorTip =
     "Tip: rows from GNOME and KDE name an application but no PID; look for it by name in the system "
     "monitor. A command run under systemd-inhibit holds its lock until that command ends.";

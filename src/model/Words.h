@@ -75,6 +75,8 @@ struct Words {
     std::string_view caveatTitle;  // the Summary's blind spots; empty where there are none to name
     std::string_view caveatText;
     std::vector<SettingsLink> settingsLinks;
+    // Said under the links when the one clicked has no settings app here to open.
+    std::string_view settingsAppMissing;
 
     // ---- Details
     // The blocks of a reading that brings no sections of its own, and of a missing one.

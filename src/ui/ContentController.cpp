@@ -394,7 +394,14 @@ void ContentController::openSystemMonitor() {
 void ContentController::openSettingsLink(int index) {
     const std::vector<SettingsLink>& links = m_model->words().settingsLinks;
     if (index < 0 || static_cast<std::size_t>(index) >= links.size()) return;
-    m_desktop->openURL(q(links[static_cast<std::size_t>(index)].url));
+    const QString url = q(links[static_cast<std::size_t>(index)].url);
+    // A link with nothing to open says so rather than doing nothing.
+    const QString message = m_desktop->canOpenURL(url) ? QString() : q(m_model->words().settingsAppMissing);
+    if (message != m_linkMessage) {
+        m_linkMessage = message;
+        emit linkMessageChanged();
+    }
+    if (message.isEmpty()) m_desktop->openURL(url);
 }
 
 void ContentController::analyze() {

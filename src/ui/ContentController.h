@@ -44,6 +44,8 @@ class ContentController : public QObject {
     Q_PROPERTY(QVariantList settingsLinks READ settingsLinks NOTIFY textsChanged)
     // Whether a system monitor can be opened here: its buttons are offered only then.
     Q_PROPERTY(bool systemMonitorAvailable READ systemMonitorAvailable CONSTANT)
+    // Said under the settings links after one could not be opened; empty otherwise.
+    Q_PROPERTY(QString linkMessage READ linkMessage NOTIFY linkMessageChanged)
 
 public:
     // The real models, the system clipboard and the desktop's services.
@@ -76,6 +78,7 @@ public:
     QVariantList tabs() const;
     QVariantList settingsLinks() const;
     bool systemMonitorAvailable() const;
+    QString linkMessage() const { return m_linkMessage; }
 
     // The selected tab's report, exactly what Copy puts on the pasteboard.
     QString visibleTabReport() const;
@@ -108,6 +111,7 @@ signals:
     void showNonBlockedFirstChanged();
     void analyzeShortcutEnabledChanged();
     void textsChanged();
+    void linkMessageChanged();
 
 private:
     void connectModels();
@@ -134,6 +138,7 @@ private:
     DetailsModel* m_details = nullptr;
     SummaryListModel* m_summaryList = nullptr;
     bool m_detailsPending = false;
+    QString m_linkMessage;
     // Row lists by section key ("others" for the other assertions), kept for the run.
     std::map<std::string, BlockerRowsModel*> m_rowModels;
     // The reading the rows show, kept with them: the model's own is replaced by the next.

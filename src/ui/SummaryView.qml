@@ -353,6 +353,18 @@ ScrollView {
                                     }
                                 }
                             }
+                            Label {
+                                objectName: "linkMessage"
+                                visible: text.length > 0
+                                text: view.controller.linkMessage
+                                textFormat: Text.PlainText
+                                font.pixelSize: Theme.callout
+                                color: Theme.secondary
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                                Accessible.role: Accessible.AlertMessage
+                                Accessible.name: text
+                            }
                             Button {
                                 objectName: "openSystemMonitor"
                                 visible: view.controller.systemMonitorAvailable

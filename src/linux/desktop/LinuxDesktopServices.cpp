@@ -178,6 +178,12 @@ void LinuxDesktopServices::openApplication(const QString& path) {
     if (const auto command = systemMonitorCommand()) launch(command->program, command->arguments);
 }
 
+namespace {
+
+bool isWebOrFile(const QString& scheme) { return scheme == u"http" || scheme == u"https" || scheme == u"file"; }
+
+}  // namespace
+
 void LinuxDesktopServices::openURL(const QString& urlText) {
     const QUrl url(urlText, QUrl::StrictMode);
     if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty()) return;
@@ -186,7 +192,15 @@ void LinuxDesktopServices::openURL(const QString& urlText) {
         if (const auto command = settingsCommand(url.path())) launch(command->program, command->arguments);
         return;
     }
-    if (scheme == u"http" || scheme == u"https" || scheme == u"file") openWithDesktop(url);
+    if (isWebOrFile(scheme)) openWithDesktop(url);
+}
+
+bool LinuxDesktopServices::canOpenURL(const QString& urlText) const {
+    const QUrl url(urlText, QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == kSettingsScheme) return settingsCommand(url.path()).has_value();
+    return isWebOrFile(scheme);
 }
 
 void LinuxDesktopServices::revealFile(const QString& path) {

@@ -38,6 +38,7 @@ public:
 
     void openApplication(const QString& path) override;
     void openURL(const QString& urlText) override;
+    bool canOpenURL(const QString& urlText) const override;
     void revealFile(const QString& path) override;
 
     // What the actions would start; absent when nothing fits.

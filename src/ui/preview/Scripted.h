@@ -99,7 +99,10 @@ public:
     void openApplication(const QString& path) override { requests.append("openApplication:" + path); }
     void openURL(const QString& urlText) override { requests.append("openURL:" + urlText); }
     void revealFile(const QString& path) override { requests.append("revealFile:" + path); }
+    bool canOpenURL(const QString& urlText) const override { return !unopenable.contains(urlText); }
     QStringList requests;
+    // URLs with nothing here to open them, as a settings app that is not installed.
+    QStringList unopenable;
 };
 
 // One window content with scripted tools behind both models.
@@ -143,6 +146,7 @@ public:
     int assertionReadings() const;
 
     Q_INVOKABLE void releaseAssertions() { m_assertionsRunner->release(); }
+    Q_INVOKABLE void cannotOpen(const QString& url) { m_desktop->unopenable.append(url); }
     Q_INVOKABLE void releaseRestart() { m_restartRunner->release(); }
     // The report a tab's Copy must produce, computed independently of the controller.
     Q_INVOKABLE QString expectedReport(int tab) const;

@@ -132,6 +132,8 @@ TEST_F(LinuxDesktopServicesTest, SettingsLinksOpenTheMatchingPanelOfEachDesktop)
         SetUp();
         install(c.installed);
         RecordingServices services(environment(c.desktop));
+        // The link can tell beforehand whether it will open anything.
+        EXPECT_EQ(services.canOpenURL(c.url), !c.program.isEmpty());
         services.openURL(c.url);
         EXPECT_TRUE(services.opened.empty());
         if (c.program.isEmpty()) {

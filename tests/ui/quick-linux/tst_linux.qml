@@ -28,8 +28,8 @@ TestCase {
         return item
     }
 
-    function show() {
-        const scenario = LinuxDesktop.make()
+    function show(scenario) {
+        if (scenario === undefined) scenario = LinuxDesktop.make()
         const view = createTemporaryObject(contentComponent, testCase, { controller: scenario.controller })
         verify(view)
         tryVerify(() => view.controller.header.statusText.startsWith("Last checked ") && !view.controller.header.spinnerShown, 10000)
@@ -158,5 +158,29 @@ TestCase {
         compare(copy.enabled, true)
         mouseClick(copy)
         verify(scenario.pasteboard.startsWith("=== Sources read ===\nlogind: couldn’t be read"), scenario.pasteboard)
+    }
+
+    function test_aSettingsLinkWithNoAppSaysSo() {
+        const scenario = LinuxDesktop.make()
+        const view = show(scenario)
+        const summary = part(view, "summaryView")
+        const list = part(summary, "summaryList")
+        list.positionViewAtEnd()
+        list.forceLayout()
+        waitForRendering(view)
+        const message = part(summary, "linkMessage")
+        compare(message.visible, false)
+
+        scenario.cannotOpen("x-apple.systempreferences:com.apple.Battery-Settings.extension")
+        mouseClick(part(summary, "settingsLink1"))
+        compare(message.visible, true)
+        compare(message.text, "Lullwick found no settings app here that opens this page. "
+                              + "Look for it in your desktop’s own settings.")
+        compare(scenario.desktopRequests, [])
+
+        // A link that opens clears the message.
+        mouseClick(part(summary, "settingsLink0"))
+        compare(message.visible, false)
+        compare(scenario.desktopRequests, ["openURL:x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"])
     }
 }
