@@ -295,8 +295,13 @@ std::size_t columnsOf(std::string_view s) {
 constexpr std::size_t kCellBytes = 256;
 
 // Columns padded to their widest cell and one space apart, the last one not padded,
-// as systemd's own tables print.
-std::string table(std::vector<std::vector<std::string>> rows) {
+// as systemd's own tables print; the cells are kept too, one row per line.
+struct Table {
+    std::string text;
+    std::vector<std::vector<std::string>> rows;
+};
+
+Table table(std::vector<std::vector<std::string>> rows) {
     if (rows.empty()) return {};
     // Cells hold what the services said: shown as text on one line, so no cell breaks a row.
     for (auto& row : rows) {
@@ -320,20 +325,24 @@ std::string table(std::vector<std::vector<std::string>> rows) {
         }
         out += '\n';
     }
-    return out;
+    return {std::move(out), std::move(rows)};
 }
 
-std::string gnomeTable(const LinuxReading& reading) {
-    if (!wasRead(reading, SourceId::gnomeSession)) return {};
+// A table, its closing line after a blank one, under a heading.
+RawSection tableSection(std::string_view heading, Table rows, std::string closing) {
+    return {std::string(heading), std::move(rows.text) + "\n" + std::move(closing), std::move(rows.rows)};
+}
+
+RawSection gnomeSection(const LinuxReading& reading) {
     std::vector<std::vector<std::string>> rows{{"APP", "REASON", "FLAGS"}};
     for (const GnomeInhibitor& row : reading.gnomeInhibitors) {
         rows.push_back({row.appId, row.reason, gnomeFlagWords(row.flags)});
     }
-    return table(rows) + "\n" + listedCount(reading.gnomeInhibitors.size(), words::kInhibitor, words::kInhibitors);
+    return tableSection(words::kGnomeHeading, table(rows),
+                        listedCount(reading.gnomeInhibitors.size(), words::kInhibitor, words::kInhibitors));
 }
 
-std::string kdeTable(const LinuxReading& reading) {
-    if (!wasRead(reading, SourceId::kdePowerDevil)) return {};
+RawSection kdeSection(const LinuxReading& reading) {
     std::vector<std::vector<std::string>> rows{{"APP", "REASON", "FLAGS"}};
     for (const KdeInhibition& row : reading.kdeInhibitions) {
         std::string flags = kdeFlagWords(row.flags);
@@ -344,7 +353,8 @@ std::string kdeTable(const LinuxReading& reading) {
         }
         rows.push_back({row.app, row.reason, flags});
     }
-    return table(rows) + "\n" + listedCount(reading.kdeInhibitions.size(), words::kInhibition, words::kInhibitions);
+    return tableSection(words::kKdeHeading, table(rows),
+                        listedCount(reading.kdeInhibitions.size(), words::kInhibition, words::kInhibitions));
 }
 
 std::string settingsText(const LinuxReading& reading) {
@@ -390,8 +400,10 @@ std::string kdeFlagWords(std::optional<std::uint32_t> flags) {
     return flagWords(*flags, {{1u, words::kFlagSuspend}, {2u, words::kFlagPowerProfile}, {4u, words::kFlagScreen}});
 }
 
-std::string logindTable(const LinuxReading& reading) {
-    if (!wasRead(reading, SourceId::logind)) return {};
+namespace {
+
+RawSection logindSection(const LinuxReading& reading) {
+    if (!wasRead(reading, SourceId::logind)) return {std::string(words::kLogindHeading), {}, {}};
     std::vector<std::vector<std::string>> rows{{"WHO", "UID", "USER", "PID", "COMM", "WHAT", "WHY", "MODE"}};
     for (const LogindInhibitor& row : reading.logindInhibitors) {
         const ProcessFacts* process = factsOf(reading, row.pid);
@@ -400,8 +412,13 @@ std::string logindTable(const LinuxReading& reading) {
                         row.why, row.mode});
     }
     // systemd-inhibit's closing line, in the singular for one ("1 inhibitor listed.").
-    return table(rows) + "\n" + listedCount(reading.logindInhibitors.size(), words::kInhibitor, words::kInhibitors);
+    return tableSection(words::kLogindHeading, table(rows),
+                        listedCount(reading.logindInhibitors.size(), words::kInhibitor, words::kInhibitors));
 }
+
+}  // namespace
+
+std::string logindTable(const LinuxReading& reading) { return logindSection(reading).text; }
 
 std::vector<std::string> sourceLines(const LinuxReading& reading) {
     std::vector<std::string> lines;
@@ -474,9 +491,9 @@ AssertionsSnapshot fileReading(const LinuxReading& reading) {
         }
     }
 
-    snapshot.rawSections.push_back({std::string(words::kLogindHeading), logindTable(reading)});
-    if (gnomeRead) snapshot.rawSections.push_back({std::string(words::kGnomeHeading), gnomeTable(reading)});
-    if (kdeRead) snapshot.rawSections.push_back({std::string(words::kKdeHeading), kdeTable(reading)});
+    snapshot.rawSections.push_back(logindSection(reading));
+    if (gnomeRead) snapshot.rawSections.push_back(gnomeSection(reading));
+    if (kdeRead) snapshot.rawSections.push_back(kdeSection(reading));
     snapshot.sourceLines = sourceLines(reading);
     for (const SourceStatus& status : reading.sources) {
         if (status.state == SourceStatus::State::failed) snapshot.unseen.push_back(sourceName(status.id));

@@ -183,6 +183,9 @@ struct SystemWideCount {
 struct RawSection {
     std::string heading;
     std::string text;  // empty: nothing to show
+    // When the text opens with a table: its rows as cells, one per line of the text, so
+    // the window can fit each column to its width; the text stays what is copied.
+    std::vector<std::vector<std::string>> tableRows;
 
     bool operator==(const RawSection&) const = default;
 };

@@ -19,6 +19,29 @@ ScrollView {
         return "<p style=\"white-space:pre-wrap;margin:0\">" + html + "</p>"
     }
 
+    // Each column as wide as its widest cell when the table fits; otherwise the widest
+    // columns give way first, down to a few characters, and their cells wrap.
+    function fitColumns(chars, available, charWidth, spacing) {
+        const natural = chars.map(n => Math.max(n, 1) * charWidth)
+        const room = available - spacing * Math.max(natural.length - 1, 0)
+        const total = natural.reduce((a, b) => a + b, 0)
+        if (total <= room) return natural
+        const floor = 4 * charWidth
+        // The largest cap that keeps the columns within the room.
+        const sorted = natural.slice().sort((a, b) => a - b)
+        let left = room
+        let cap = floor
+        for (let i = 0; i < sorted.length; ++i) {
+            const share = left / (sorted.length - i)
+            if (sorted[i] > share) {
+                cap = Math.max(share, floor)
+                break
+            }
+            left -= sorted[i]
+        }
+        return natural.map(w => Math.min(w, cap))
+    }
+
     clip: true
     contentWidth: availableWidth
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
@@ -34,16 +57,22 @@ ScrollView {
         bottomMargin: 20
 
         // One text item per entry, styled by its kind: a heading 18 below what comes
-        // before it and 18 above its content, the "(no output)" placeholder, or a line.
+        // before it and 18 above its content, the "(no output)" placeholder, a line, or a
+        // table row, whose cells sit in columns that fit the width and wrap each on its own.
         delegate: TextEdit {
+            id: entry
             required property string kind
             required property int section
             required property string entryText
             required property var runs
+            required property var cells
+            required property var columns
             readonly property bool isLine: kind === "line"
+            readonly property bool isCells: kind === "cells"
             objectName: kind
             x: 20
             width: list.width - 40
+            height: isCells ? cellRow.implicitHeight : implicitHeight
             topPadding: kind === "heading" && section > 0 ? 18 : 0
             bottomPadding: kind === "heading" ? 18 : 0
             readOnly: true
@@ -52,13 +81,47 @@ ScrollView {
             activeFocusOnPress: isLine
             textFormat: isLine ? TextEdit.RichText : TextEdit.PlainText
             wrapMode: isLine ? TextEdit.Wrap : TextEdit.NoWrap
-            font.family: isLine ? Theme.monospaceFamily : Qt.application.font.family
-            font.pixelSize: kind === "heading" ? Theme.headline : isLine ? Theme.callout : Theme.body
+            font.family: isLine || isCells ? Theme.monospaceFamily : Qt.application.font.family
+            font.pixelSize: kind === "heading" ? Theme.headline : isLine || isCells ? Theme.callout : Theme.body
             font.bold: kind === "heading"
             color: kind === "noOutput" ? Theme.secondary : Theme.primary
             selectionColor: Theme.palette.highlight
             selectedTextColor: Theme.palette.highlightedText
-            text: isLine ? view.lineHtml(runs) : kind === "heading" ? entryText : view.controller.texts.noOutput
+            text: isLine ? view.lineHtml(runs) : kind === "heading" ? entryText
+                         : isCells ? "" : view.controller.texts.noOutput
+
+            Row {
+                id: cellRow
+                visible: entry.isCells
+                spacing: cellMetrics.averageCharacterWidth
+                readonly property var widths: entry.isCells
+                    ? view.fitColumns(entry.columns, entry.width, cellMetrics.averageCharacterWidth, spacing) : []
+                Repeater {
+                    model: entry.isCells ? entry.cells : []
+                    delegate: TextEdit {
+                        required property string modelData
+                        required property int index
+                        objectName: "cell"
+                        width: cellRow.widths[index] ?? 0
+                        readOnly: true
+                        selectByMouse: true
+                        selectByKeyboard: true
+                        textFormat: TextEdit.PlainText
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                        font: cellMetrics.font
+                        color: entry.runs.length > 0 ? Theme.cssNamed(entry.runs[0].color) : Theme.primary
+                        selectionColor: Theme.palette.highlight
+                        selectedTextColor: Theme.palette.highlightedText
+                        text: modelData
+                    }
+                }
+            }
+            FontMetrics {
+                id: cellMetrics
+                font.family: Theme.monospaceFamily
+                font.pixelSize: Theme.callout
+                font.bold: entry.isCells && entry.runs.length > 0 && entry.runs[0].bold
+            }
         }
     }
 }

@@ -259,7 +259,7 @@ std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, st
     std::vector<DetailsSource> sources;
     if (snapshot && !snapshot->rawSections.empty()) {
         for (const RawSection& raw : snapshot->rawSections) {
-            DetailsSource source{raw.heading, std::nullopt, true, snapshot->words};
+            DetailsSource source{raw.heading, std::nullopt, true, snapshot->words, raw.tableRows};
             if (!raw.text.empty()) source.text = raw.text;
             sources.push_back(std::move(source));
         }

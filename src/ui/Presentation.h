@@ -170,6 +170,8 @@ struct DetailsSource {
     std::optional<std::string_view> text;  // absent: "(no output)"
     bool sectionLines = false;  // a block the reading brought, its last line feed its own
     const Words* words = nullptr;  // which draw its lines
+    // The text's first lines as table cells, when it opens with a table.
+    std::vector<std::vector<std::string>> tableRows;
     bool operator==(const DetailsSource&) const = default;
 };
 std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, std::string_view settingsRaw,

@@ -225,9 +225,13 @@ int DetailsModel::rowCount(const QModelIndex& parent) const { return parent.isVa
 QVariant DetailsModel::value(const Entry& entry, int role) const {
     switch (role) {
         case KindRole:
-            return entry.kind == Kind::heading    ? QStringLiteral("heading")
-                   : entry.kind == Kind::noOutput ? QStringLiteral("noOutput")
-                                                  : QStringLiteral("line");
+            switch (entry.kind) {
+                case Kind::heading: return QStringLiteral("heading");
+                case Kind::noOutput: return QStringLiteral("noOutput");
+                case Kind::line: return QStringLiteral("line");
+                case Kind::cells: return QStringLiteral("cells");
+            }
+            return {};
         case SectionRole:
             return entry.section;
         case TextRole: {
@@ -235,7 +239,7 @@ QVariant DetailsModel::value(const Entry& entry, int role) const {
                 return QString::fromStdString(m_sources[static_cast<std::size_t>(entry.section)].heading);
             }
             std::string text;
-            if (entry.kind == Kind::line) {
+            if (entry.kind == Kind::line || entry.kind == Kind::cells) {
                 for (const TextRun& run : detailsLine(m_sources[static_cast<std::size_t>(entry.section)], entry.line)) {
                     text += run.text;
                 }
@@ -243,8 +247,20 @@ QVariant DetailsModel::value(const Entry& entry, int role) const {
             return QString::fromStdString(text);
         }
         case RunsRole:
-            if (entry.kind != Kind::line) return QVariantList();
+            if (entry.kind != Kind::line && entry.kind != Kind::cells) return QVariantList();
             return toVariant(detailsLine(m_sources[static_cast<std::size_t>(entry.section)], entry.line));
+        case CellsRole: {
+            QVariantList cells;
+            if (entry.kind != Kind::cells) return cells;
+            for (const std::string& cell :
+                 m_sources[static_cast<std::size_t>(entry.section)].tableRows[static_cast<std::size_t>(entry.tableRow)]) {
+                cells.append(QString::fromStdString(cell));
+            }
+            return cells;
+        }
+        case ColumnsRole:
+            if (entry.kind != Kind::cells) return QVariantList();
+            return m_columns[static_cast<std::size_t>(entry.section)];
         default:
             return {};
     }
@@ -256,7 +272,8 @@ QVariant DetailsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> DetailsModel::roleNames() const {
-    return {{KindRole, "kind"}, {SectionRole, "section"}, {TextRole, "entryText"}, {RunsRole, "runs"}};
+    return {{KindRole, "kind"},   {SectionRole, "section"}, {TextRole, "entryText"},
+            {RunsRole, "runs"},   {CellsRole, "cells"},     {ColumnsRole, "columns"}};
 }
 
 QVariantMap DetailsModel::get(int index) const {
@@ -265,7 +282,9 @@ QVariantMap DetailsModel::get(int index) const {
     return {{"kind", value(entry, KindRole)},
             {"section", value(entry, SectionRole)},
             {"text", value(entry, TextRole)},
-            {"runs", value(entry, RunsRole)}};
+            {"runs", value(entry, RunsRole)},
+            {"cells", value(entry, CellsRole)},
+            {"columns", value(entry, ColumnsRole)}};
 }
 
 bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings,
@@ -278,14 +297,32 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
     const auto oldSettings = std::exchange(m_settings, std::move(kept));
     std::vector<DetailsSource> old = std::exchange(m_sources, std::move(sources));
     std::vector<Entry> entries;
+    std::vector<QVariantList> oldColumns = std::exchange(m_columns, std::vector<QVariantList>(m_sources.size()));
     for (std::size_t i = 0; i < m_sources.size(); ++i) {
         const int section = static_cast<int>(i);
+        const DetailsSource& source = m_sources[i];
         entries.push_back({Kind::heading, section, {}});
-        if (!m_sources[i].text) {
+        if (!source.text) {
             entries.push_back({Kind::noOutput, section, {}});
             continue;
         }
-        for (std::string_view line : detailsLines(m_sources[i])) entries.push_back({Kind::line, section, line});
+        std::vector<qsizetype> widths;
+        for (const std::vector<std::string>& row : source.tableRows) {
+            widths.resize(std::max(widths.size(), row.size()), 0);
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                widths[c] = std::max(widths[c], QString::fromStdString(row[c]).size());
+            }
+        }
+        for (qsizetype width : widths) m_columns[i].append(static_cast<int>(width));
+        // The table's rows come first, one per line; the lines after it stay lines.
+        int row = 0;
+        for (std::string_view line : detailsLines(source)) {
+            if (static_cast<std::size_t>(row) < source.tableRows.size()) {
+                entries.push_back({Kind::cells, section, line, row++});
+            } else {
+                entries.push_back({Kind::line, section, line});
+            }
+        }
     }
     if (entries.size() != m_entries.size()) {
         beginResetModel();
@@ -295,10 +332,17 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
         return true;
     }
     const auto same = [&](const Entry& a, const Entry& b) {
-        if (a.kind != b.kind || a.section != b.section) return false;
+        if (a.kind != b.kind || a.section != b.section || a.tableRow != b.tableRow) return false;
         const DetailsSource& sa = m_sources[static_cast<std::size_t>(a.section)];
         const DetailsSource& sb = old[static_cast<std::size_t>(b.section)];
         if (a.kind == Kind::heading) return sa.heading == sb.heading;
+        if (a.kind == Kind::cells) {
+            // A row is laid out by its table's columns: it changes when they do.
+            if (sa.tableRows[static_cast<std::size_t>(a.tableRow)] != sb.tableRows[static_cast<std::size_t>(b.tableRow)] ||
+                m_columns[static_cast<std::size_t>(a.section)] != oldColumns[static_cast<std::size_t>(b.section)]) {
+                return false;
+            }
+        }
         return a.line == b.line && sa.sectionLines == sb.sectionLines;
     };
     const int n = count();

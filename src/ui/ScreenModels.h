@@ -110,8 +110,9 @@ class DetailsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { KindRole = Qt::UserRole + 1, SectionRole, TextRole, RunsRole };
-    enum class Kind { heading, noOutput, line };
+    enum Role { KindRole = Qt::UserRole + 1, SectionRole, TextRole, RunsRole, CellsRole, ColumnsRole };
+    // `cells`: a table row, laid out by column; its text and runs are still the line's.
+    enum class Kind { heading, noOutput, line, cells };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -120,8 +121,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return static_cast<int>(m_entries.size()); }
-    // One entry: kind ("heading", "noOutput", "line"), section, text and, for a line, its
-    // coloured runs; an empty map outside the list.
+    // One entry: kind ("heading", "noOutput", "line", "cells"), section, text and, for a
+    // line, its coloured runs; for a table row, its cells and the widest cell of each
+    // column in characters; an empty map outside the list.
     Q_INVOKABLE QVariantMap get(int index) const;
 
     // The reading's listing and the settings text; false when the sections are what is
@@ -137,6 +139,7 @@ private:
         Kind kind;
         int section;
         std::string_view line;  // a line: a view into its section's text
+        int tableRow = -1;      // cells: the row of its section's table
     };
     QVariant value(const Entry& entry, int role) const;
 
@@ -144,6 +147,8 @@ private:
     std::shared_ptr<const AssertionsSnapshot> m_reading;
     std::shared_ptr<const std::string> m_settings;
     std::vector<DetailsSource> m_sources;
+    // Each section's column widths in characters (empty without a table).
+    std::vector<QVariantList> m_columns;
     std::vector<Entry> m_entries;
 };
 

@@ -99,6 +99,38 @@ TestCase {
         compare(headings, ["logind inhibitor locks", "GNOME session inhibitors", "Sources read", "logind settings"])
     }
 
+    function test_detailsTablesFitTheWindowCellByCell() {
+        const view = show()
+        view.width = 600
+        view.controller.selectedTab = 2
+        waitForRendering(view)
+        const list = part(view, "detailsList")
+        list.forceLayout()
+        const rows = []
+        for (let i = 0; i < list.contentItem.children.length; ++i) {
+            const entry = list.contentItem.children[i]
+            if (entry.visible && entry.kind === "cells" && entry.section === 0) rows.push(entry)
+        }
+        verify(rows.length >= 2, "the header and the locks")
+        for (const row of rows) {
+            const cells = []
+            const walk = item => {
+                if (item.objectName === "cell") cells.push(item)
+                for (let i = 0; i < item.children.length; ++i) walk(item.children[i])
+            }
+            walk(row)
+            compare(cells.length, 8, row.entryText)
+            // Every cell inside the row, none over the window's edge; one row holds them all.
+            const last = cells[cells.length - 1]
+            verify(last.mapToItem(row, 0, 0).x + last.width <= row.width + 0.5, row.entryText)
+            for (const cell of cells) compare(cell.mapToItem(row, 0, 0).y, 0)
+        }
+        // The key handler's long list wraps inside its own cell: the row grows, the columns stay.
+        const keys = rows.filter(r => r.entryText.indexOf("handle-power-key") >= 0)
+        compare(keys.length, 1)
+        verify(keys[0].height > rows[0].height)
+    }
+
     function test_restartRanksTheEvidenceAndReadsTheLastShutdown() {
         const view = show()
         view.controller.selectedTab = 1
