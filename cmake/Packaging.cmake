@@ -6,7 +6,12 @@
 
 set(CPACK_PACKAGE_NAME lullwick)
 set(CPACK_PACKAGE_VENDOR "The Lullwick developers")
-set(CPACK_PACKAGE_CONTACT "The Lullwick developers")
+# LULLWICK_PACKAGE_MAINTAINER (a setting, beside the feed's) names who answers for it.
+if(NOT LULLWICK_PACKAGE_MAINTAINER MATCHES "<[^<>@ ]+@[^<>@ ]+>$")
+  message(STATUS "LULLWICK_PACKAGE_MAINTAINER gives no address; set it for a package that is handed out")
+endif()
+set(CPACK_PACKAGE_CONTACT "${LULLWICK_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LULLWICK_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "see what keeps the computer awake and what stops it restarting")
 # One string per line of the package's long description.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION

@@ -2,9 +2,9 @@
 # Builds the Debian package from the build tree with CPack and checks its control file
 # and contents: the package name, the libraries dpkg-shlibdeps found, the QML modules
 # the window imports, every dependency a real package, and exactly the installed files.
-# Usage: check-deb.sh SOURCE_DIR BUILD_DIR WORK_DIR QT_QML_DIR
+# Usage: check-deb.sh SOURCE_DIR BUILD_DIR WORK_DIR QT_QML_DIR MAINTAINER
 set -euo pipefail
-source_dir=$1 build_dir=$2 work=$3 qml_dir=$4
+source_dir=$1 build_dir=$2 work=$3 qml_dir=$4 maintainer=$5
 rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -15,6 +15,8 @@ debs=("$work"/lullwick_*.deb)
 deb=${debs[0]}
 
 [[ $(dpkg-deb -f "$deb" Package) == lullwick ]] || fail "the package is not named lullwick"
+[[ $(dpkg-deb -f "$deb" Maintainer) == "$maintainer" ]] ||
+  fail "Maintainer is '$(dpkg-deb -f "$deb" Maintainer)', not the configured '$maintainer'"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The names alone, one a line, without versions.
