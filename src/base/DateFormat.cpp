@@ -60,4 +60,48 @@ std::string formatIso8601(Timestamp t, const LocaleSettings& settings) {
     return format(std::move(formatter), whole, LocaleSettings{"en_US_POSIX", settings.timeZoneId});
 }
 
+namespace {
+
+// `count` ASCII digits at `at`, as a number; absent when any is not a digit.
+std::optional<int> digits(std::string_view text, std::size_t at, std::size_t count) {
+    if (at + count > text.size()) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::optional<Timestamp> parseIso8601(std::string_view text) {
+    // yyyy-MM-ddTHH:mm:ss then Z or ±hh:mm
+    if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':') {
+        return std::nullopt;
+    }
+    const auto year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+    const auto hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60) {
+        return std::nullopt;
+    }
+    const std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                                           std::chrono::day(static_cast<unsigned>(*day))};
+    if (!date.ok()) return std::nullopt;
+    std::chrono::minutes offset{0};
+    const std::string_view zone = text.substr(19);
+    if (zone != "Z") {
+        const auto zoneHours = digits(zone, 1, 2), zoneMinutes = digits(zone, 4, 2);
+        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' || !zoneHours || !zoneMinutes) {
+            return std::nullopt;
+        }
+        offset = std::chrono::hours(*zoneHours) + std::chrono::minutes(*zoneMinutes);
+        if (zone[0] == '-') offset = -offset;
+    }
+    const auto local = std::chrono::sys_days(date) + std::chrono::hours(*hour) + std::chrono::minutes(*minute) +
+                       std::chrono::seconds(*second);
+    return std::chrono::time_point_cast<Timestamp::duration>(local - offset);
+}
+
 }  // namespace lullwick

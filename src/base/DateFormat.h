@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/Types.h"
 
@@ -22,5 +24,8 @@ std::string formatStandardTime(Timestamp t, const LocaleSettings& settings = {})
 // "2026-12-17T11:02:46+01:00". Only the zone of `settings` counts; the digits are
 // always ASCII whatever the user's locale.
 std::string formatIso8601(Timestamp t, const LocaleSettings& settings = {});
+// What formatIso8601 writes, read back: "2026-12-17T11:02:46+01:00" (or "…Z"); absent
+// for any other text.
+std::optional<Timestamp> parseIso8601(std::string_view text);
 
 }  // namespace lullwick

@@ -186,18 +186,23 @@ int printReportFrom(const std::function<void(const TextSink&)>& produce) {
 // like the tool's own output: bytes that are not UTF-8 become U+FFFD, the rest is kept.
 // `entries`: false when only the raw text is wanted (the Details), which spares
 // reading millions of entries out of a big saved listing for nothing.
-std::variant<AssertionsSnapshot, int> loadSnapshot(const AssertionSource& source,
-                                                  const std::optional<std::string>& inputPath,
-                                                  bool entries = true) {
+// A file that is no reading Lullwick knows is an error, never an empty reading.
+std::variant<savedreading::SavedContent, int> loadReading(const AssertionSource& source,
+                                                          const std::optional<std::string>& inputPath,
+                                                          bool entries = true) {
     if (inputPath) {
-        auto read = readSavedFile(*inputPath);
-        if (!read) return readFailure(read.error());
-        if (!entries) return savedreading::rawSnapshotOf(std::move(read).value());
-        return savedreading::snapshotOf(std::move(read).value());
+        auto file = readSavedFile(*inputPath);
+        if (!file) return readFailure(file.error());
+        auto reading = savedreading::read(std::move(file).value(), *inputPath, savedreading::savedReaders(), entries);
+        if (!reading) {
+            writeLine(stderr, "lullwick-report: " + text::shown(*inputPath) + ": " + reading.error().message);
+            return kExitFailure;
+        }
+        return std::move(reading).value();
     }
     auto fetched = source.readAssertions();
     if (!fetched) return readingFailure(fetched.error().message);
-    return std::move(fetched).value();
+    return savedreading::SavedContent{std::move(fetched).value(), std::nullopt};
 }
 
 // One lookup per distinct "Created for" process, as a refresh does.
@@ -221,9 +226,9 @@ bool wantsJson(const Options& options) { return options.format == Format::json; 
 int runSummary(const Options& options) {
     const auto source = defaultAssertionSource();
     const AssertionSource& service = *source;
-    auto loaded = loadSnapshot(service, options.inputPath);
+    auto loaded = loadReading(service, options.inputPath);
     if (auto* status = std::get_if<int>(&loaded)) return *status;
-    auto& snapshot = std::get<AssertionsSnapshot>(loaded);
+    auto& snapshot = std::get<savedreading::SavedContent>(loaded).snapshot;
     // A saved listing may come from another machine: its PIDs name nothing here.
     const ResolvedNames names = options.inputPath ? ResolvedNames{} : resolveCreatedForNames(service, snapshot);
     if (wantsJson(options)) return printReport(jsonreports::summary(snapshot, names, sourceName(options, snapshot)));
@@ -234,19 +239,22 @@ int runDetails(const Options& options) {
     const auto source = defaultAssertionSource();
     const AssertionSource& service = *source;
     // The text Details print the raw listings only; the JSON lists the entries too.
-    auto loaded = loadSnapshot(service, options.inputPath, wantsJson(options));
+    auto loaded = loadReading(service, options.inputPath, wantsJson(options));
     if (auto* status = std::get_if<int>(&loaded)) return *status;
+    const savedreading::SavedContent& content = std::get<savedreading::SavedContent>(loaded);
 
     std::string settings;
     if (options.settingsPath) {
         auto read = readSavedFile(*options.settingsPath);
         if (!read) return readFailure(read.error());
         settings = text::decodeUtf8Lossy(std::move(read).value().bytes);
+    } else if (content.settings) {
+        settings = *content.settings;  // a saved report brings its own
     } else {
         settings = service.readSettings();
     }  // A failed settings listing shows as no output, as in the window.
 
-    const auto& snapshot = std::get<AssertionsSnapshot>(loaded);
+    const auto& snapshot = content.snapshot;
     if (wantsJson(options)) {
         return printReport(jsonreports::details(snapshot, settings, sourceName(options, snapshot)));
     }

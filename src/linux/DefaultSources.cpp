@@ -2,11 +2,26 @@
 
 #include "linux/LinuxAssertionSource.h"
 #include "linux/LinuxRestartSource.h"
+#include "linux/LinuxWords.h"
+#include "linux/SavedLinuxReadings.h"
+#include "mac/SavedListing.h"
 
 namespace lullwick {
 
 std::shared_ptr<AssertionSource> defaultAssertionSource() { return std::make_shared<LinuxAssertionSource>(); }
 
 std::shared_ptr<RestartSource> defaultRestartSource() { return std::make_shared<LinuxRestartSource>(); }
+
+// A helpdesk opens what it is sent: a Mac's listings too.
+const savedreading::SavedReaders& savedreading::savedReaders() {
+    static const SavedReaders known = [] {
+        SavedReaders readers;
+        readers.readers = maclisting::savedReaders();
+        for (const SavedReader& reader : linuxdesktop::savedReaders()) readers.readers.push_back(reader);
+        readers.unknownFile = linuxwords::kUnknownSavedFile;
+        return readers;
+    }();
+    return known;
+}
 
 }  // namespace lullwick

@@ -109,7 +109,7 @@ std::string modeWords(std::string_view mode) {
 // The note for a lock that someone else holds: logind makes the user confirm with a
 // password before it overrides another user's (or root's) block lock.
 std::optional<std::string> passwordNote(const LinuxReading& reading, const LogindInhibitor& row, const WhatList& what) {
-    if (!isBlockMode(row.mode) || row.uid == reading.ownUid) return std::nullopt;
+    if (!isBlockMode(row.mode) || row.uid == reading.ownUid || reading.savedFile) return std::nullopt;
     std::string holder;
     if (row.uid == 0) {
         holder = words::kHeldByRoot;
@@ -216,7 +216,7 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
     const std::string_view comm = process && process->comm ? std::string_view(*process->comm) : std::string_view();
     const HolderKey key{HolderSource::logind, {}, row.who, comm, row.why, row.what};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
-    if (info && row.why == kMirrorReason && !isMirrorRow(reading, row)) {
+    if (info && row.why == kMirrorReason && !reading.savedFile && !isMirrorRow(reading, row)) {
         info = ProcessInfo{std::string(words::kOtherSessionMirrorHeadline),
                            std::string(words::kOtherSessionMirrorExplanation),
                            std::string(words::kOtherSessionMirrorAction)};
@@ -440,6 +440,9 @@ std::vector<std::string> sourceLines(const LinuxReading& reading) {
             case SourceStatus::State::failed:
                 line += std::string(words::kStateFailedPrefix) + status.detail;
                 break;
+            case SourceStatus::State::notInFile:
+                line += words::kStateNotInFile;
+                break;
         }
         lines.push_back(std::move(line));
     }
@@ -491,16 +494,22 @@ AssertionsSnapshot fileReading(const LinuxReading& reading) {
         }
     }
 
-    snapshot.rawSections.push_back(logindSection(reading));
+    const SourceStatus* logind = statusOf(reading, SourceId::logind);
+    if (!logind || logind->state != SourceStatus::State::notInFile) snapshot.rawSections.push_back(logindSection(reading));
     if (gnomeRead) snapshot.rawSections.push_back(gnomeSection(reading));
     if (kdeRead) snapshot.rawSections.push_back(kdeSection(reading));
     snapshot.sourceLines = sourceLines(reading);
     for (const SourceStatus& status : reading.sources) {
-        if (status.state == SourceStatus::State::failed) snapshot.unseen.push_back(sourceName(status.id));
+        if (status.state == SourceStatus::State::failed || status.state == SourceStatus::State::notInFile) {
+            snapshot.unseen.push_back(sourceName(status.id));
+        }
     }
     if (reading.sessionBusError) snapshot.unseen.emplace_back(words::kUnseenSessionBus);
     snapshot.rawSections.push_back({std::string(words::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n"});
-    snapshot.rawSections.push_back({std::string(words::kSettingsHeading), settingsText(reading)});
+    // A saved listing holds no settings: no block says it has none.
+    if (!reading.savedFile || !reading.logindProperties.empty()) {
+        snapshot.rawSections.push_back({std::string(words::kSettingsHeading), settingsText(reading)});
+    }
 
     // The raw text keeps the listings as one block, for what reads it whole.
     std::string raw;

@@ -20,6 +20,7 @@ struct SourceStatus {
         read,    // answered; its rows are in the reading
         absent,  // its bus name has no owner (or its bus is not there): simply not present
         failed,  // present but it answered wrongly, timed out or refused: `detail` says how
+        notInFile,  // a saved reading that holds another source's list only: not seen
     };
     SourceId id = SourceId::logind;
     State state = State::absent;
@@ -133,6 +134,9 @@ struct LinuxReading {
     std::map<std::string, std::string> appDisplayNames;
     std::map<std::uint32_t, std::string> userNames;   // uid → login name, where known
     std::uint32_t ownUid = 0;                          // the reading process's uid
+    // Read from a saved file: whose session it came from is not known, so no row is
+    // taken for this user's own or another user's.
+    bool savedFile = false;
 
     bool operator==(const LinuxReading&) const = default;
 };

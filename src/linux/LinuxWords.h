@@ -175,6 +175,19 @@ inline constexpr std::string_view kStateAbsent = "not running";
 inline constexpr std::string_view kStateFailedPrefix = "couldn’t be read: ";
 // GNOME and KDE when the desktop session's bus could not be reached: then why.
 inline constexpr std::string_view kStateNotCheckedPrefix = "not checked: ";
+inline constexpr std::string_view kStateNotInFile = "not in this file";
+
+// ---- Saved readings that can't be read
+// This build opens a Mac's listings too.
+inline constexpr std::string_view kUnknownSavedFile =
+    "This file isn’t a saved reading Lullwick knows (a pmset listing, a systemd-inhibit or gnome-session-inhibit "
+    "listing, or Lullwick’s JSON).";
+inline constexpr std::string_view kSavedInhibitListDamaged =
+    "This systemd-inhibit listing has lines Lullwick can’t read as locks, so it can’t say what they hold. Save "
+    "the output of “systemd-inhibit --list” again, unchanged.";
+inline constexpr std::string_view kSavedJsonDamaged =
+    "This Lullwick JSON of a Linux reading is incomplete: it lacks its rows, its blocks or the time it was "
+    "captured.";
 
 }  // namespace lullwick::linuxwords
 

@@ -102,6 +102,15 @@ inline constexpr std::string_view kDecodeFailed =
     "Couldn’t decode automatically. Click “Reveal report” and open it in Console, or run "
         "spindump on it from Terminal with sudo.";
 
+inline constexpr std::string_view kUnknownSavedFile =
+    "This file isn’t a saved reading Lullwick knows (a pmset listing or Lullwick’s JSON).";
+// A saved file that is a macOS reading but can't be read.
+inline constexpr std::string_view kSavedListingCutOff =
+    "This pmset listing stops before its list of processes: it was cut off when it was saved. Save the whole "
+    "output of “pmset -g assertions” again.";
+inline constexpr std::string_view kSavedJsonDamaged =
+    "This Lullwick JSON of a macOS reading is incomplete: it lacks the listing or the time it was captured.";
+
 }  // namespace lullwick::macwords
 
 namespace lullwick {

@@ -4,6 +4,7 @@
 
 #include "model/AssertionSource.h"
 #include "model/RestartSource.h"
+#include "model/SavedReading.h"
 
 namespace lullwick {
 

@@ -3,26 +3,92 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/Assertion.h"
 #include "base/Result.h"
 #include "base/SavedFile.h"
 
 // A reading someone saved ("run it and send me the output"), opened by
-// `lullwick-report --input` and by the window's Open Saved Listing. Today that is a
-// `pmset -g assertions` listing, read as pmset's own output on any system (mac/).
+// `lullwick-report --input` and by the window's Open Saved Listing. What a file is, is
+// recognised from its text: each platform reads the kinds it knows (its tools' listings,
+// Lullwick's own JSON of its readings), and a file none of them knows is said to be none,
+// never shown as a reading that holds nothing.
 namespace lullwick::savedreading {
 
 // What the window opens at most; a listing is a few kilobytes, so anything near this
 // is not one.
 inline constexpr std::uintmax_t kWindowLimitBytes = 64ull * 1024 * 1024;
 
-// The saved text as pmset's output, captured when the file was last written. Bytes that
-// are not UTF-8 become U+FFFD, as in the tool's own output; every valid entry is kept.
-AssertionsSnapshot snapshotOf(SavedFile file);
-// The same text unparsed, for what shows the raw listing only (a big one is not read
-// into millions of entries for nothing).
-AssertionsSnapshot rawSnapshotOf(SavedFile file);
+// The words for files that hold no reading at all, whatever the platform.
+inline constexpr std::string_view kEmptyFile = "This file is empty: there is no reading in it.";
+inline constexpr std::string_view kBinaryFile = "This file holds binary data, not a saved reading.";
+inline constexpr std::string_view kSummaryJson =
+    "This is Lullwick’s Summary JSON, which leaves the listings out. Save the Details JSON "
+    "(“lullwick-report details --format json”) to open a reading again.";
+inline constexpr std::string_view kRestartJson =
+    "This is Lullwick’s Restart JSON: it holds restart evidence, not a reading of what keeps the computer awake.";
+
+// What a reader makes of a text: not its kind; its kind; or its kind but unreadable,
+// with the sentence that says why ("This pmset listing stops before …").
+struct Recognition {
+    bool known = false;
+    std::string_view problem;  // empty: it can be read
+
+    static Recognition notMine() { return {}; }
+    static Recognition mine() { return {true, {}}; }
+    static Recognition unreadable(std::string_view why) { return {true, why}; }
+};
+
+// What a saved file holds: its reading, and the settings listing when the file holds one
+// (a JSON report does; a listing's settings are in the file beside it).
+struct SavedContent {
+    AssertionsSnapshot snapshot;
+    std::optional<std::string> settings;
+};
+
+// One kind of saved reading. `read` is called only on a text `recognise` took as
+// readable; `modified` is the file's time, for a kind that holds no capture time.
+// `entries`: false when only the raw text is wanted (the Details), which spares reading
+// millions of entries out of a big saved listing for nothing.
+struct SavedReader {
+    Recognition (*recognise)(std::string_view text);
+    SavedContent (*read)(std::string text, Timestamp modified, bool entries);
+};
+
+// Lullwick's own JSON report, when the text is one: which report ("summary", "details",
+// "restart") and, for a reading, its origin ("macOSListing", "linuxDesktop").
+struct JsonReport {
+    std::string report;
+    std::string origin;
+};
+std::optional<JsonReport> lullwickJson(std::string_view text);
+
+// The kinds this build reads, and the sentence for a file that is none of them; each
+// platform's file defines savedReaders() (with its sources).
+struct SavedReaders {
+    std::vector<SavedReader> readers;
+    std::string_view unknownFile;
+};
+const SavedReaders& savedReaders();
+
+// Why a file could not be shown.
+struct OpenError {
+    enum class Kind {
+        file,        // it could not be read: `file` says how
+        notReading,  // it was read but holds no reading Lullwick knows: `message` says why
+    };
+    Kind kind = Kind::file;
+    SavedFileError file;
+    std::string path;
+    std::string message;
+};
+
+// The saved bytes as a reading of whichever kind they are. Bytes that are not UTF-8
+// become U+FFFD, as in the tools' own output.
+Result<SavedContent, OpenError> read(SavedFile file, const std::string& path, const SavedReaders& known,
+                                     bool entries = true);
 
 // The saved `pmset -g` that goes with a listing: the file beside it named like it with
 // "-settings" before the extension ("alice.txt" → "alice-settings.txt").
@@ -37,9 +103,9 @@ struct SavedListing {
     std::string fileName;
 };
 
-// The listing and, when one is there, its settings file. Only the listing's own
+// The reading and, when one is there, its settings file. Only the reading's own
 // failures count: a missing or unreadable settings file shows as no settings.
-Result<SavedListing, SavedFileError> open(const std::string& path,
-                                          std::optional<std::uintmax_t> maxBytes = kWindowLimitBytes);
+Result<SavedListing, OpenError> open(const std::string& path, const SavedReaders& known,
+                                     std::optional<std::uintmax_t> maxBytes = kWindowLimitBytes);
 
 }  // namespace lullwick::savedreading

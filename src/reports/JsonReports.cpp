@@ -129,6 +129,10 @@ Json filedRow(const Assertion& assertion) {
         {"expectedHelper", holder.expectedHelper},
         {"headline", text::shown(holder.title)},  // the screen's text, as in the Summary
         {"note", keptOrNull(holder.note)},
+        // The rest of the row as the window shows it, so that a saved report reopens whole.
+        {"explanation", orNull(holder.explanation)},
+        {"action", orNull(holder.callToAction)},
+        {"processLine", kept(holder.processLineRest)},
     };
 }
 
@@ -191,6 +195,8 @@ std::string details(const AssertionsSnapshot& snapshot, std::string_view setting
         }
         document["sections"] = std::move(sections);
         document["rows"] = std::move(rows);
+        document["unseen"] = snapshot.unseen;
+        document["sources"] = snapshot.sourceLines;
         return written(document);
     }
 

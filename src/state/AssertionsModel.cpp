@@ -173,7 +173,7 @@ QCoro::Task<> AssertionsModel::openSavedListing(std::string path, DescribeOpenFa
     setIsFetching(true);
 
     const std::uintmax_t limit = m_savedListingLimit;
-    auto openFuture = m_executor->run([path, limit] { return savedreading::open(path, limit); });
+    auto openFuture = m_executor->run([path, limit] { return savedreading::open(path, savedreading::savedReaders(), limit); });
     auto opened = co_await openFuture;
     if (!guard) co_return;
 

@@ -15,6 +15,7 @@
 
 #include "model/Assertion.h"
 #include "model/AssertionSource.h"
+#include "model/SavedReading.h"
 #include "base/SavedFile.h"
 #include "base/Types.h"
 #include "state/SerialExecutor.h"
@@ -74,7 +75,7 @@ public:
     Q_INVOKABLE void startRefresh();
 
     // The one-sentence error text for a saved listing that could not be opened.
-    using DescribeOpenFailure = std::function<std::string(const SavedFileError&)>;
+    using DescribeOpenFailure = std::function<std::string(const savedreading::OpenError&)>;
     // A saved reading (and the settings file beside it) in place of
     // the live reading, until the next refresh. Read on the executor; a failure leaves
     // what is shown and puts the error up. Does nothing while a reading runs.

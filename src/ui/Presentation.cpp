@@ -45,7 +45,10 @@ std::string sizeText(std::uintmax_t bytes) {
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-std::string openFailureMessage(const SavedFileError& error) {
+std::string openFailureMessage(const savedreading::OpenError& failure) {
+    // A file that holds no reading: the reader's own sentence says what it is instead.
+    if (failure.kind == savedreading::OpenError::Kind::notReading) return failure.message;
+    const SavedFileError& error = failure.file;
     std::string message = std::string(texts::kOpenFailedPrefix) + savedreading::fileName(error.path) +
                           std::string(texts::kOpenFailedInfix);
     switch (error.kind) {

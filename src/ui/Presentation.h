@@ -9,6 +9,7 @@
 #include "model/Assertion.h"
 #include "base/DateFormat.h"
 #include "base/SavedFile.h"
+#include "model/SavedReading.h"
 #include "base/Types.h"
 #include "model/RestartTypes.h"
 
@@ -38,7 +39,7 @@ HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetch
 
 // The error box's sentence for a saved listing that could not be opened:
 // "Couldn’t open “big.txt”: it’s larger than 64 MiB."
-std::string openFailureMessage(const SavedFileError& error);
+std::string openFailureMessage(const savedreading::OpenError& error);
 // "64 MiB", "16 KiB", "100 bytes": the size limit as the error names it.
 std::string sizeText(std::uintmax_t bytes);
 

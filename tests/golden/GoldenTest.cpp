@@ -26,6 +26,7 @@
 
 #include "../mac/RestartTestSupport.h"
 #include "ReadingJson.h"
+#include "mac/SavedListing.h"
 #include "model/SavedReading.h"
 #include "linux/LinuxFiling.h"
 #include "linux/LinuxWords.h"
@@ -131,7 +132,7 @@ class MacGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(MacGolden, ReportsMatch) {
     const GoldenCase& c = GetParam();
-    AssertionsSnapshot snapshot = savedreading::snapshotOf(SavedFile{readFile(c.input.string()), kCaseTime});
+    AssertionsSnapshot snapshot = maclisting::snapshotOf(SavedFile{readFile(c.input.string()), kCaseTime});
     const std::string settings = readIfThere(c.beside(".settings.txt")).value_or("");
     ResolvedNames names;
     for (auto& [pid, name] : pidLines(readIfThere(c.beside(".names.txt")).value_or(""))) names.emplace(pid, name);
@@ -156,6 +157,28 @@ TEST_P(MacGolden, ReportsMatch) {
     expectReport(c, "summary.json", jsonreports::summary(snapshot, names, source, kUsEnglishUtc));
     expectReport(c, "details.json", jsonreports::details(snapshot, settings, source, kUsEnglishUtc));
     expectReport(c, "restart.json", jsonreports::restart(analysis, kUsEnglishUtc));
+}
+
+// The Details JSON of a reading, saved and opened again, is the same reading: the same
+// Summary, Details and JSON. (A saved reading's pids name nothing here, so no names.)
+void expectJsonReopensTheSame(const AssertionsSnapshot& snapshot, std::string_view settings) {
+    const std::string json = jsonreports::details(snapshot, settings, "saved.json", kUsEnglishUtc);
+    const auto reopened = savedreading::read(SavedFile{json, Timestamp{}}, "saved.json", savedreading::savedReaders());
+    ASSERT_TRUE(reopened) << reopened.error().message;
+    const AssertionsSnapshot& again = reopened.value().snapshot;
+    const std::string settingsAgain = reopened.value().settings.value_or("");
+    EXPECT_EQ(SummaryClipboard::text(again, {}, kUsEnglishUtc), SummaryClipboard::text(snapshot, {}, kUsEnglishUtc));
+    EXPECT_EQ(DetailsClipboard::text(again, settingsAgain, *again.words),
+              DetailsClipboard::text(snapshot, settings, *snapshot.words));
+    EXPECT_EQ(jsonreports::summary(again, {}, "saved.json", kUsEnglishUtc),
+              jsonreports::summary(snapshot, {}, "saved.json", kUsEnglishUtc));
+    EXPECT_EQ(jsonreports::details(again, settingsAgain, "saved.json", kUsEnglishUtc), json);
+}
+
+TEST_P(MacGolden, DetailsJsonReopensAsTheSameReading) {
+    const GoldenCase& c = GetParam();
+    const AssertionsSnapshot snapshot = maclisting::snapshotOf(SavedFile{readFile(c.input.string()), kCaseTime});
+    expectJsonReopensTheSame(snapshot, readIfThere(c.beside(".settings.txt")).value_or(""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MacGolden, ::testing::ValuesIn(casesIn("mac", ".listing.txt")),
@@ -197,6 +220,26 @@ TEST_P(LinuxGolden, ReportsMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinuxGolden, ::testing::ValuesIn(casesIn("linux", ".reading.json")),
                          testName);
+
+// The cases whose reading stands (one that failed has no Details JSON).
+std::vector<GoldenCase> linuxCasesWithReadings() {
+    std::vector<GoldenCase> cases;
+    for (GoldenCase& c : casesIn("linux", ".reading.json")) {
+        if (!linuxdesktop::readingError(testing::linuxCaseFromJson(readFile(c.input.string())).reading)) {
+            cases.push_back(std::move(c));
+        }
+    }
+    return cases;
+}
+
+class LinuxGoldenReading : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(LinuxGoldenReading, DetailsJsonReopensAsTheSameReading) {
+    const testing::LinuxCase input = testing::linuxCaseFromJson(readFile(GetParam().input.string()));
+    expectJsonReopensTheSame(linuxdesktop::fileReading(input.reading), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinuxGoldenReading, ::testing::ValuesIn(linuxCasesWithReadings()), testName);
 
 }  // namespace
 }  // namespace lullwick

@@ -1,4 +1,5 @@
 #include "mac/MacWords.h"
+#include "mac/SavedListing.h"
 #include "model/SavedReading.h"
 #include "base/Text.h"
 
@@ -40,13 +41,19 @@ protected:
     fs::path m_dir{m_temp.path()};
 };
 
+// What a macOS build reads: only the Mac's own kinds.
+const savedreading::SavedReaders& macOnly() {
+    static const savedreading::SavedReaders readers{maclisting::savedReaders(), macwords::kUnknownSavedFile};
+    return readers;
+}
+
 constexpr const char* kListing =
     "Listed by owning process:\n   pid 42(caffeinate): [0x1] 00:00:03 PreventUserIdleSystemSleep named: \"x\" \n";
 
 TEST_F(SavedListingFiles, ReadsTheListingAndTheSettingsBesideIt) {
     const std::string path = write("alice.txt", kListing);
     write("alice-settings.txt", "System-wide power settings:\n");
-    const auto opened = savedreading::open(path);
+    const auto opened = savedreading::open(path, macOnly());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened.value().fileName, "alice.txt");
     EXPECT_EQ(opened.value().settings, "System-wide power settings:\n");
@@ -64,21 +71,59 @@ TEST_F(SavedListingFiles, OnlyTheListingsOwnFailuresCount) {
     write("large-settings.txt", std::string(200, 'x'));
     for (const std::string& path : {alone, withFolder, withLarge}) {
         SCOPED_TRACE(path);
-        const auto opened = savedreading::open(path, 150);
+        const auto opened = savedreading::open(path, macOnly(), 150);
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened.value().settings, "");
         EXPECT_EQ(opened.value().snapshot.assertions.size(), 1u);
     }
     // Not UTF-8: the bad byte becomes U+FFFD and every entry is kept.
-    const auto invalid = savedreading::open(write("bad.txt", std::string(kListing) + "\xff"));
+    const auto invalid = savedreading::open(write("bad.txt", std::string(kListing) + "\xff"), macOnly());
     ASSERT_TRUE(invalid);
     EXPECT_EQ(invalid.value().snapshot.assertions.size(), 1u);
     EXPECT_TRUE(text::contains(invalid.value().snapshot.rawOutput(), "\uFFFD"));
     // The listing over the limit fails.
-    const auto large = savedreading::open(withLarge, 10);
+    const auto large = savedreading::open(withLarge, macOnly(), 10);
     ASSERT_FALSE(large);
-    EXPECT_EQ(large.error().kind, SavedFileError::Kind::tooLarge);
-    EXPECT_EQ(large.error().limit, 10u);
+    EXPECT_EQ(large.error().kind, savedreading::OpenError::Kind::file);
+    EXPECT_EQ(large.error().file.kind, SavedFileError::Kind::tooLarge);
+    EXPECT_EQ(large.error().file.limit, 10u);
+}
+
+// What is not a listing is said to be none, each in its own words, never read as a
+// listing that holds nothing.
+TEST_F(SavedListingFiles, WhatIsNoListingIsNamedNotShownAsAnAllClear) {
+    const std::string systemWide =
+        "2026-05-18 15:18:46 +0200 \nAssertion status system-wide:\n   PreventUserIdleSystemSleep    1\n";
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::string_view message;
+    };
+    const std::vector<Case> cases = {
+        {"empty.txt", "", savedreading::kEmptyFile},
+        {"blank.txt", " \n\n\t\n", savedreading::kEmptyFile},
+        {"image.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), savedreading::kBinaryFile},
+        {"cut.txt", systemWide, macwords::kSavedListingCutOff},
+        {"hostname", "alices-macbook\n", macwords::kUnknownSavedFile},
+        {"summary.txt", "Lullwick—Summary\nCaptured Thursday\n\nIdle system sleep\n  (not blocked)\n",
+         macwords::kUnknownSavedFile},
+        {"summary.json", R"({"schema": 1, "report": "summary", "origin": "macOSListing", "kinds": []})",
+         savedreading::kSummaryJson},
+        {"restart.json", R"({"schema": 1, "report": "restart", "findings": []})", savedreading::kRestartJson},
+        {"details.json", R"({"schema": 1, "report": "details", "origin": "macOSListing"})", macwords::kSavedJsonDamaged},
+        {"other.json", R"({"name": "not ours"})", macwords::kUnknownSavedFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto opened = savedreading::open(write(c.name, c.contents), macOnly());
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().kind, savedreading::OpenError::Kind::notReading);
+        EXPECT_EQ(opened.error().message, c.message);
+    }
+    // With its per-process heading, even an empty list is a listing.
+    const auto whole = savedreading::open(write("whole.txt", systemWide + "Listed by owning process:\n"), macOnly());
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole.value().snapshot.assertions.empty());
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST(JsonDetails, LinuxSectionsAndRowsAsFiled) {
     const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
     const Json doc = parsed(jsonreports::details(snapshot, "", "Linux live", kUsEnglishUtc));
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "sections",
-                                                      "rows"}));
+                                                      "rows", "unseen", "sources"}));
     ASSERT_EQ(doc["sections"].size(), snapshot.rawSections.size());
     for (std::size_t i = 0; i < snapshot.rawSections.size(); ++i) {
         EXPECT_EQ(doc["sections"][i]["heading"], snapshot.rawSections[i].heading);

@@ -92,8 +92,12 @@ TEST(OpenFailure, OneSentenceNamingTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(openFailureMessage(c.error), c.message);
+        EXPECT_EQ(openFailureMessage({savedreading::OpenError::Kind::file, c.error, c.error.path, {}}), c.message);
     }
+    // A file that holds no reading: its reader's sentence says what it is instead.
+    EXPECT_EQ(openFailureMessage({savedreading::OpenError::Kind::notReading, {}, "/etc/hostname",
+                                  std::string(savedreading::kEmptyFile)}),
+              savedreading::kEmptyFile);
     EXPECT_EQ(sizeText(1), "1 byte");
     EXPECT_EQ(sizeText(1536), "1536 bytes");
 }
