@@ -108,4 +108,14 @@ const Words& linuxWords() {
     return words;
 }
 
+const Words& linuxSavedListingWords() {
+    static const Words words = [] {
+        Words saved = linuxWords();
+        saved.headlineClearUnseen = linuxwords::kHeadlineClearNotInFile;
+        saved.unseenSentence = linuxwords::kNotInFileSentence;
+        return saved;
+    }();
+    return words;
+}
+
 }  // namespace lullwick

@@ -33,6 +33,9 @@ inline constexpr std::string_view kHeadlineClear = "Nothing is preventing this c
 inline constexpr std::string_view kHeadlineClearUnseen =
     "Nothing found is preventing this computer from sleeping, but some sources couldn’t be read: ";
 inline constexpr std::string_view kUnseenSentence = "Some sources couldn’t be read: ";
+inline constexpr std::string_view kHeadlineClearNotInFile =
+    "Nothing in this file is preventing sleep, but some sources aren’t in it: ";
+inline constexpr std::string_view kNotInFileSentence = "Some sources aren’t in this file: ";
 // What could not be read when the desktop session's bus itself could not be reached.
 inline constexpr std::string_view kUnseenSessionBus = "the desktop session";
 inline constexpr std::string_view kSummaryIntro =
@@ -196,5 +199,8 @@ namespace lullwick {
 struct Words;
 // The words of a Linux reading, gathered from the texts above and the restart words.
 const Words& linuxWords();
+// The same for a saved tool listing, which holds one source's list: what it lacks was
+// not read at all, rather than read and failed.
+const Words& linuxSavedListingWords();
 
 }  // namespace lullwick

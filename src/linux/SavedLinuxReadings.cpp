@@ -127,7 +127,9 @@ SavedContent readInhibitList(std::string text, Timestamp modified, bool) {
     reading.logindInhibitors = std::move(list.rows);
     reading.userNames = std::move(list.users);
     for (auto& [pid, comm] : list.comms) reading.processes[pid].comm = std::move(comm);
-    return {fileReading(reading), std::nullopt};
+    AssertionsSnapshot snapshot = fileReading(reading);
+    snapshot.words = &linuxSavedListingWords();
+    return {std::move(snapshot), std::nullopt};
 }
 
 // ---- gnome-session-inhibit -l -------------------------------------------------------------
@@ -180,7 +182,9 @@ Recognition recogniseGnomeList(std::string_view text) {
 SavedContent readGnomeList(std::string text, Timestamp modified, bool) {
     LinuxReading reading = fileReadingOf(SourceId::gnomeSession, modified);
     reading.gnomeInhibitors = *gnomeList(text);
-    return {fileReading(reading), std::nullopt};
+    AssertionsSnapshot snapshot = fileReading(reading);
+    snapshot.words = &linuxSavedListingWords();
+    return {std::move(snapshot), std::nullopt};
 }
 
 // ---- Lullwick's Details JSON of a Linux reading -----------------------------------------------

@@ -223,6 +223,39 @@ TEST_F(LullwickReport, UnreadableFileNamesTheFileAndFails) {
     }
 }
 
+// A file that is no saved reading is a failure, never a report of nothing blocked.
+TEST_F(LullwickReport, AFileThatIsNoReadingFailsWithWhatItIs) {
+    const std::string hostname = write("hostname", "alices-laptop\n");
+    const std::string empty = write("empty.txt", "");
+    for (const std::string& command : {"summary", "details"}) {
+        for (const std::string& format : {"text", "json"}) {
+            SCOPED_TRACE(command + " " + format);
+            const auto result = report({command, "--input", hostname, "--format", format});
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(result.standardOutput, "");
+            EXPECT_EQ(result.standardError,
+                      "lullwick-report: " + hostname +
+                          ": This file isn’t a saved reading Lullwick knows (a pmset listing, a systemd-inhibit or "
+                          "gnome-session-inhibit listing, or Lullwick’s JSON).\n");
+        }
+    }
+    const auto result = report({"summary", "--input", empty});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError, "lullwick-report: " + empty + ": This file is empty: there is no reading in it.\n");
+}
+
+// The Details JSON saved from one run opens in the next as the same reading.
+TEST_F(LullwickReport, SavedDetailsJsonOpensAsTheSameSummary) {
+    const std::string listing = copyWithFixedMtime(kData / "worked-example.txt");
+    const auto json = report({"details", "--input", listing, "--format", "json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+    const std::string saved = write("saved.json", json.standardOutput);
+    const auto fromListing = report({"summary", "--input", listing});
+    const auto fromJson = report({"summary", "--input", saved});
+    ASSERT_EQ(fromJson.exitStatus, 0) << fromJson.standardError;
+    EXPECT_EQ(fromJson.standardOutput, fromListing.standardOutput);
+}
+
 TEST_F(LullwickReport, UsageErrorsExitTwoWithUsageOnStandardError) {
     const std::vector<std::vector<std::string>> cases = {
         {},
