@@ -93,6 +93,8 @@ void ContentController::connectModels() {
             emit textsChanged();
         }
         emit headerChanged();
+        // The Restart tab says when the Summary shows a saved file instead of this computer.
+        emit restartChanged();
         updateSummary();
         detailsInputChanged();
     });
@@ -237,7 +239,13 @@ QVariantMap ContentController::restart() const {
                                  {"isStall", card.isStall}});
     }
     const StallControls& stall = screen.stall;
+    QString savedFileNote;
+    if (const auto& saved = m_model->savedListingName()) {
+        savedFileNote = q(std::string(texts::kRestartFromThisComputerPrefix) + text::shown(*saved) +
+                          std::string(texts::kRestartFromThisComputerSuffix));
+    }
     return {{"analyzeLabel", q(screen.analyzeLabel)},
+            {"savedFileNote", savedFileNote},
             {"analyzeEnabled", screen.analyzeEnabled},
             {"spinnerShown", screen.spinnerShown},
             {"statusText", q(screen.statusText)},

@@ -36,6 +36,19 @@ ScrollView {
                 width: column.width
             }
 
+            Label {
+                objectName: "savedFileNote"
+                visible: text.length > 0
+                text: view.controller.restart.savedFileNote
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.callout
+                color: Theme.primary
+                wrapMode: Text.Wrap
+                width: column.width
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
             RowLayout {
                 spacing: 12
                 width: column.width

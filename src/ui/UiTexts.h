@@ -32,6 +32,10 @@ inline constexpr std::string_view kNoOutput = "(no output)";
 // A saved listing shown in place of the live reading
 inline constexpr std::string_view kShowingPrefix = "Showing ";
 inline constexpr std::string_view kShowingCapturedInfix = ", captured ";
+// On the Restart tab while a saved reading is shown: its evidence is never the file's.
+inline constexpr std::string_view kRestartFromThisComputerPrefix = "The Summary and Details show “";
+inline constexpr std::string_view kRestartFromThisComputerSuffix =
+    "”. Restart evidence isn’t in saved readings: what Analyze finds comes from this computer, now.";
 inline constexpr std::string_view kOpenSavedListing = "Open Saved Listing…";
 inline constexpr std::string_view kOpenSavedListingTitle = "Open Saved Listing";
 inline constexpr std::string_view kListingFilesFilter = "Text files (*.txt)";

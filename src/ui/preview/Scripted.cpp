@@ -22,6 +22,7 @@
 #include "mac/MacRestartSource.h"
 #include "mac/PMSetService.h"
 #include "reports/Clipboards.h"
+#include "reports/JsonReports.h"
 #include "mac/RestartBlockerService.h"
 #include "state/AssertionsModel.h"
 #include "state/RestartModel.h"
@@ -310,6 +311,12 @@ void Scenario::setSavedListingLimit(qint64 bytes) {
 int Scenario::assertionReadings() const { return m_assertionsRunner->calls(kAssertionsCommand); }
 
 QString Scenario::reportsDir() const { return m_dir.filePath(QStringLiteral("reports")); }
+
+QString Scenario::detailsJson() const {
+    const AssertionsModel& model = *m_controller->model();
+    if (!model.snapshot()) return {};
+    return QString::fromStdString(jsonreports::details(*model.snapshot(), model.settingsRaw(), "saved.json", m_locale));
+}
 
 QString Scenario::expectedReport(int tab) const {
     const AssertionsModel& model = *m_controller->model();

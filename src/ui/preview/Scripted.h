@@ -150,6 +150,8 @@ public:
     Q_INVOKABLE void releaseRestart() { m_restartRunner->release(); }
     // The report a tab's Copy must produce, computed independently of the controller.
     Q_INVOKABLE QString expectedReport(int tab) const;
+    // The shown reading as `lullwick-report details --format json` writes it.
+    Q_INVOKABLE QString detailsJson() const;
 
     // Files to open as saved listings, in the scenario's own folder, each last written at
     // savedTime(). The text of a preview fixture, to fill them with.

@@ -215,4 +215,41 @@ TestCase {
         compare(message.visible, false)
         compare(scenario.desktopRequests, ["openURL:x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"])
     }
+
+    // A helpdesk opens what it was sent: each kind names its file and what it can't hold.
+    function test_savedLinuxReadingsOpenInLinuxWords() {
+        const scenario = LinuxDesktop.make()
+        const view = show(scenario)
+        const summary = part(view, "summaryView")
+        const liveReport = scenario.expectedReport(0)
+        const json = scenario.detailsJson()
+
+        const list = "WHO          UID  USER  PID  COMM  WHAT       WHY                      MODE\n"
+                   + "Photo backup 1000 alice 4242 rsync sleep:idle Copying 40 GB to the NAS block\n\n"
+                   + "1 inhibitors listed.\n"
+        view.controller.openSavedListing(scenario.saveFile("inhibit-list.txt", list))
+        tryVerify(() => view.controller.header.statusText.startsWith("Showing inhibit-list.txt, captured "), 5000)
+        compare(view.controller.summary.headline.text, "Currently blocking: idle system sleep, all system sleep. "
+                + "Some sources aren’t in this file: GNOME session, KDE power management.")
+        const system = view.controller.summary.sections.find(section => section.key === "system")
+        compare(system.rows.count, 1)
+        compare(system.rows.get(0).title, "Copying 40 GB to the NAS")
+
+        view.controller.openSavedListing(scenario.saveFile("gnome.txt", "org.gnome.Totem: Playing a video (idle)\n"))
+        tryVerify(() => view.controller.header.statusText.startsWith("Showing gnome.txt, captured "), 5000)
+        verify(view.controller.summary.headline.text.indexOf("Some sources aren’t in this file: logind") > 0,
+               view.controller.summary.headline.text)
+
+        // Its own Details JSON opens as the reading it was saved from.
+        view.controller.openSavedListing(scenario.saveFile("saved.json", json))
+        tryVerify(() => view.controller.header.statusText.startsWith("Showing saved.json, captured "), 5000)
+        compare(scenario.expectedReport(0), liveReport)
+
+        // A file that is none of them says so; what was shown stays.
+        view.controller.openSavedListing(scenario.saveFile("hostname", "alices-laptop\n"))
+        tryCompare(part(summary, "errorBox"), "visible", true)
+        compare(part(summary, "errorText").text, "This file isn’t a saved reading Lullwick knows (a pmset listing, "
+                + "a systemd-inhibit or gnome-session-inhibit listing, or Lullwick’s JSON).")
+        verify(view.controller.header.statusText.startsWith("Showing saved.json"))
+    }
 }

@@ -172,6 +172,27 @@ TestCase {
         s.view.controller.openSavedListing(saveBackup(s))
         tryCompare(part(s.view, "statusLine"), "text", savedStatus)
         compare(s.view.controller.selectedTab, 0)
+        // The Restart tab says its evidence is this computer's, not the file's.
+        s.view.controller.selectedTab = 1
+        const note = part(part(s.view, "restartView"), "savedFileNote")
+        compare(note.visible, true)
+        compare(note.text, "The Summary and Details show “backup.txt”. Restart evidence isn’t in saved readings: "
+                           + "what Analyze finds comes from this computer, now.")
+        mouseClick(part(s.view, "refreshButton"))
+        tryCompare(part(s.view, "statusLine"), "text", liveStatus)
+        compare(note.visible, false)
+    }
+
+    // A file that is no listing says so, and what was shown stays.
+    function test_aFileThatIsNoListingSaysSoAndKeepsTheLiveReading() {
+        const s = show()
+        const live = s.view.controller.summary.headline.text
+        s.view.controller.openSavedListing(s.scenario.saveFile("hostname", "alices-macbook\n"))
+        tryCompare(part(s.summary, "errorBox"), "visible", true)
+        const error = part(s.summary, "errorText").text
+        verify(error.startsWith("This file isn’t a saved reading Lullwick knows"), error)
+        compare(status(s), liveStatus)
+        compare(s.view.controller.summary.headline.text, live)
     }
 
     function test_onlyFilesOnThisComputerCanBeDropped() {
