@@ -111,6 +111,8 @@ const Words& linuxWords() {
 const Words& linuxSavedListingWords() {
     static const Words words = [] {
         Words saved = linuxWords();
+        // Its JSON says so, so that the report opens again with these words.
+        saved.originKey = linuxwords::kSavedListingOrigin;
         saved.headlineClearUnseen = linuxwords::kHeadlineClearNotInFile;
         saved.unseenSentence = linuxwords::kNotInFileSentence;
         return saved;

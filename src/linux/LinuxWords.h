@@ -36,6 +36,7 @@ inline constexpr std::string_view kUnseenSentence = "Some sources couldn’t be 
 inline constexpr std::string_view kHeadlineClearNotInFile =
     "Nothing in this file is preventing sleep, but some sources aren’t in it: ";
 inline constexpr std::string_view kNotInFileSentence = "Some sources aren’t in this file: ";
+inline constexpr std::string_view kSavedListingOrigin = "linuxListing";  // JSON "origin" of such a reading
 // What could not be read when the desktop session's bus itself could not be reached.
 inline constexpr std::string_view kUnseenSessionBus = "the desktop session";
 inline constexpr std::string_view kSummaryIntro =

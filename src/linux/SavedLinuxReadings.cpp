@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <regex>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "linux/LinuxFiling.h"
@@ -46,22 +47,90 @@ LinuxReading fileReadingOf(SourceId only, Timestamp capturedAt) {
 //
 // Columns are padded to their widest cell and WHO, COMM and WHY may hold spaces, so a row
 // is read by what its fixed columns look like: numbers for UID and PID, logind's own
-// words for WHAT and MODE.
+// words for WHAT and MODE. Words, not a pattern: a long line costs its length, once.
 
-const std::regex& headerPattern() {
-    static const std::regex pattern(R"(^\s*WHO\s+UID\s+USER\s+PID\s+COMM\s+WHAT\s+WHY\s+MODE\s*$)");
-    return pattern;
+// One run of non-blank characters and where it sits in its line.
+struct Word {
+    std::string_view text;
+    std::size_t begin;
+    std::size_t end;
+};
+
+std::vector<Word> wordsOf(std::string_view line) {
+    std::vector<Word> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        const std::size_t begin = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        if (i > begin) words.push_back({line.substr(begin, i - begin), begin, i});
+    }
+    return words;
 }
 
-const std::regex& rowPattern() {
-    static const std::regex pattern(
-        R"(^(.*\S)\s+(\d+)\s+(\S+)\s+(\d+)\s+(.+?)\s+((?:sleep|idle|shutdown|handle-[a-z-]+)(?::(?:sleep|idle|shutdown|handle-[a-z-]+))*)\s+(.*?)\s*(block-weak|block|delay)\s*$)");
-    return pattern;
+bool isNumber(std::string_view s) {
+    return !s.empty() && s.size() <= 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-const std::regex& footerPattern() {
-    static const std::regex pattern(R"(^\s*(\d+ inhibitors? listed\.|No inhibitors\.)\s*$)");
-    return pattern;
+// logind's what: a colon list of its own words ("sleep:idle", "handle-lid-switch").
+bool isWhatList(std::string_view s) {
+    if (s.empty()) return false;
+    for (std::string_view part : text::split(s, ":")) {
+        const bool known = part == "sleep" || part == "idle" || part == "shutdown" ||
+                           (text::startsWith(part, "handle-") && part.size() > 7 &&
+                            std::all_of(part.begin(), part.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; }));
+        if (!known) return false;
+    }
+    return true;
+}
+
+bool isMode(std::string_view s) { return s == "block" || s == "delay" || s == "block-weak"; }
+
+bool isHeader(const std::vector<Word>& words) {
+    static constexpr std::string_view kColumns[] = {"WHO", "UID", "USER", "PID", "COMM", "WHAT", "WHY", "MODE"};
+    if (words.size() != std::size(kColumns)) return false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i].text != kColumns[i]) return false;
+    }
+    return true;
+}
+
+// "4 inhibitors listed.", "1 inhibitor listed." or, with none, "No inhibitors."
+bool isFooter(const std::vector<Word>& words) {
+    if (words.size() == 2) return words[0].text == "No" && words[1].text == "inhibitors.";
+    return words.size() == 3 && isNumber(words[0].text) && (words[1].text == "inhibitors" || words[1].text == "inhibitor") &&
+           words[2].text == "listed.";
+}
+
+// WHO UID USER PID COMM WHAT WHY MODE, WHO as long as the rest still fits (as the
+// columns would have it), COMM up to the first what-list, WHY possibly empty.
+std::optional<std::pair<LogindInhibitor, std::pair<std::string, std::string>>> lockOf(std::string_view line,
+                                                                                        const std::vector<Word>& words) {
+    const std::size_t n = words.size();
+    if (n < 7 || !isMode(words[n - 1].text)) return std::nullopt;
+    // The first what-list at or after each word, so each start is tried once.
+    std::vector<std::size_t> nextWhat(n + 1, n);
+    for (std::size_t k = n; k-- > 0;) nextWhat[k] = isWhatList(words[k].text) && k + 1 < n ? k : nextWhat[k + 1];
+    // UID from the last place that leaves room for the rest down to the second word.
+    for (std::size_t uid = n - 5; uid-- > 1;) {
+        if (!isNumber(words[uid].text) || !isNumber(words[uid + 2].text)) continue;
+        const std::size_t what = nextWhat[uid + 4];
+        if (what >= n - 1) continue;
+        const auto uidValue = text::parseInt64(words[uid].text);
+        const auto pidValue = text::parseInt64(words[uid + 2].text);
+        if (!uidValue || !pidValue || *uidValue > UINT32_MAX || *pidValue > UINT32_MAX) continue;
+        LogindInhibitor lock;
+        lock.who = std::string(line.substr(words[0].begin, words[uid - 1].end - words[0].begin));
+        lock.uid = static_cast<std::uint32_t>(*uidValue);
+        lock.pid = static_cast<std::uint32_t>(*pidValue);
+        lock.what = std::string(words[what].text);
+        if (what + 1 < n - 1) lock.why = std::string(line.substr(words[what + 1].begin, words[n - 2].end - words[what + 1].begin));
+        lock.mode = std::string(words[n - 1].text);
+        const std::string user(words[uid + 1].text);
+        const std::string comm(line.substr(words[uid + 3].begin, words[what - 1].end - words[uid + 3].begin));
+        return std::make_pair(std::move(lock), std::make_pair(user, comm));
+    }
+    return std::nullopt;
 }
 
 struct InhibitList {
@@ -76,40 +145,26 @@ InhibitList inhibitList(std::string_view text) {
     InhibitList list;
     const std::vector<std::string_view> lines = nonBlankLines(text);
     if (lines.empty()) return list;
-    const bool legend = std::regex_match(lines.front().begin(), lines.front().end(), headerPattern()) ||
-                        std::regex_match(lines.front().begin(), lines.front().end(), footerPattern());
+    const std::vector<Word> first = wordsOf(lines.front());
+    const bool legend = isHeader(first) || isFooter(first);
     std::size_t unread = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        if (legend && (std::regex_match(line.begin(), line.end(), headerPattern()) ||
-                       std::regex_match(line.begin(), line.end(), footerPattern()))) {
-            continue;
-        }
-        std::match_results<std::string_view::const_iterator> match;
-        if (!std::regex_match(line.begin(), line.end(), match, rowPattern())) {
+    for (std::string_view line : lines) {
+        const std::vector<Word> words = wordsOf(line);
+        if (legend && (isHeader(words) || isFooter(words))) continue;
+        auto lock = lockOf(line, words);
+        if (!lock) {
+            // Without the legend, the first line that is no lock says it is no listing.
+            if (!legend) return {};
             ++unread;
             continue;
         }
-        const auto uid = text::parseInt64(match.str(2));
-        const auto pid = text::parseInt64(match.str(4));
-        if (!uid || !pid || *uid < 0 || *uid > UINT32_MAX || *pid < 0 || *pid > UINT32_MAX) {
-            ++unread;
-            continue;
-        }
-        LogindInhibitor row;
-        row.who = match.str(1);
-        row.uid = static_cast<std::uint32_t>(*uid);
-        row.pid = static_cast<std::uint32_t>(*pid);
-        row.what = match.str(6);
-        row.why = match.str(7);
-        row.mode = match.str(8);
+        auto& [row, names] = *lock;
         // systemd-inhibit writes "n/a" where it knows no name.
-        if (match.str(3) != "n/a") list.users[row.uid] = match.str(3);
-        if (match.str(5) != "n/a") list.comms[row.pid] = match.str(5);
+        if (names.first != "n/a") list.users[row.uid] = names.first;
+        if (names.second != "n/a") list.comms[row.pid] = names.second;
         list.rows.push_back(std::move(row));
     }
-    // Without the legend, only a text whose every line is a lock is one.
-    list.recognised = legend || (unread == 0 && !list.rows.empty());
+    list.recognised = legend || !list.rows.empty();
     list.damaged = list.recognised && unread > 0;
     return list;
 }
@@ -141,18 +196,34 @@ SavedContent readInhibitList(std::string text, Timestamp modified, bool) {
 
 constexpr std::string_view kNoGnomeInhibitors = "No inhibitors";
 
-const std::regex& gnomeRowPattern() {
-    static const std::regex pattern(
-        R"(^(\S+?): (.*) \(((?:logout|switch-user|suspend|idle|automount)(?:, (?:logout|switch-user|suspend|idle|automount))*)\)\s*$)");
-    return pattern;
+std::optional<std::uint32_t> gnomeFlag(std::string_view word) {
+    if (word == "logout") return 1u;
+    if (word == "switch-user") return 2u;
+    if (word == "suspend") return 4u;
+    if (word == "idle") return 8u;
+    if (word == "automount") return 16u;
+    return std::nullopt;
 }
 
-std::uint32_t gnomeFlag(std::string_view word) {
-    if (word == "logout") return 1;
-    if (word == "switch-user") return 2;
-    if (word == "suspend") return 4;
-    if (word == "idle") return 8;
-    return 16;  // automount
+// "APP: REASON (flag, flag)": the app id has no blanks, the flags close the line.
+std::optional<GnomeInhibitor> inhibitorOf(std::string_view line) {
+    line = text::trimWhiteSpace(line);
+    const std::size_t colon = line.find(": ");
+    const std::size_t open = line.rfind(" (");
+    if (colon == 0 || colon == std::string_view::npos || open == std::string_view::npos || open < colon ||
+        line.back() != ')') {
+        return std::nullopt;
+    }
+    GnomeInhibitor row;
+    row.appId = std::string(line.substr(0, colon));
+    if (row.appId.find_first_of(" \t") != std::string::npos) return std::nullopt;
+    row.reason = std::string(line.substr(colon + 2, open > colon + 2 ? open - colon - 2 : 0));
+    for (std::string_view word : text::split(line.substr(open + 2, line.size() - open - 3), ", ")) {
+        const auto flag = gnomeFlag(word);
+        if (!flag) return std::nullopt;
+        row.flags |= *flag;
+    }
+    return row;
 }
 
 std::optional<std::vector<GnomeInhibitor>> gnomeList(std::string_view text) {
@@ -163,14 +234,9 @@ std::optional<std::vector<GnomeInhibitor>> gnomeList(std::string_view text) {
     if (lines.empty()) return std::nullopt;
     std::vector<GnomeInhibitor> rows;
     for (std::string_view line : lines) {
-        std::match_results<std::string_view::const_iterator> match;
-        if (!std::regex_match(line.begin(), line.end(), match, gnomeRowPattern())) return std::nullopt;
-        GnomeInhibitor row;
-        row.appId = match.str(1);
-        row.reason = match.str(2);
-        const std::string flags = match.str(3);
-        for (std::string_view word : text::split(flags, ", ")) row.flags |= gnomeFlag(word);
-        rows.push_back(std::move(row));
+        auto row = inhibitorOf(line);
+        if (!row) return std::nullopt;
+        rows.push_back(std::move(*row));
     }
     return rows;
 }
@@ -244,9 +310,14 @@ Assertion rowOf(const Json& row) {
     return assertion;
 }
 
+// A live reading, or a saved tool listing that holds one source's list.
+bool isLinuxOrigin(std::string_view origin) {
+    return origin == linuxWords().originKey || origin == linuxSavedListingWords().originKey;
+}
+
 std::optional<AssertionsSnapshot> linuxDetailsJson(std::string_view text) {
     const auto kind = savedreading::lullwickJson(text);
-    if (!kind || kind->report != "details" || kind->origin != "linuxDesktop") return std::nullopt;
+    if (!kind || kind->report != "details" || !isLinuxOrigin(kind->origin)) return std::nullopt;
     const Json document = Json::parse(text, nullptr, false);
     const auto sections = document.find("sections");
     const auto rows = document.find("rows");
@@ -257,7 +328,7 @@ std::optional<AssertionsSnapshot> linuxDetailsJson(std::string_view text) {
         return std::nullopt;
     }
     AssertionsSnapshot snapshot;
-    snapshot.words = &linuxWords();
+    snapshot.words = kind->origin == linuxWords().originKey ? &linuxWords() : &linuxSavedListingWords();
     snapshot.capturedAt = *capturedAt;
     for (const Json& section : *sections) {
         if (!section.is_object()) return std::nullopt;
@@ -280,7 +351,7 @@ std::optional<AssertionsSnapshot> linuxDetailsJson(std::string_view text) {
 
 Recognition recogniseJson(std::string_view text) {
     const auto kind = savedreading::lullwickJson(text);
-    if (!kind || kind->report != "details" || kind->origin != "linuxDesktop") return Recognition::notMine();
+    if (!kind || kind->report != "details" || !isLinuxOrigin(kind->origin)) return Recognition::notMine();
     if (!linuxDetailsJson(text)) return Recognition::unreadable(linuxwords::kSavedJsonDamaged);
     return Recognition::mine();
 }
