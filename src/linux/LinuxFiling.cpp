@@ -145,6 +145,11 @@ Assertion makeRow(HolderFacts facts, std::string processName, std::optional<std:
         facts.title = info->headline;
         facts.explanation = info->explanation;
         facts.callToAction = info->callToAction;
+        // The catalogue says what the holder is; the holder still says why.
+        const std::string_view why = reason ? text::trimWhiteSpace(*reason) : std::string_view();
+        if (isTellingReason(why)) {
+            facts.reasonLine = std::string(words::kReasonOpen) + std::string(why) + std::string(words::kReasonClose);
+        }
     }
     Assertion assertion;
     assertion.id = Uuid::random();

@@ -108,6 +108,8 @@ inline constexpr std::string_view kKdeSuppressedNote =
 inline constexpr std::string_view kKdeInactiveNote = "Requested, but not in effect right now.";
 
 // ---- Rows: how a holder and what it holds are named ----------------------------------
+inline constexpr std::string_view kReasonOpen = "“";  // the holder's own reason, quoted
+inline constexpr std::string_view kReasonClose = "”";
 inline constexpr std::string_view kHeldByRoot = "Held by root";
 inline constexpr std::string_view kHeldByOtherPrefix = "Held by another user (";     // then the name and ")"
 inline constexpr std::string_view kHeldByOtherUidPrefix = "Held by another user (uid ";  // then the uid and ")"

@@ -297,6 +297,7 @@ Assertion rowOf(const Json& row) {
     facts.title = textOr(row, "headline");
     facts.processLineRest = textOr(row, "processLine");
     facts.note = optionalText(row, "note");
+    facts.reasonLine = optionalText(row, "reasonLine");
     facts.explanation = optionalText(row, "explanation");
     facts.callToAction = optionalText(row, "action");
 

@@ -97,6 +97,9 @@ struct HolderFacts {
     std::string title;
     std::string processLineRest;            // after the holder's name
     std::optional<std::string> note;        // e.g. a lock of another user's
+    // The holder's own reason, quoted, where the title is not made from it (a catalogue
+    // entry's headline stands there).
+    std::optional<std::string> reasonLine;
     std::optional<std::string> explanation;
     std::optional<std::string> callToAction;
 

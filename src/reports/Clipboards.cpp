@@ -21,6 +21,10 @@ void appendFiledRow(std::string& out, const Assertion& assertion) {
     text::appendShown(out, holder.title);
     out += "\n    ";
     summary::appendProcessLine(out, assertion);
+    if (holder.reasonLine) {
+        out += "\n    ";
+        text::appendShown(out, *holder.reasonLine);
+    }
     if (holder.note) {
         out += "\n    ";
         text::appendShown(out, *holder.note);

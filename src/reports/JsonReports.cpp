@@ -133,6 +133,7 @@ Json filedRow(const Assertion& assertion) {
         {"explanation", orNull(holder.explanation)},
         {"action", orNull(holder.callToAction)},
         {"processLine", kept(holder.processLineRest)},
+        {"reasonLine", orNull(holder.reasonLine)},
     };
 }
 

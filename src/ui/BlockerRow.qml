@@ -74,6 +74,16 @@ Item {
         Layout.fillWidth: true
     }
     Label {
+        objectName: "reasonLine"
+        visible: blockerRow.row.reasonLine !== undefined
+        text: blockerRow.row.reasonLine ?? ""
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.callout
+        color: Theme.secondary
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Label {
         objectName: "createdForLine"
         visible: blockerRow.row.createdForLine !== undefined
         text: blockerRow.row.createdForLine ?? ""

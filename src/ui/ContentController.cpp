@@ -39,6 +39,7 @@ QVariantMap toVariant(const BlockerRow& row) {
         {"processName", q(row.processName)},
         {"processLineRest", q(row.processLineRest)},
         {"processLineRich", processLineRichText(row)},
+        {"reasonLine", optionalText(row.reasonLine)},
         {"createdForLine", optionalText(row.createdForLine)},
         {"explanation", optionalText(row.explanation)},
         {"callToAction", optionalText(row.callToAction)},

@@ -85,6 +85,7 @@ BlockerRow holderRow(const Assertion& assertion) {
     row.title = text::shown(holder.title);
     row.processName = text::shown(assertion.processName());
     row.processLineRest = text::shown(holder.processLineRest);
+    if (holder.reasonLine) row.reasonLine = text::shown(*holder.reasonLine);
     if (holder.note) row.createdForLine = text::shown(*holder.note);
     // A filed row needs nothing looked up.
     row.explanation = summary::rowExplanation(assertion, summary::RowLookup{});

@@ -55,6 +55,7 @@ struct BlockerRow {
     std::string heldHelp;
     std::string processName;      // the medium-weight start of the process line
     std::string processLineRest;  // everything after it
+    std::optional<std::string> reasonLine;  // a filed row's own reason, when the title isn't it
     std::optional<std::string> createdForLine;
     std::optional<std::string> explanation;
     std::optional<std::string> callToAction;

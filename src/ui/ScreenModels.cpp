@@ -9,7 +9,7 @@ namespace lullwick::ui {
 bool operator==(const BlockerRow& a, const BlockerRow& b) {
     return a.title == b.title && a.heldText == b.heldText && a.heldHelp == b.heldHelp &&
            a.processName == b.processName && a.processLineRest == b.processLineRest &&
-           a.createdForLine == b.createdForLine && a.explanation == b.explanation &&
+           a.reasonLine == b.reasonLine && a.createdForLine == b.createdForLine && a.explanation == b.explanation &&
            a.callToAction == b.callToAction && a.pidToCopy == b.pidToCopy;
 }
 

@@ -6,6 +6,7 @@
 #include "ReadingBuilders.h"
 #include "linux/LinuxFiling.h"
 #include "base/Text.h"
+#include "reports/Clipboards.h"
 
 namespace lullwick {
 namespace {
@@ -274,3 +275,31 @@ TEST(Details, SourcesNameWhatWasReadAndWhatFailed) {
 
 }  // namespace
 }  // namespace lullwick
+
+namespace lullwick::linuxdesktop {
+namespace {
+
+// A catalogue entry names what the holder is; the holder's own reason still shows, in the
+// window's row and the Summary report alike.
+TEST(Rows, TheHoldersReasonStandsUnderACatalogueTitle) {
+    LinuxReading reading = baseReading();
+    reading.logindInhibitors = {{"sleep:idle", "Photo backup", "Copying 40 GB to the NAS", "block", 1000, 4242},
+                                {"sleep", "NetworkManager", "Unknown reason", "delay", 0, 812}};
+    reading.processes[4242].comm = "systemd-inhibit";
+    reading.processes[812].comm = "NetworkManager";
+    const AssertionsSnapshot snapshot = fileReading(reading);
+    ASSERT_EQ(snapshot.assertions.size(), 2u);
+    const HolderFacts& backup = *snapshot.assertions[0].holder;
+    EXPECT_EQ(backup.title, "A command run with systemd-inhibit is keeping the computer awake");
+    EXPECT_EQ(backup.reasonLine, "“Copying 40 GB to the NAS”");
+    // The name is the --who given, not the wrapped command: the explanation doesn't guess.
+    EXPECT_FALSE(text::contains(backup.explanation.value_or(""), "command it wraps"));
+    EXPECT_TRUE(text::contains(SummaryClipboard::text(snapshot, {}, {"en_US", "UTC"}),
+                               "\n    Photo backup (pid 4242)—logind block lock on sleep, idle, process “systemd-inhibit”\n"
+                               "    “Copying 40 GB to the NAS”\n"));
+    // A reason that says nothing is not quoted.
+    EXPECT_FALSE(snapshot.assertions[1].holder->reasonLine.has_value());
+}
+
+}  // namespace
+}  // namespace lullwick::linuxdesktop
