@@ -1,12 +1,16 @@
 #include "linux/LinuxFiling.h"
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <utility>
 
 #include "linux/LinuxCatalog.h"
 #include "linux/LinuxWords.h"
+#include "base/DateFormat.h"
 #include "base/Text.h"
 
 namespace lullwick::linuxdesktop {
@@ -362,10 +366,29 @@ RawSection kdeSection(const LinuxReading& reading) {
                         listedCount(reading.kdeInhibitions.size(), words::kInhibition, words::kInhibitions));
 }
 
+// logind's ScheduledShutdown is (type, usec): nothing scheduled is an empty type, or a
+// time of 0 or of all ones; otherwise the kind of shutdown and when.
+std::string scheduledShutdownWords(std::string_view value) {
+    const std::size_t space = value.rfind(' ');
+    const std::string_view type = space == std::string_view::npos ? std::string_view() : value.substr(0, space);
+    const std::string_view digits = space == std::string_view::npos ? value : value.substr(space + 1);
+    std::uint64_t usec = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), usec);
+    const bool number = error == std::errc() && end == digits.data() + digits.size() && !digits.empty();
+    // Past the year 2262 a time no longer fits the clock: as good as never.
+    constexpr std::uint64_t kLatest = std::uint64_t(INT64_MAX) / 1000;
+    if (type.empty() || !number || usec == 0 || usec >= kLatest) return std::string(words::kNothingScheduled);
+    const Timestamp when{std::chrono::duration_cast<Timestamp::duration>(
+        std::chrono::microseconds(static_cast<std::int64_t>(usec)))};
+    return std::string(type) + std::string(words::kScheduledAt) + formatIso8601(when, {"en_US_POSIX", "UTC"});
+}
+
 std::string settingsText(const LinuxReading& reading) {
     std::string out;
     for (const LogindProperty& property : reading.logindProperties) {
-        out += property.name + "=" + property.value + "\n";
+        const std::string value =
+            property.name == "ScheduledShutdown" ? scheduledShutdownWords(property.value) : property.value;
+        out += property.name + "=" + value + "\n";
     }
     return out;
 }
@@ -412,7 +435,8 @@ RawSection logindSection(const LinuxReading& reading) {
     std::vector<std::vector<std::string>> rows{{"WHO", "UID", "USER", "PID", "COMM", "WHAT", "WHY", "MODE"}};
     for (const LogindInhibitor& row : reading.logindInhibitors) {
         const ProcessFacts* process = factsOf(reading, row.pid);
-        rows.push_back({row.who, std::to_string(row.uid), userName(reading, row.uid).value_or(std::string(words::kNotAvailable)),
+        // A user without a name is shown by uid, as systemd-inhibit does.
+        rows.push_back({row.who, std::to_string(row.uid), userName(reading, row.uid).value_or(std::to_string(row.uid)),
                         std::to_string(row.pid), process && process->comm ? *process->comm : std::string(words::kNotAvailable), row.what,
                         row.why, row.mode});
     }

@@ -91,10 +91,11 @@ inline std::string durationWords(std::chrono::microseconds duration) {
 
 // ---- Pieces used inside details ----
 inline constexpr std::string_view kBullet = "• ";
-// The process behind a lock, after its pid: "(PID 6880, process “sleep”)".
+// The process behind a lock, after its pid: "(pid 6880, process “sleep”)", spelt as the
+// Summary spells it.
 inline constexpr std::string_view kProcessInfix = ", process “";
 inline constexpr std::string_view kProcessSuffix = "”";
-inline constexpr std::string_view kPidWord = "PID ";
+inline constexpr std::string_view kPidWord = "pid ";
 inline constexpr std::string_view kUidWord = "UID ";
 inline constexpr std::string_view kUserUnitOf = " (user ";  // "pipewire.service (user alice)"
 inline constexpr std::string_view kNoReason = "no reason given";

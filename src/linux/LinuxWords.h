@@ -108,6 +108,8 @@ inline constexpr std::string_view kKdeSuppressedNote =
 inline constexpr std::string_view kKdeInactiveNote = "Requested, but not in effect right now.";
 
 // ---- Rows: how a holder and what it holds are named ----------------------------------
+inline constexpr std::string_view kNothingScheduled = "none";  // ScheduledShutdown with nothing set
+inline constexpr std::string_view kScheduledAt = " at ";        // "reboot at 2026-12-17T10:00:00+00:00"
 inline constexpr std::string_view kReasonOpen = "“";  // the holder's own reason, quoted
 inline constexpr std::string_view kReasonClose = "”";
 inline constexpr std::string_view kHeldByRoot = "Held by root";

@@ -84,7 +84,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              reading(e).logindInhibitors = {lock("shutdown:idle", "PackageKit", "Package Update in Progress", "block", 0, 1234)};
          },
          {{RestartSeverity::likely, "Shutdown lock", "Software updates are installing right now",
-           {"PackageKit (PID 1234, process “packagekitd”) holds a lock that tells logind not to shut down or restart.",
+           {"PackageKit (pid 1234, process “packagekitd”) holds a lock that tells logind not to shut down or restart.",
             "Its reason: “Package Update in Progress”.", "It runs as root, so a restart will ask for an administrator password"},
            {}, "Don’t interrupt it"}}},
         {"fwupd’s block lock",
@@ -92,14 +92,14 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              reading(e).logindInhibitors = {lock("shutdown:sleep:idle", "fwupd", "Firmware Update in Progress", "block", 0, 900)};
          },
          {{RestartSeverity::likely, "Shutdown lock", "A firmware update is running right now",
-           {"fwupd (PID 900) holds", "“Firmware Update in Progress”"}, {}, "keep the power on"}}},
+           {"fwupd (pid 900) holds", "“Firmware Update in Progress”"}, {}, "keep the power on"}}},
         {"the user’s own systemd-inhibit asks no password",
          [&](LinuxRestartEvidence& e) {
              reading(e).logindInhibitors = {lock("shutdown", "sleep 600", "Unknown reason", "block", 1000, 4000),
                                             lock("sleep:idle", "caffeine", "Video", "block", 1000, 4001)};
          },
          {{RestartSeverity::likely, "Shutdown lock", "sleep 600 is blocking restarts right now",
-           {"sleep 600 (PID 4000) holds", "“Unknown reason”."}, {"It runs as", "caffeine"}, "close the program"}}},
+           {"sleep 600 (pid 4000) holds", "“Unknown reason”."}, {"It runs as", "caffeine"}, "close the program"}}},
         {"gnome-session’s own row is left out while GNOME’s list is read",
          [&](LinuxRestartEvidence& e) {
              reading(e).logindInhibitors = {lock("shutdown:sleep", "alice", "user session inhibited", "block", 1000, 2001)};
@@ -111,7 +111,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              reading(e).sources[1] = {SourceId::gnomeSession, State::failed, "org.freedesktop.DBus.Error.NoReply: Did not receive a reply"};
          },
          {{RestartSeverity::likely, "Shutdown lock", "alice is blocking restarts right now",
-           {"alice (PID 2001, process “gnome-session-b”)", "“user session inhibited”"}},
+           {"alice (pid 2001, process “gnome-session-b”)", "“user session inhibited”"}},
           {RestartSeverity::info, "Not checked", "Some evidence could not be read",
            {"• GNOME’s list of busy apps: org.freedesktop.DBus.Error.NoReply: Did not receive a reply"}}}},
         {"a delay lock of unattended-upgrades",
@@ -121,7 +121,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
                  lock("sleep", "NetworkManager", "NetworkManager needs to turn off networks", "delay", 0, 700)};
          },
          {{RestartSeverity::possible, "Shutdown delay", "Unattended Upgrades Shutdown can delay a restart",
-           {"• Unattended Upgrades Shutdown (PID 812, process “unattended-upgr”): “Stop ongoing upgrades or perform upgrades before shutdown”",
+           {"• Unattended Upgrades Shutdown (pid 812, process “unattended-upgr”): “Stop ongoing upgrades or perform upgrades before shutdown”",
             "This program asked", "logind waits up to 5 seconds for it, then goes on.", "unattended-upgrades can keep its own stop going far longer"},
            {"NetworkManager"}}}},
         {"two delay locks, the limit unknown",
@@ -131,7 +131,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              reading(e).logindProperties.clear();
          },
          {{RestartSeverity::possible, "Shutdown delay", "2 programs can delay a restart",
-           {"• libvirt (PID 600): “Virtual machines need to be saved”\n• ModemManager (PID 601)", "logind waits for them only a limited time (its InhibitDelayMaxSec setting)"},
+           {"• libvirt (pid 600): “Virtual machines need to be saved”\n• ModemManager (pid 601)", "logind waits for them only a limited time (its InhibitDelayMaxSec setting)"},
            {"unattended-upgrades"}}}},
         {"GNOME’s apps with the logout flag",
          [&](LinuxRestartEvidence& e) {
@@ -162,8 +162,8 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.packageLocks->holders = {a, b};
          },
          {{RestartSeverity::likely, "Package manager", "apt-get is using the package manager right now",
-           {"apt-get (PID 4242) holds /var/lib/dpkg/lock-frontend, /var/lib/dpkg/lock.", "Command: apt-get install -y vim",
-            "Waiting for it: PID 4300"},
+           {"apt-get (pid 4242) holds /var/lib/dpkg/lock-frontend, /var/lib/dpkg/lock.", "Command: apt-get install -y vim",
+            "Waiting for it: pid 4300"},
            {}, "stopping a package install midway"}}},
         {"a lock whose holder the kernel does not name",
          [](LinuxRestartEvidence& e) {
