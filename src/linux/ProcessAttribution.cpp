@@ -229,11 +229,42 @@ std::optional<std::string> DesktopNames::displayNameForAppId(const std::string& 
     return displayName(id);
 }
 
+namespace {
+
+// The kernel keeps 15 bytes of a process's name; a name that long may have been cut.
+constexpr std::size_t kCommBytes = 15;
+
+std::string lastPart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The whole name of a process whose comm was cut: the executable's file name, else the
+// first word of its command line, when it begins with the comm.
+std::optional<std::string> wholeName(const fs::path& dir, const std::string& comm) {
+    std::vector<std::string> candidates;
+    std::error_code error;
+    const fs::path exe = fs::read_symlink(dir / "exe", error);
+    if (!error) candidates.push_back(lastPart(exe.native()));
+    if (auto cmdline = readSmallFile(dir / "cmdline", 64 * 1024)) {
+        candidates.push_back(lastPart(std::string_view(*cmdline).substr(0, cmdline->find('\0'))));
+    }
+    for (std::string& name : candidates) {
+        if (name.size() > comm.size() && name.compare(0, comm.size(), comm) == 0) return std::move(name);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 linuxdesktop::ProcessFacts readProcessFacts(const fs::path& procRoot, std::uint32_t pid, DesktopNames& names) {
     linuxdesktop::ProcessFacts facts;
     const fs::path dir = procRoot / std::to_string(pid);
     if (auto comm = readSmallFile(dir / "comm", 4096)) {
         if (!comm->empty() && comm->back() == '\n') comm->pop_back();
+        if (comm->size() == kCommBytes) {
+            if (auto whole = wholeName(dir, *comm)) *comm = std::move(*whole);
+        }
         facts.comm = std::move(*comm);
     }
     struct stat info {};

@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "../support/TempDir.h"
 
 namespace lullwick::linuxbus {
 namespace {
@@ -105,6 +115,33 @@ TEST(ProcessAttributionTest, ApplicationFoldersFollowTheBaseDirectories) {
     if (home) ::setenv("XDG_DATA_HOME", home->c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
     if (dirs) ::setenv("XDG_DATA_DIRS", dirs->c_str(), 1);
+}
+
+// The kernel cuts a process's comm at 15 bytes; the name then comes from its executable.
+// A real process: sleep, copied under a long name, read through the real /proc.
+TEST(ProcessAttributionTest, ACutNameIsTakenWholeFromTheExecutable) {
+    testing::TempDir folder;
+    const std::filesystem::path program = std::filesystem::path(folder.path()) / "org_kde_powerdevil";
+    std::filesystem::copy_file("/bin/sleep", program);
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("30"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    // exec has happened once comm shows the new name.
+    DesktopNames names({}, {"Name"});
+    linuxdesktop::ProcessFacts facts;
+    for (int i = 0; i < 200; ++i) {
+        facts = readProcessFacts("/proc", static_cast<std::uint32_t>(pid), names);
+        if (facts.comm && facts.comm->starts_with("org_kde")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(facts.comm, "org_kde_powerdevil");
+
+    // A short name is kept as it is, whatever the command line says.
+    const auto self = readProcessFacts("/proc", static_cast<std::uint32_t>(::getpid()), names);
+    ASSERT_TRUE(self.comm);
+    EXPECT_LT(self.comm->size(), 15u);
 }
 
 }  // namespace
