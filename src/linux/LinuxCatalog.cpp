@@ -30,6 +30,9 @@ struct Row {
     const char* headline = "";
     const char* explanation = "";
     const char* callToAction = nullptr;  // none: nothing needs doing
+    // The desktop's own power manager taking the power keys (and the lid) so it can act
+    // on them itself: it still suspends when they are pressed.
+    bool desktopKeyHandler = false;
 };
 
 // Chromium's wake-lock descriptions: "Playing video" from older releases, "Video Wake
@@ -79,11 +82,25 @@ std::vector<Row> rows() {
             {.key = "gnome-media-keys",
              .reasons = {"GNOME handling keypresses"},
              .headline = "GNOME handles the power and suspend keys",
-             .explanation = "GNOME’s media-keys plugin (“gsd-media-keys”) takes over the power, suspend and hibernate keys so it can act on them as set in GNOME Settings → Power. It doesn’t keep the computer awake."},
+             .explanation = "GNOME’s media-keys plugin (“gsd-media-keys”) takes over the power, suspend and hibernate keys so it can act on them as set in GNOME Settings → Power. It doesn’t keep the computer awake.",
+             .desktopKeyHandler = true},
             {.key = "powerdevil",
              .reasons = {"KDE handles power events"},
              .headline = "KDE handles the power keys and the lid",
-             .explanation = "PowerDevil, KDE’s power manager, takes over the power, suspend and hibernate keys and the lid switch so it can act on them as set in KDE’s Power Management settings. It doesn’t keep the computer awake."},
+             .explanation = "PowerDevil, KDE’s power manager, takes over the power, suspend and hibernate keys and the lid switch so it can act on them as set in KDE’s Power Management settings. It doesn’t keep the computer awake.",
+             .desktopKeyHandler = true},
+            // MATE's and Cinnamon's power managers do the same, by their daemons' names.
+            {.key = "mate-power-manager",
+             .whos = {"mate-power-manager"},
+             .comms = {"mate-power-manager", "mate-power-mana"},
+             .headline = "MATE handles the power keys and the lid",
+             .explanation = "The MATE power manager takes over the power and suspend keys and the lid switch so it can act on them as set in its own settings. It doesn’t keep the computer awake.",
+             .desktopKeyHandler = true},
+            {.key = "cinnamon-power-keys",
+             .comms = {"csd-media-keys", "csd-power"},
+             .headline = "Cinnamon handles the power keys and the lid",
+             .explanation = "Cinnamon’s settings daemon takes over the power and suspend keys (and, if set, the lid switch) so it can act on them as set in Cinnamon’s Power Management settings. It doesn’t keep the computer awake.",
+             .desktopKeyHandler = true},
             {.key = "kde-screen-locker",
              .reasons = {"Ensuring that the screen gets locked before going to sleep"},
              .headline = "KDE locks the screen before sleep",
@@ -98,7 +115,8 @@ std::vector<Row> rows() {
              .whos = {"xfce4-power-manager"},
              .reasons = {"xfce4-power-manager handles these events"},
              .headline = "Xfce handles the power keys",
-             .explanation = "The Xfce power manager takes over the power, suspend and hibernate keys (and, if set, the lid switch) so it can act on them as set in its own settings. It doesn’t keep the computer awake."},
+             .explanation = "The Xfce power manager takes over the power, suspend and hibernate keys (and, if set, the lid switch) so it can act on them as set in its own settings. It doesn’t keep the computer awake.",
+             .desktopKeyHandler = true},
             {.key = "xfce4-screensaver",
              .reasons = {"Locking screen before sleep"},
              .headline = "Xfce locks the screen before sleep",
@@ -420,7 +438,7 @@ Table build() {
             fail(row.key, "names neither a holder nor a reason");
         std::optional<std::string> action;
         if (row.callToAction) action = row.callToAction;
-        table.entries.push_back({row.key, ProcessInfo{row.headline, row.explanation, action}});
+        table.entries.push_back({row.key, ProcessInfo{row.headline, row.explanation, action}, row.desktopKeyHandler});
         table.matchers.push_back(std::move(m));
     }
     return table;
@@ -491,7 +509,7 @@ bool matches(const Matcher& m, const LoweredKey& k) {
 
 const std::vector<Entry>& entries() { return table().entries; }
 
-std::optional<ProcessInfo> info(const HolderKey& key) {
+const Entry* find(const HolderKey& key) {
     LoweredKey k{key.source,
                  text::lowercased(key.appId),
                  {},
@@ -505,9 +523,15 @@ std::optional<ProcessInfo> info(const HolderKey& key) {
 
     const Table& t = table();
     for (std::size_t i = 0; i < t.matchers.size(); ++i) {
-        if (matches(t.matchers[i], k)) return t.entries[i].info;
+        if (matches(t.matchers[i], k)) return &t.entries[i];
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<ProcessInfo> info(const HolderKey& key) {
+    const Entry* found = find(key);
+    if (!found) return std::nullopt;
+    return found->info;
 }
 
 }  // namespace lullwick::linuxdesktop::LinuxCatalog

@@ -52,12 +52,16 @@ namespace LinuxCatalog {
 struct Entry {
     std::string key;  // unique, lower case; names the entry, not what it matches
     ProcessInfo info;
+    // The desktop's own power manager holding the keys or the lid to act on them itself:
+    // an expected helper, not a blocker.
+    bool desktopKeyHandler = false;
 };
 
 // The table in its fixed order, built once on first use.
 const std::vector<Entry>& entries();
 
-// The first entry in table order whose tests all pass for `key`.
+// The first entry in table order whose tests all pass for `key`; null when none does.
+const Entry* find(const HolderKey& key);
 std::optional<ProcessInfo> info(const HolderKey& key);
 
 }  // namespace LinuxCatalog

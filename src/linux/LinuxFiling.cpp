@@ -224,7 +224,16 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
     // temporary copy of the comm that dies at once).
     const std::string_view comm = process && process->comm ? std::string_view(*process->comm) : std::string_view();
     const HolderKey key{HolderSource::logind, {}, row.who, comm, row.why, row.what};
-    std::optional<ProcessInfo> info = LinuxCatalog::info(key);
+    const LinuxCatalog::Entry* entry = LinuxCatalog::find(key);
+    std::optional<ProcessInfo> info;
+    if (entry) info = entry->info;
+    // The desktop's own key and lid handler acts on them itself: nothing is held off, and
+    // nothing will ask for a password.
+    if (entry && entry->desktopKeyHandler) {
+        facts.blocks = {false, false, false};
+        facts.expectedHelper = true;
+        facts.note.reset();
+    }
     if (info && row.why == kMirrorReason && !reading.savedFile && !isMirrorRow(reading, row)) {
         info = ProcessInfo{std::string(words::kOtherSessionMirrorHeadline),
                            std::string(words::kOtherSessionMirrorExplanation),

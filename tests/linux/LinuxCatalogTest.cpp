@@ -51,6 +51,8 @@ const std::vector<Case> kCases = {
         {"KDE screen locker by reason", logind("compositor", "kwin_wayland", "Ensuring that the screen gets locked before going to sleep", "sleep"), "kde-screen-locker"},
         {"KDE screen locker by who prefix", logind("Screen Locker Backend", "kscreenlocker_g", "Sperrt den Bildschirm", "sleep"), "kde-screen-locker-by-name"},
         {"Xfce power manager", logind("xfce4-power-manager", "xfce4-power-man", "xfce4-power-manager handles these events", "handle-power-key:handle-suspend-key:handle-hibernate-key"), "xfce4-power-manager"},
+        {"MATE power manager", logind("mate-power-manager", "mate-power-manager", "", "handle-power-key:handle-suspend-key:handle-lid-switch"), "mate-power-manager"},
+        {"Cinnamon media keys", logind("alice", "csd-media-keys", "Cinnamon handling keypresses", "handle-power-key:handle-suspend-key"), "cinnamon-power-keys"},
         {"Xfce screensaver", logind("xfce4-screensaver", "xfce4-screensav", "Locking screen before sleep", "sleep"), "xfce4-screensaver"},
         {"gnome-session's mirror row", logind("alice", "gnome-session-b", "user session inhibited", "sleep"), "gnome-session-mirror"},
         {"mirror reason from GNOME's own list", gnome("org.example.App", "user session inhibited"), nullptr},

@@ -63,8 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {"handle-lid-switch", "alice", "External monitor attached or configuration changed recently",
                     "block", 1000, 13},
                    false, "-S-", false},
+        // The desktop's own power manager takes the keys (and the lid) to act on them
+        // itself: an expected helper, even when it holds the lid.
         LogindCase{"keys", {"handle-power-key:handle-suspend-key", "alice", "GNOME handling keypresses", "block", 1000, 14},
-                   false, "---", false},
+                   false, "---", true},
+        LogindCase{"powerDevilKeysAndLid",
+                   {"handle-power-key:handle-suspend-key:handle-hibernate-key:handle-lid-switch", "PowerDevil",
+                    "KDE handles power events", "block", 1000, 18},
+                   false, "---", true},
+        // Anyone else holding the lid or the keys keeps what it blocks.
+        LogindCase{"lidByAScript", {"handle-lid-switch", "presenter", "Presenting with the lid closed", "block", 1000, 19},
+                   false, "-S-", false},
+        LogindCase{"keysByAScript", {"handle-power-key", "kiosk", "Kiosk mode", "block", 1000, 20}, false, "---", false},
         LogindCase{"shutdownBlock", {"shutdown", "PackageKit", "Package Update in Progress", "block", 0, 15}, false,
                    "---", false},
         LogindCase{"sleepDelay", {"sleep", "NetworkManager", "NetworkManager needs to turn off networks", "delay", 0, 16},

@@ -102,16 +102,16 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
     ASSERT_EQ(kinds[2]["blockers"].size(), 1u);
     expectLinuxRow(kinds[2]["blockers"][0], firefox);
 
-    // Delay locks are the expected helpers; the desktop's key handler is an other lock.
-    ASSERT_EQ(doc["expectedHelpers"].size(), 2u);
+    // Delay locks and the desktop's own key handler are the expected helpers.
+    ASSERT_EQ(doc["expectedHelpers"].size(), 3u);
     expectLinuxRow(doc["expectedHelpers"][0], {"NetworkManager", 812, "sleep", "NetworkManager needs to turn off networks",
                                                "delay", "NetworkManager turns off networks before sleep", nullptr});
     expectLinuxRow(doc["expectedHelpers"][1], {"GNOME Shell", 1710, "sleep", "GNOME needs to lock the screen", "delay",
                                                "GNOME locks the screen before sleep", nullptr});
-    ASSERT_EQ(doc["otherAssertions"].size(), 1u);
-    expectLinuxRow(doc["otherAssertions"][0],
+    expectLinuxRow(doc["expectedHelpers"][2],
                    {"gsd-media-keys", 1822, "handle-power-key:handle-suspend-key:handle-hibernate-key",
                     "GNOME handling keypresses", "block", "GNOME handles the power and suspend keys", nullptr});
+    EXPECT_TRUE(doc["otherAssertions"].empty());
 
     EXPECT_EQ(doc["sources"], Json({"logind: read", "GNOME session: read", "KDE power management: not running"}));
 }
