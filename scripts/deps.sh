@@ -32,6 +32,8 @@ test_packages=(
   # The Linux readings' tests: a private dbus-daemon with python3-dbusmock services,
   # journalctl and systemd-inhibit, and journal files made from export text.
   systemd systemd-journal-remote dbus-daemon python3-dbusmock
+  # The real gnome-session, run headless for the GNOME list's tests.
+  gnome-session-bin
   appstream desktop-file-utils dpkg-dev file groff-base man-db
   # The check of the macOS sources: clang against GNUstep's Foundation and AppKit
   # headers (on GCC's Objective-C runtime), and python3 for the Info.plist check.
