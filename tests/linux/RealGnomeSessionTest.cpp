@@ -10,7 +10,7 @@
 #include "linux/LinuxFiling.h"
 #include "model/SavedReading.h"
 #include "support/LinuxBusFixture.h"
-#include "support/RealGnomeSession.h"
+#include "support/RealServices.h"
 
 namespace lullwick {
 namespace {

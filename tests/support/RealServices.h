@@ -5,8 +5,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+// The real desktop services, each started by the test on the private buses the
+// environment names (a LinuxBusFixture's), and the real client tools that take locks
+// from them; every process started is stopped by pid when its owner ends.
+//
 // The real gnome-session (Debian's gnome-session-bin), started headless on the session
 // bus the environment names (a LinuxBusFixture's), with a session that needs no other
 // component; inhibitors are taken with the real gnome-session-inhibit, each held by a
@@ -41,12 +46,51 @@ private:
         std::string appId;
         pid_t pid = -1;
     };
-    pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& output) const;
+    std::vector<std::pair<std::string, std::string>> environment() const;
     bool waitForList(bool (*done)(const std::string& list, const std::string& appId), const std::string& appId) const;
 
     std::filesystem::path m_directory;
     pid_t m_session = -1;
     std::vector<Holder> m_holders;
+    std::optional<std::string> m_unavailable;
+};
+
+// The real systemd-logind on the system bus, in a mount namespace of its own with a fresh
+// /run/systemd (where it keeps its state), so the machine's is left alone and tests can
+// run side by side. Needs root, as logind does. Locks are taken with the real
+// systemd-inhibit, each held by a child until released.
+//
+//   RealLogind logind;                 // check logind.unavailable() first
+//   logind.hold("sleep:idle", "Photo backup", "Copying 40 GB to the NAS", "block");
+class RealLogind {
+public:
+    RealLogind();
+    ~RealLogind();
+    RealLogind(const RealLogind&) = delete;
+    RealLogind& operator=(const RealLogind&) = delete;
+
+    const std::optional<std::string>& unavailable() const { return m_unavailable; }
+
+    // A lock as `systemd-inhibit --what … --who … --why … --mode …` takes it; returns its
+    // holder's pid once logind lists it, or -1 if it never does.
+    pid_t hold(const std::string& what, const std::string& who, const std::string& why, const std::string& mode);
+    bool release(const std::string& who);
+    // What `systemd-inhibit --list` prints now (with `--no-legend` when asked).
+    std::string list(bool legend = true) const;
+    // What the last holder that never showed up printed, and the list then.
+    const std::string& lastFailure() const { return m_lastFailure; }
+
+private:
+    struct Holder {
+        std::string who;
+        pid_t pid = -1;
+    };
+    bool waitForList(bool wanted, const std::string& who) const;
+
+    std::filesystem::path m_directory;
+    pid_t m_logind = -1;
+    std::vector<Holder> m_holders;
+    std::string m_lastFailure;
     std::optional<std::string> m_unavailable;
 };
 

@@ -1,0 +1,110 @@
+// logind's locks read from the real systemd-logind, taken with the real systemd-inhibit:
+// what every Linux user's reading starts from.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "linux/LinuxDesktopReader.h"
+#include "linux/LinuxFiling.h"
+#include "model/SavedReading.h"
+#include "support/LinuxBusFixture.h"
+#include "support/RealServices.h"
+
+namespace lullwick {
+namespace {
+
+using linuxdesktop::LogindInhibitor;
+using linuxdesktop::SourceId;
+using linuxdesktop::SourceStatus;
+using testsupport::LinuxBusFixture;
+using testsupport::RealLogind;
+
+class RealLogindTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    }
+
+    linuxdesktop::LinuxReading read() const {
+        const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
+        EXPECT_EQ(reading.sources.at(0).id, SourceId::logind);
+        EXPECT_EQ(reading.sources.at(0).state, SourceStatus::State::read) << reading.sources.at(0).detail;
+        return reading;
+    }
+
+    static const LogindInhibitor* byWho(const linuxdesktop::LinuxReading& reading, const std::string& who) {
+        for (const LogindInhibitor& row : reading.logindInhibitors) {
+            if (row.who == who) return &row;
+        }
+        return nullptr;
+    }
+
+    // Only the buses: logind itself is the real one.
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    RealLogind logind;
+};
+
+TEST_F(RealLogindTest, ReadsBlockAndDelayLocksAsSystemdInhibitTakesThem) {
+    const pid_t backup = logind.hold("sleep:idle", "Photo backup", "Copying 40 GB to the NAS", "block");
+    ASSERT_GT(backup, 0) << logind.lastFailure();
+    ASSERT_GT(logind.hold("sleep", "Network helper", "Taking the network down", "delay"), 0);
+
+    const linuxdesktop::LinuxReading reading = read();
+    const LogindInhibitor* row = byWho(reading, "Photo backup");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->what, "sleep:idle");
+    EXPECT_EQ(row->why, "Copying 40 GB to the NAS");
+    EXPECT_EQ(row->mode, "block");
+    EXPECT_EQ(row->pid, static_cast<std::uint32_t>(backup));
+    EXPECT_EQ(reading.processes.at(row->pid).comm, "systemd-inhibit");
+
+    // Filed: the command's lock blocks idle and all system sleep and keeps its own reason;
+    // the delay lock is an expected helper.
+    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    const std::vector<Assertion> system = snapshot.blockers(SleepKind::system);
+    ASSERT_EQ(system.size(), 1u);
+    EXPECT_EQ(system[0].processName(), "Photo backup");
+    EXPECT_EQ(system[0].holder->reasonLine, "“Copying 40 GB to the NAS”");
+    bool helper = false;
+    for (const Assertion& a : snapshot.assertions) helper = helper || (a.processName() == "Network helper" && a.holder->expectedHelper);
+    EXPECT_TRUE(helper);
+
+    // Released, the lock is gone from the next reading.
+    ASSERT_TRUE(logind.release("Photo backup"));
+    EXPECT_EQ(byWho(read(), "Photo backup"), nullptr);
+}
+
+// What `systemd-inhibit --list` printed, with and without its legend, saved and opened,
+// holds the locks the live reading has.
+TEST_F(RealLogindTest, ItsOwnListingOpensAsTheSameLocks) {
+    ASSERT_GT(logind.hold("sleep:idle", "Photo backup", "Copying 40 GB to the NAS", "block"), 0) << logind.lastFailure();
+    ASSERT_GT(logind.hold("shutdown", "Nightly job", "Unknown reason", "delay"), 0);
+    const linuxdesktop::LinuxReading live = read();
+    for (const bool legend : {true, false}) {
+        const std::string listing = logind.list(legend);
+        SCOPED_TRACE(listing);
+        const auto opened =
+            savedreading::read(SavedFile{listing, Timestamp{}}, "inhibit.txt", savedreading::savedReaders());
+        ASSERT_TRUE(opened) << opened.error().message;
+        // Each lock as (who, pid, what, mode, why); the tool sorts its table, the bus does not.
+        using Lock = std::tuple<std::string, Pid, std::string, std::string, std::string>;
+        std::vector<Lock> saved;
+        for (const Assertion& a : opened.value().snapshot.assertions) {
+            saved.emplace_back(std::string(a.processName()), a.pid, a.holder->what, a.holder->mode,
+                               std::string(a.namedReason().value_or("")));
+        }
+        std::vector<Lock> read;
+        for (const LogindInhibitor& row : live.logindInhibitors) {
+            read.emplace_back(row.who, static_cast<Pid>(row.pid), row.what, row.mode, row.why);
+        }
+        std::sort(saved.begin(), saved.end());
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(saved, read);
+    }
+}
+
+}  // namespace
+}  // namespace lullwick

@@ -1,0 +1,249 @@
+#include "RealServices.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include "base/Text.h"
+
+namespace lullwick::testsupport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSessionBinary = "/usr/libexec/gnome-session-binary";
+constexpr const char* kInhibit = "/usr/bin/gnome-session-inhibit";
+
+// Each child leads a process group of its own, so that what it started (the command an
+// inhibit tool holds its lock for) ends with it.
+void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (::waitpid(pid, nullptr, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid = -1;
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A child with the given environment added, its output (both streams) to `output`. A
+// test that dies takes its children with it.
+pid_t spawn(const std::vector<std::string>& argv, const fs::path& output,
+            const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        ::setpgid(0, 0);
+        for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+        const int in = ::open("/dev/null", O_RDONLY);
+        ::dup2(in, 0);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    if (out >= 0) ::close(out);
+    return pid;
+}
+
+// Runs a client tool to its end and gives what it printed.
+std::string output(const std::vector<std::string>& argv, const fs::path& file,
+                   const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    const pid_t pid = spawn(argv, file, environment);
+    ::waitpid(pid, nullptr, 0);
+    return fileText(file);
+}
+
+// Polls `check` for up to ten seconds.
+template <typename Check>
+bool waitUntil(Check check) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (check()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool lists(const std::string& list, const std::string& appId) { return list.find(appId + ": ") != std::string::npos; }
+bool listsNot(const std::string& list, const std::string& appId) { return !lists(list, appId); }
+bool answers(const std::string& list, const std::string&) { return !list.empty(); }
+
+}  // namespace
+
+RealGnomeSession::RealGnomeSession() {
+    if (::access(kSessionBinary, X_OK) != 0 || ::access(kInhibit, X_OK) != 0) {
+        m_unavailable = "gnome-session is not installed (Debian package gnome-session-bin)";
+        return;
+    }
+    char pattern[] = "/tmp/lullwick-gnome-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        m_unavailable = "cannot make a folder for gnome-session";
+        return;
+    }
+    m_directory = pattern;
+    fs::create_directories(m_directory / "config/gnome-session/sessions");
+    fs::create_directories(m_directory / "runtime");
+    fs::permissions(m_directory / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // A session with no required components: gnome-session alone, with its inhibitor list.
+    std::ofstream(m_directory / "config/gnome-session/sessions/bare.session")
+        << "[GNOME Session]\nName=Bare\nRequiredComponents=\n";
+    m_session = spawn({kSessionBinary, "--builtin", "--session=bare", "--disable-acceleration-check"},
+                      m_directory / "session.log", environment());
+    if (!waitForList(&answers, {})) {
+        m_unavailable = "gnome-session did not come up: " + fileText(m_directory / "session.log");
+        stop(m_session);
+    }
+}
+
+RealGnomeSession::~RealGnomeSession() {
+    for (Holder& holder : m_holders) stop(holder.pid);
+    stop(m_session);
+    if (!m_directory.empty()) {
+        std::error_code ignored;
+        fs::remove_all(m_directory, ignored);
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> RealGnomeSession::environment() const {
+    return {{"XDG_CONFIG_HOME", (m_directory / "config").string()},
+            {"XDG_RUNTIME_DIR", (m_directory / "runtime").string()},
+            {"XDG_CURRENT_DESKTOP", "GNOME"},
+            {"GSETTINGS_BACKEND", "memory"}};
+}
+
+std::string RealGnomeSession::list() const { return output({kInhibit, "-l"}, m_directory / "list.txt", environment()); }
+
+bool RealGnomeSession::waitForList(bool (*done)(const std::string&, const std::string&), const std::string& appId) const {
+    return waitUntil([&] {
+        const std::string now = list();
+        // The tool writes its warnings to the same file; a listing has none.
+        return now.find("WARNING") == std::string::npos && done(now, appId);
+    });
+}
+
+bool RealGnomeSession::hold(const std::string& appId, const std::string& reason, const std::string& what) {
+    const pid_t pid = spawn({kInhibit, "--inhibit", what, "--reason", reason, "--app-id", appId, "/bin/sleep", "600"},
+                            m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log"), environment());
+    m_holders.push_back({appId, pid});
+    return waitForList(&lists, appId);
+}
+
+bool RealGnomeSession::release(const std::string& appId) {
+    for (Holder& holder : m_holders) {
+        if (holder.appId == appId) stop(holder.pid);
+    }
+    return waitForList(&listsNot, appId);
+}
+
+// ---- logind --------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kLogind = "/lib/systemd/systemd-logind";
+constexpr const char* kSystemdInhibit = "/usr/bin/systemd-inhibit";
+constexpr const char* kUnshare = "/usr/bin/unshare";
+
+}  // namespace
+
+RealLogind::RealLogind() {
+    if (::geteuid() != 0) {
+        m_unavailable = "the real systemd-logind needs root (CI runs as root)";
+        return;
+    }
+    if (::access(kLogind, X_OK) != 0 || ::access(kSystemdInhibit, X_OK) != 0 || ::access(kUnshare, X_OK) != 0) {
+        m_unavailable = "systemd-logind, systemd-inhibit or unshare is not installed";
+        return;
+    }
+    char pattern[] = "/tmp/lullwick-logind-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        m_unavailable = "cannot make a folder for logind";
+        return;
+    }
+    m_directory = pattern;
+    // unshare, then sh, then logind: one pid, the same process all along.
+    m_logind = spawn({kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
+                      "mount -t tmpfs tmpfs /run/systemd && exec " + std::string(kLogind)},
+                     m_directory / "logind.log");
+    const bool up = waitUntil([&] {
+        const std::string now = list();
+        return now.find("inhibitors listed") != std::string::npos || now.find("No inhibitors") != std::string::npos;
+    });
+    if (!up) {
+        m_unavailable = "systemd-logind did not come up: " + fileText(m_directory / "logind.log");
+        stop(m_logind);
+    }
+}
+
+RealLogind::~RealLogind() {
+    for (Holder& holder : m_holders) stop(holder.pid);
+    stop(m_logind);
+    if (!m_directory.empty()) {
+        std::error_code ignored;
+        fs::remove_all(m_directory, ignored);
+    }
+}
+
+std::string RealLogind::list(bool legend) const {
+    std::vector<std::string> argv{kSystemdInhibit, "--list"};
+    if (!legend) argv.emplace_back("--no-legend");
+    return output(argv, m_directory / "list.txt");
+}
+
+bool RealLogind::waitForList(bool wanted, const std::string& who) const {
+    return waitUntil([&] {
+        bool found = false;
+        const std::string now = list(false);
+        for (std::string_view line : text::splitLines(now)) found = found || text::startsWith(line, who + " ");
+        return found == wanted;
+    });
+}
+
+pid_t RealLogind::hold(const std::string& what, const std::string& who, const std::string& why, const std::string& mode) {
+    const pid_t pid = spawn({kSystemdInhibit, "--what=" + what, "--who=" + who, "--why=" + why, "--mode=" + mode,
+                             "/bin/sleep", "600"},
+                            m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log"));
+    m_holders.push_back({who, pid});
+    if (waitForList(true, who)) return pid;
+    m_lastFailure = fileText(m_directory / ("holder-" + std::to_string(m_holders.size() - 1) + ".log")) + list();
+    return -1;
+}
+
+bool RealLogind::release(const std::string& who) {
+    for (Holder& holder : m_holders) {
+        if (holder.who == who) stop(holder.pid);
+    }
+    return waitForList(false, who);
+}
+
+}  // namespace lullwick::testsupport
