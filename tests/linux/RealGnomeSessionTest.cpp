@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,37 @@ TEST_F(RealGnome, ItsOwnListingOpensAsTheSameRows) {
     const auto none = savedreading::read(SavedFile{gnome.list(), Timestamp{}}, "none.txt", savedreading::savedReaders());
     ASSERT_TRUE(none) << none.error().message;
     EXPECT_TRUE(none.value().snapshot.assertions.empty());
+}
+
+}  // namespace
+}  // namespace lullwick
+
+namespace lullwick {
+namespace {
+
+// gnome-session copies a suspend inhibitor into one logind lock of its own; with both
+// read, that copy is not counted again beside the application it stands for.
+TEST(RealGnomeWithLogind, TheSessionsMirrorLockIsNotASecondBlocker) {
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    testsupport::RealLogind logind;
+    if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    RealGnomeSession gnome;
+    if (gnome.unavailable()) GTEST_SKIP() << *gnome.unavailable();
+
+    ASSERT_TRUE(gnome.hold("org.example.Backup", "Copying 40 GB to the NAS", "idle:suspend"));
+    // The mirror shows up in logind's list once gnome-session has taken it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (logind.list().find("user session inhibited") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(logind.list().find("user session inhibited"), std::string::npos) << logind.list();
+
+    const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
+    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    const std::vector<Assertion> system = snapshot.blockers(SleepKind::system);
+    ASSERT_EQ(system.size(), 1u) << logind.list();
+    EXPECT_EQ(system[0].processName(), "org.example.Backup");
 }
 
 }  // namespace
