@@ -67,6 +67,8 @@ Item {
     Label {
         objectName: "processLine"
         text: blockerRow.row.processLineRich ?? ""
+        // The reader gets the words, not the markup that sets the name's weight.
+        Accessible.name: (blockerRow.row.processName ?? "") + (blockerRow.row.processLineRest ?? "")
         textFormat: Text.RichText
         font.pixelSize: Theme.callout
         color: Theme.secondary
@@ -133,6 +135,10 @@ Item {
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: blockerRow.controller.texts.openSystemMonitorRowHelp
+            // Nine rows' buttons say the same; the reader hears whose each one is.
+            Accessible.name: text + blockerRow.controller.texts.forInfix + (blockerRow.row.processName ?? "")
+            Accessible.description: ToolTip.text
+            Accessible.onPressAction: clicked()
             onClicked: blockerRow.controller.revealInSystemMonitor(blockerRow.row.pidToCopy)
         }
     }

@@ -59,6 +59,7 @@ Item {
             // A disabled button gets no hover, so the help text hangs on a holder that
             // shows it whether or not Copy is enabled.
             Item {
+                id: copyHelpArea
                 objectName: "copyHelpArea"
                 readonly property string helpText: content.controller.texts.copyHelp
                 implicitWidth: copyButton.implicitWidth
@@ -77,6 +78,8 @@ Item {
                     text: content.controller.texts.copy
                     icon.name: Appearance.iconName("doc.on.doc")
                     enabled: content.header.copyEnabled
+                    Accessible.description: copyHelpArea.helpText
+                    Accessible.onPressAction: if (enabled) clicked()
                     onClicked: content.controller.copyVisibleTabContents()
                 }
             }
@@ -85,6 +88,7 @@ Item {
                 text: content.controller.texts.refresh
                 icon.name: Appearance.iconName("arrow.clockwise")
                 enabled: content.header.refreshEnabled
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: content.controller.refresh()
             }
         }
@@ -110,6 +114,9 @@ Item {
                     required property int index
                     objectName: "tab" + modelData.title
                     text: modelData.title
+                    Accessible.role: Accessible.PageTab
+                    Accessible.selected: checked
+                    Accessible.onPressAction: tabBar.currentIndex = index
                     icon.name: Appearance.iconName(modelData.symbol)
                     width: implicitWidth
                     leftPadding: 14
@@ -163,6 +170,35 @@ Item {
         enabled: content.header.refreshEnabled
         onActivated: content.openSavedListing()
     }
+    // Copy takes the tab unless the focused text has a selection of its own to copy.
+    Shortcut {
+        objectName: "copyShortcut"
+        sequences: [StandardKey.Copy]
+        enabled: content.header.copyEnabled && !((content.Window.activeFocusItem?.selectedText ?? "").length > 0)
+        onActivated: content.controller.copyVisibleTabContents()
+    }
+    // The tabs by number, and in turn either way.
+    Shortcut {
+        objectName: "nextTabShortcut"
+        sequences: ["Ctrl+Tab", "Ctrl+PgDown"]
+        onActivated: content.controller.selectedTab = (content.controller.selectedTab + 1) % 3
+    }
+    Shortcut {
+        objectName: "previousTabShortcut"
+        sequences: ["Ctrl+Shift+Tab", "Ctrl+Backtab", "Ctrl+PgUp"]
+        onActivated: content.controller.selectedTab = (content.controller.selectedTab + 2) % 3
+    }
+    Repeater {
+        model: 3
+        Item {
+            required property int index
+            Shortcut {
+                objectName: "tabShortcut" + (index + 1)
+                sequence: "Ctrl+" + (index + 1)
+                onActivated: content.controller.selectedTab = index
+            }
+        }
+    }
     Shortcut {
         objectName: "analyzeShortcut"
         sequence: "Ctrl+Shift+A"
@@ -195,5 +231,9 @@ Item {
         }
     }
 
-    Component.onCompleted: controller.start()
+    Component.onCompleted: {
+        controller.start()
+        // The keyboard starts on the tabs, at the top of the window.
+        tabBar.itemAt(tabBar.currentIndex)?.forceActiveFocus()
+    }
 }

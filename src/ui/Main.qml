@@ -89,9 +89,17 @@ ApplicationWindow {
             MenuSeparator {}
             Action {
                 text: window.controller.texts.quitLullwick
+                shortcut: StandardKey.Quit
                 onTriggered: Qt.quit()
             }
         }
+    }
+    // F10 opens the in-window menu, as GNOME and KDE applications do.
+    Shortcut {
+        objectName: "menuShortcut"
+        enabled: !window.nativeMenu
+        sequence: "F10"
+        onActivated: inWindowMenu.menuAt(0).popup(inWindowMenu, 0, inWindowMenu.height)
     }
 
     ContentView {

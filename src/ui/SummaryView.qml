@@ -31,6 +31,7 @@ ScrollView {
             required property string key
             required property var section
             required property var row
+            required property int index
             // Open sections, and the other assertions only when there are any.
             readonly property bool shown: kind !== "section" || entry.section.shown === true
             // An entry kept for reuse shows nothing until it is handed out again.
@@ -158,9 +159,42 @@ ScrollView {
                             spacing: 0
 
                             RowLayout {
+                                id: sectionHeader
                                 objectName: "sectionHeader"
                                 Layout.fillWidth: true
                                 spacing: 8
+
+                                // A button for the keyboard and the screen reader: Space or
+                                // Enter opens and closes it, and it says its count and state.
+                                function toggle() { list.model.setOpen(entry.key, !open) }
+                                activeFocusOnTab: true
+                                Keys.onSpacePressed: toggle()
+                                Keys.onReturnPressed: toggle()
+                                Keys.onEnterPressed: toggle()
+                                onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(entry.index, ListView.Contain)
+                                Accessible.role: Accessible.Button
+                                Accessible.name: [entry.section.title ?? "", entry.section.countText ?? "",
+                                                  open ? view.controller.texts.expanded : view.controller.texts.collapsed]
+                                                 .filter(part => part.length > 0).join(", ")
+                                Accessible.focusable: true
+                                Accessible.onPressAction: toggle()
+                                Accessible.onToggleAction: toggle()
+
+                                Rectangle {
+                                    // The focus ring, drawn around the whole header.
+                                    parent: sectionHeader
+                                    visible: sectionHeader.activeFocus
+                                    x: -6
+                                    y: -4
+                                    width: sectionHeader.width + 12
+                                    height: sectionHeader.height + 8
+                                    radius: 6
+                                    color: "transparent"
+                                    border.width: 2
+                                    border.color: Theme.focusRing
+                                    Layout.preferredWidth: 0
+                                    Layout.preferredHeight: 0
+                                }
 
                                 Symbol {
                                     symbol: open ? "chevron.down" : "chevron.right"
@@ -189,7 +223,7 @@ ScrollView {
                                 }
                                 Item { Layout.fillWidth: true }
 
-                                TapHandler { onTapped: list.model.setOpen(entry.key, !open) }
+                                TapHandler { onTapped: sectionHeader.toggle() }
                                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                             }
 

@@ -27,6 +27,8 @@ QtObject {
     readonly property color tertiary: Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.25 : 0.26)
     readonly property color accent: palette.highlight
     readonly property color separator: Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.15 : 0.12)
+    // Around the control that has the keyboard's focus.
+    readonly property color focusRing: palette.highlight
 
     // The named system colours the screens use.
     readonly property color red: dark ? "#FF453A" : "#FF3B30"

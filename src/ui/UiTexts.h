@@ -29,6 +29,11 @@ inline constexpr std::string_view kRevealReport = "Reveal report";
 // Details
 inline constexpr std::string_view kNoOutput = "(no output)";
 
+// What a screen reader hears of the controls beyond their visible text.
+inline constexpr std::string_view kExpanded = "expanded";
+inline constexpr std::string_view kCollapsed = "collapsed";
+inline constexpr std::string_view kForInfix = " for ";  // "Open System Monitor for Nightly backup"
+
 // A saved listing shown in place of the live reading
 inline constexpr std::string_view kShowingPrefix = "Showing ";
 inline constexpr std::string_view kShowingCapturedInfix = ", captured ";
