@@ -57,7 +57,7 @@ ScrollView {
                 Button {
                     id: analyzeButton
                     objectName: "analyzeButton"
-                    readonly property color fill: Theme.accent
+                    readonly property color fill: Theme.accentFill
                     readonly property color ink: Theme.withOpacity(Theme.palette.highlightedText,
                                                                    enabled ? 1 : 0.75)
                     text: view.screen.analyzeLabel

@@ -21,20 +21,60 @@ QtObject {
     readonly property int caption: 10
     readonly property int caption2: 10
 
+    // Every text colour reads at 4.5:1 or more (WCAG) on the window and on the tinted
+    // boxes drawn on it; icons, borders and the focus ring at 3:1. The hues are the
+    // system's; where one would read too faintly on this palette it is darkened (light) or
+    // lightened (dark) until it reads.
+    readonly property real textContrast: 4.5
+    readonly property real partContrast: 3.0
+    // The darkest background text sits on: a section box over the window.
+    readonly property color boxBackground: over(withOpacity(palette.windowText, dark ? 0.06 * 0.55 : 0.06 * 0.5),
+                                                palette.window)
+
     // Text colours from the system palette.
     readonly property color primary: palette.windowText
-    readonly property color secondary: Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.55 : 0.5)
-    readonly property color tertiary: Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.25 : 0.26)
-    readonly property color accent: palette.highlight
+    readonly property color secondary: readable(Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.62 : 0.66))
+    // Still text (a finding's source): as readable as secondary, set apart by its size.
+    readonly property color tertiary: secondary
+    readonly property color accent: readable(palette.highlight)
     readonly property color separator: Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.15 : 0.12)
     // Around the control that has the keyboard's focus.
-    readonly property color focusRing: palette.highlight
+    readonly property color focusRing: withContrast(palette.highlight, boxBackground, partContrast)
+    // A filled button's face, dark enough (or light enough) for its text.
+    readonly property color accentFill: withContrast(palette.highlight, palette.highlightedText, textContrast)
 
-    // The named system colours the screens use.
-    readonly property color red: dark ? "#FF453A" : "#FF3B30"
-    readonly property color orange: dark ? "#FF9F0A" : "#FF9500"
-    readonly property color green: dark ? "#32D74B" : "#28CD41"
-    readonly property color blue: dark ? "#0A84FF" : "#007AFF"
+    // The named system colours the screens use, made readable as text.
+    readonly property color red: readable(Qt.color(dark ? "#FF453A" : "#FF3B30"))
+    readonly property color orange: readable(Qt.color(dark ? "#FF9F0A" : "#FF9500"))
+    readonly property color green: readable(Qt.color(dark ? "#32D74B" : "#28CD41"))
+    readonly property color blue: readable(Qt.color(dark ? "#0A84FF" : "#007AFF"))
+
+    // WCAG's relative luminance and contrast ratio, of opaque colours.
+    function luminance(c) {
+        const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+    }
+    function contrast(a, b) {
+        const la = luminance(a)
+        const lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+    // `c` painted over an opaque `background`.
+    function over(c, background) {
+        const a = c.a
+        return Qt.rgba(c.r * a + background.r * (1 - a), c.g * a + background.g * (1 - a),
+                       c.b * a + background.b * (1 - a), 1)
+    }
+    // `c` (painted over the window) moved away from `background` until it stands out by
+    // `ratio`: darker on a light background, lighter on a dark one.
+    function withContrast(c, background, ratio) {
+        let shown = over(c, palette.window)
+        const lighten = luminance(background) < 0.18
+        for (let i = 0; i < 40 && contrast(shown, background) < ratio; ++i)
+            shown = lighten ? Qt.lighter(shown, 1.06) : Qt.darker(shown, 1.06)
+        return shown
+    }
+    function readable(c) { return withContrast(c, boxBackground, textContrast + 0.1) }
 
     readonly property string monospaceFamily: Appearance.monospaceFamily
 

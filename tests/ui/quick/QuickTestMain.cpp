@@ -12,6 +12,7 @@
 #include <QtQuickTest/quicktest.h>
 
 #include "ui/Window.h"
+#include "ui/preview/Render.h"
 #include "ui/preview/Scripted.h"
 
 Q_IMPORT_QML_PLUGIN(LullwickPlugin)
@@ -52,6 +53,14 @@ public:
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &drop);
         return drop.isAccepted();
+    }
+    // The palettes the screens are checked on: the rendered pictures' light and dark,
+    // and the one the application started with.
+    Q_INVOKABLE void usePalette(const QString& name) {
+        static const QPalette started = QGuiApplication::palette();
+        QGuiApplication::setPalette(name == u"light"  ? lullwick::preview::lightPalette()
+                                    : name == u"dark" ? lullwick::preview::darkPalette()
+                                                      : started);
     }
     void disposeAll() { qDeleteAll(findChildren<lullwick::preview::Scenario*>(Qt::FindDirectChildrenOnly)); }
 };

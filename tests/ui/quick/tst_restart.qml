@@ -184,8 +184,8 @@ TestCase {
         compare(intro.width, s.restart.width - 40)
         verify(button.width >= 120, "width " + button.width)
         compare(button.mapToItem(s.restart, 0, 0).y - (introPos.y + intro.height), 18)
-        // Prominent: filled with the accent colour.
-        compare(button.background.color, Theme.accent)
+        // Prominent: filled with the accent colour, dark enough for its text.
+        compare(button.background.color, Theme.accentFill)
 
         mouseClick(button)
         analyzed(s)
