@@ -9,6 +9,8 @@ Item {
     id: blockerRow
     required property var row
     required property ContentController controller
+    // When the keyboard's focus comes into the row: its list keeps it in view.
+    signal focusEntered()
 
     implicitHeight: rowColumn.implicitHeight + 12
     height: implicitHeight
@@ -123,7 +125,11 @@ Item {
         Layout.topMargin: 4
         spacing: 12
         Button {
+            // Enter presses it too, as Space does.
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             objectName: "systemMonitorButton"
+            onActiveFocusChanged: if (activeFocus) blockerRow.focusEntered()
             text: blockerRow.controller.texts.openSystemMonitor
             icon.name: Appearance.iconName("list.bullet.rectangle")
             icon.width: 14

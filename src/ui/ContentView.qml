@@ -72,6 +72,9 @@ Item {
                 ToolTip.delay: 600
                 ToolTip.text: helpText
                 Button {
+                    // Enter presses it too, as Space does.
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     id: copyButton
                     objectName: "copyButton"
                     anchors.fill: parent
@@ -84,6 +87,9 @@ Item {
                 }
             }
             Button {
+                // Enter presses it too, as Space does.
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 objectName: "refreshButton"
                 text: content.controller.texts.refresh
                 icon.name: Appearance.iconName("arrow.clockwise")
@@ -134,6 +140,7 @@ Item {
 
             // Each tab is built when it is first shown, and kept from then on.
             Loader {
+                id: summaryLoader
                 active: true
                 sourceComponent: SummaryView {
                     objectName: "summaryView"
@@ -141,6 +148,7 @@ Item {
                 }
             }
             Loader {
+                id: restartLoader
                 active: StackLayout.isCurrentItem || item !== null
                 sourceComponent: RestartView {
                     objectName: "restartView"
@@ -148,6 +156,7 @@ Item {
                 }
             }
             Loader {
+                id: detailsLoader
                 active: StackLayout.isCurrentItem || item !== null
                 sourceComponent: DetailsView {
                     objectName: "detailsView"
@@ -177,6 +186,51 @@ Item {
         enabled: content.header.copyEnabled && !((content.Window.activeFocusItem?.selectedText ?? "").length > 0)
         onActivated: content.controller.copyVisibleTabContents()
     }
+    // The page keys scroll the shown tab, whatever has the focus inside it.
+    function shownFlickable() {
+        const view = [summaryLoader, restartLoader, detailsLoader][controller.selectedTab].item
+        return view ? view.flickable : null
+    }
+    function scrollShown(to) {
+        const f = shownFlickable()
+        if (!f)
+            return
+        const top = f.originY - f.topMargin
+        const bottom = Math.max(top, f.originY + f.contentHeight + f.bottomMargin - f.height)
+        f.contentY = Math.max(top, Math.min(to(f, top, bottom), bottom))
+        if (f.returnToBounds)
+            f.returnToBounds()
+    }
+    Shortcut {
+        objectName: "pageDownShortcut"
+        sequence: StandardKey.MoveToNextPage
+        onActivated: content.scrollShown((f) => f.contentY + f.height * 0.9)
+    }
+    Shortcut {
+        objectName: "pageUpShortcut"
+        sequence: StandardKey.MoveToPreviousPage
+        onActivated: content.scrollShown((f) => f.contentY - f.height * 0.9)
+    }
+    Shortcut {
+        objectName: "homeShortcut"
+        sequences: ["Home", StandardKey.MoveToStartOfDocument]
+        onActivated: {
+            const f = content.shownFlickable()
+            if (f && f.positionViewAtBeginning) f.positionViewAtBeginning()
+            else content.scrollShown((f, top) => top)
+        }
+    }
+    Shortcut {
+        objectName: "endShortcut"
+        sequences: ["End", StandardKey.MoveToEndOfDocument]
+        onActivated: {
+            const f = content.shownFlickable()
+            // A list builds its last rows first, then its true end is known.
+            if (f && f.positionViewAtEnd) f.positionViewAtEnd()
+            Qt.callLater(() => content.scrollShown((f, top, bottom) => bottom))
+        }
+    }
+
     // The tabs by number, and in turn either way.
     Shortcut {
         objectName: "nextTabShortcut"

@@ -7,6 +7,8 @@ import Lullwick
 ScrollView {
     id: view
     required property ContentController controller
+    // What the page keys scroll.
+    readonly property Flickable flickable: list
 
     // One row's runs as rich text; colours resolved for the current appearance.
     function lineHtml(runs) {

@@ -105,6 +105,9 @@ Rectangle {
             RowLayout {
                 spacing: 10
                 Button {
+                    // Enter presses it too, as Space does.
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     id: decodeButton
                     objectName: "decodeButton"
                     enabled: card.stall.decodeEnabled
@@ -119,6 +122,9 @@ Rectangle {
                     }
                 }
                 Button {
+                    // Enter presses it too, as Space does.
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     objectName: "revealButton"
                     visible: card.stall.revealShown
                     text: card.controller.texts.revealReport

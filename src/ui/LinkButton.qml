@@ -28,7 +28,23 @@ AbstractButton {
             color: link.pressed ? Qt.darker(Theme.accent, 1.3) : Theme.accent
         }
     }
-    background: null
+    // Its focus ring: links are reached with Tab like any button.
+    background: Rectangle {
+        visible: link.visualFocus
+        x: -4
+        y: -2
+        width: link.width + 8
+        height: link.height + 4
+        radius: 4
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.focusRing
+    }
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Link
+    Accessible.onPressAction: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

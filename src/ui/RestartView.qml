@@ -9,6 +9,8 @@ ScrollView {
     id: view
     required property ContentController controller
     readonly property var screen: controller.restart
+    // What the page keys scroll.
+    readonly property Flickable flickable: contentItem
 
     clip: true
     contentWidth: availableWidth
@@ -55,6 +57,9 @@ ScrollView {
                 // The prominent button: filled with the accent colour, text and symbol
                 // in the colour that reads on it.
                 Button {
+                    // Enter presses it too, as Space does.
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     id: analyzeButton
                     objectName: "analyzeButton"
                     readonly property color fill: Theme.accentFill

@@ -10,6 +10,8 @@ import Lullwick
 ScrollView {
     id: view
     required property ContentController controller
+    // What the page keys scroll.
+    readonly property Flickable flickable: list
     readonly property var screen: controller.summary
     readonly property color boxColor: Theme.withOpacity(Theme.secondary, 0.06)
 
@@ -275,6 +277,7 @@ ScrollView {
                         width: list.width - 68
                         row: entry.row
                         controller: view.controller
+                        onFocusEntered: list.positionViewAtIndex(entry.index, ListView.Contain)
                     }
                 }
             }
@@ -400,6 +403,9 @@ ScrollView {
                                 Accessible.name: text
                             }
                             Button {
+                                // Enter presses it too, as Space does.
+                                Keys.onReturnPressed: clicked()
+                                Keys.onEnterPressed: clicked()
                                 objectName: "openSystemMonitor"
                                 visible: view.controller.systemMonitorAvailable
                                 text: view.controller.texts.openSystemMonitor

@@ -94,4 +94,33 @@ TestCase {
         keySequence(StandardKey.Copy)
         compare(s.scenario.pasteboard, s.scenario.expectedReport(0))
     }
+
+    function test_pageKeysScrollTheShownTabAndEnterPressesButtons() {
+        const scenario = Scenarios.make("fixture", "fixture")
+        // A short window, so the Summary has pages to scroll.
+        const view = createTemporaryObject(contentComponent, testCase, { controller: scenario.controller, height: 400 })
+        tryCompare(findChild(view, "refreshButton"), "enabled", true)
+        waitForRendering(view)
+        const list = findChild(view, "summaryList")
+        const top = list.contentY
+        keyClick(Qt.Key_PageDown)
+        verify(list.contentY > top, "PageDown: " + list.contentY)
+        keyClick(Qt.Key_End)
+        // The list's last part is in view (its rows have many heights, so its own idea of
+        // where it ends is an estimate until they are all built).
+        tryVerify(() => {
+            const last = findChild(view, "whereToLookNext")
+            if (!last || !last.visible) return false
+            const y = last.mapToItem(list, 0, 0).y
+            return y >= 0 && y + last.height <= list.height + 1
+        }, 2000, "End")
+        keyClick(Qt.Key_Home)
+        tryVerify(() => list.atYBeginning, 2000, "Home")
+
+        // Enter on a focused button presses it: Refresh reads again.
+        const readings = scenario.assertionReadings
+        findChild(view, "refreshButton").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryVerify(() => scenario.assertionReadings === readings + 1)
+    }
 }
