@@ -81,6 +81,8 @@ Item {
                     text: content.controller.texts.copy
                     icon.name: Appearance.iconName("doc.on.doc")
                     enabled: content.header.copyEnabled
+                    // Setting any of these takes the name off the text: it is given again.
+                    Accessible.name: text
                     Accessible.description: copyHelpArea.helpText
                     Accessible.onPressAction: if (enabled) clicked()
                     onClicked: content.controller.copyVisibleTabContents()
@@ -94,6 +96,7 @@ Item {
                 text: content.controller.texts.refresh
                 icon.name: Appearance.iconName("arrow.clockwise")
                 enabled: content.header.refreshEnabled
+                Accessible.name: text
                 Accessible.onPressAction: if (enabled) clicked()
                 onClicked: content.controller.refresh()
             }
@@ -120,6 +123,7 @@ Item {
                     required property int index
                     objectName: "tab" + modelData.title
                     text: modelData.title
+                    Accessible.name: text
                     Accessible.role: Accessible.PageTab
                     Accessible.selected: checked
                     Accessible.onPressAction: tabBar.currentIndex = index

@@ -42,6 +42,7 @@ AbstractButton {
     }
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Link
+    Accessible.name: text
     Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()

@@ -1,0 +1,138 @@
+// The window as assistive technology sees it: the QAccessible tree of the real window,
+// offscreen, over scripted readings. Each control is found by its role and name, its
+// description and state are read, and its actions are done through the interface, as a
+// screen reader would, not through the QML items.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "../TestApp.h"
+#include "ui/ContentController.h"
+#include "ui/Window.h"
+#include "ui/preview/Render.h"
+#include "ui/preview/Scripted.h"
+
+Q_IMPORT_QML_PLUGIN(LullwickPlugin)
+
+namespace {
+
+using lullwick::uitest::waitUntil;
+
+// Every interface under `root`, depth first, in the order the tree gives them.
+std::vector<QAccessibleInterface*> walk(QAccessibleInterface* root) {
+    std::vector<QAccessibleInterface*> all;
+    std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* node) {
+        if (!node || !node->isValid()) return;
+        all.push_back(node);
+        for (int i = 0; i < node->childCount(); ++i) visit(node->child(i));
+    };
+    visit(root);
+    return all;
+}
+
+QAccessibleInterface* find(QAccessibleInterface* root, QAccessible::Role role,
+                           const std::function<bool(const QString&)>& name) {
+    for (QAccessibleInterface* node : walk(root)) {
+        if (node->role() == role && !node->state().invisible && name(node->text(QAccessible::Name))) return node;
+    }
+    return nullptr;
+}
+
+bool press(QAccessibleInterface* node) {
+    QAccessibleActionInterface* actions = node ? node->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+class AccessibleTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = lullwick::ui::loadMainWindow(engine, scenario.controller(), nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            return scenario.controller()->model()->hasSnapshot() && !scenario.controller()->model()->isFetching();
+        }));
+        lullwick::preview::settle(200);
+        root = QAccessible::queryAccessibleInterface(window);
+        ASSERT_NE(root, nullptr);
+    }
+
+    lullwick::preview::Scenario scenario{lullwick::preview::Scenario::Options{}};
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+    QAccessibleInterface* root = nullptr;
+};
+
+TEST_F(AccessibleTree, SectionHeadersAreButtonsThatSayTheirStateAndToggle) {
+    QAccessibleInterface* idle = find(root, QAccessible::Button, [](const QString& name) {
+        return name.startsWith(u"Idle system sleep, ") && name.endsWith(u", expanded");
+    });
+    ASSERT_NE(idle, nullptr);
+    EXPECT_TRUE(idle->state().focusable);
+    ASSERT_TRUE(press(idle));
+    lullwick::preview::settle(100);
+    EXPECT_NE(find(root, QAccessible::Button,
+                   [](const QString& name) { return name.startsWith(u"Idle system sleep, ") && name.endsWith(u"collapsed"); }),
+              nullptr);
+}
+
+TEST_F(AccessibleTree, ButtonsSayWhatTheyDoForWhomAndPress) {
+    const QString monitor = scenario.controller()->texts().value("openSystemMonitor").toString();
+    QAccessibleInterface* row = find(root, QAccessible::Button, [&](const QString& name) {
+        return name == monitor + QStringLiteral(" for caffeinate");
+    });
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(QAccessible::Description),
+              scenario.controller()->texts().value("openSystemMonitorRowHelp").toString());
+
+    // Refresh pressed through the interface reads again.
+    const int readings = scenario.assertionReadings();
+    ASSERT_TRUE(press(find(root, QAccessible::Button, [](const QString& name) { return name == u"Refresh"; })));
+    EXPECT_TRUE(waitUntil([&] { return scenario.assertionReadings() == readings + 1; }));
+
+    // The Details tab, pressed, is the selected one.
+    QAccessibleInterface* details = find(root, QAccessible::PageTab, [](const QString& name) { return name == u"Details"; });
+    ASSERT_TRUE(press(details));
+    EXPECT_TRUE(waitUntil([&] { return scenario.controller()->selectedTab() == 2; }));
+}
+
+// A control a reader can land on always says what it is; no name is markup.
+TEST_F(AccessibleTree, EveryControlHasANameAndNoneIsMarkup) {
+    int controls = 0;
+    for (QAccessibleInterface* node : walk(root)) {
+        const QString name = node->text(QAccessible::Name);
+        EXPECT_FALSE(name.contains(u"<span")) << name.toStdString();
+        const QAccessible::Role role = node->role();
+        if (node->state().invisible ||
+            (role != QAccessible::Button && role != QAccessible::PageTab && role != QAccessible::Link &&
+             role != QAccessible::CheckBox)) {
+            continue;
+        }
+        ++controls;
+        EXPECT_FALSE(name.trimmed().isEmpty()) << "a control of role " << int(role) << " has no name";
+    }
+    EXPECT_GT(controls, 10);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    lullwick::ui::configureApplication(app);
+    QGuiApplication::setPalette(lullwick::preview::lightPalette());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
