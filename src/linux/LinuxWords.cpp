@@ -89,6 +89,7 @@ const Words& linuxWords() {
             },
         .settingsAppMissing = kSettingsAppMissing,
 
+        .detailsLegend = kDetailsLegend,
         .assertionsHeading = kLogindHeading,
         .settingsHeading = kSettingsHeading,
         .detailsLine = &linuxdesktop::renderedLinuxLine,

@@ -167,6 +167,9 @@ inline constexpr std::string_view kLogindHeading = "logind inhibitor locks";
 inline constexpr std::string_view kGnomeHeading = "GNOME session inhibitors";
 inline constexpr std::string_view kKdeHeading = "KDE power management inhibitions";
 inline constexpr std::string_view kSourcesHeading = "Sources read";
+inline constexpr std::string_view kDetailsLegend =
+    "Orange lines hold sleep off, blue lines only delay it for a moment, and grey lines block none of the three "
+    "kinds of sleep.";
 inline constexpr std::string_view kSettingsHeading = "logind settings";
 
 // What a source could not be read for when the reading's time limit ran out:

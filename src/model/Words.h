@@ -79,6 +79,8 @@ struct Words {
     std::string_view settingsAppMissing;
 
     // ---- Details
+    // What the Details lines' colours mean, said in words above them; empty: none.
+    std::string_view detailsLegend;
     // The blocks of a reading that brings no sections of its own, and of a missing one.
     std::string_view assertionsHeading;
     std::string_view settingsHeading;

@@ -316,6 +316,7 @@ QVariantMap ContentController::texts() const {
         {"caveatTitle", q(restartWords.restartCaveatTitle)},
         {"caveatText", q(restartWords.restartCaveatText)},
         {"noOutput", q(kNoOutput)},
+        {"detailsLegend", q(words.detailsLegend)},
         {"expanded", q(kExpanded)},
         {"collapsed", q(kCollapsed)},
         {"forInfix", q(kForInfix)},

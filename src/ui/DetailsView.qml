@@ -58,6 +58,20 @@ ScrollView {
         topMargin: 20
         bottomMargin: 20
 
+        // What the colours mean, in words, so no line's meaning is its colour alone.
+        header: Label {
+            objectName: "detailsLegend"
+            x: 20
+            width: list.width - 40
+            visible: text.length > 0
+            height: visible ? implicitHeight + 12 : 0
+            text: view.controller.texts.detailsLegend
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.callout
+            color: Theme.secondary
+            wrapMode: Text.Wrap
+        }
+
         // One text item per entry, styled by its kind: a heading 18 below what comes
         // before it and 18 above its content, the "(no output)" placeholder, a line, or a
         // table row, whose cells sit in columns that fit the width and wrap each on its own.

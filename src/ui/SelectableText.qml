@@ -13,4 +13,9 @@ TextEdit {
     selectedTextColor: Theme.palette.highlightedText
     font.pixelSize: Theme.body
     activeFocusOnPress: true
+    // A reader gets it as text it can read, not as a field to type in.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text
+    Accessible.readOnly: true
+    Accessible.selectableText: true
 }

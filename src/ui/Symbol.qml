@@ -5,6 +5,8 @@ import Lullwick
 
 // One named symbol from the icon theme, in the colour the screen asks for.
 IconImage {
+    // Each symbol stands beside words that say the same: the reader skips it.
+    Accessible.ignored: true
     property string symbol
     property string colorName: "primary"
     property int size: 16

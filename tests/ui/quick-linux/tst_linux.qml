@@ -97,6 +97,10 @@ TestCase {
             if (details.get(i).kind === "heading") headings.push(details.get(i).text)
         }
         compare(headings, ["logind inhibitor locks", "GNOME session inhibitors", "Sources read", "logind settings"])
+        // The colours are said in words above the lines.
+        const legend = part(view, "detailsLegend")
+        compare(legend.visible, true)
+        verify(legend.text.startsWith("Orange lines hold sleep off"), legend.text)
     }
 
     function test_detailsTablesFitTheWindowCellByCell() {
