@@ -34,6 +34,8 @@ test_packages=(
   systemd systemd-journal-remote dbus-daemon python3-dbusmock
   # The real gnome-session, run headless for the GNOME list's tests.
   gnome-session-bin
+  # The window read over AT-SPI as a screen reader reads it, under Xvfb.
+  xvfb xauth at-spi2-core python3-pyatspi
   appstream desktop-file-utils dpkg-dev file groff-base man-db
   # The check of the macOS sources: clang against GNUstep's Foundation and AppKit
   # headers (on GCC's Objective-C runtime), and python3 for the Info.plist check.

@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""The window as a screen reader reads it over AT-SPI: press the Details tab, toggle a
+section, and Tab from the tabs to the first row's button. Run by run_atspi.sh, which starts
+the accessibility bus and the window under Xvfb."""
+import sys
+import time
+
+import pyatspi
+
+
+def wait_for(check, what, timeout=20):
+    end = time.time() + timeout
+    while time.time() < end:
+        found = check()
+        if found:
+            return found
+        time.sleep(0.1)
+    sys.exit("FAIL: " + what)
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and (app.name or "").lower() == "lullwick":
+            return app
+    return None
+
+
+def nodes(root):
+    out = []
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        if node is None:
+            continue
+        out.append(node)
+        stack.extend(node.getChildAtIndex(i) for i in reversed(range(node.childCount)))
+    return out
+
+
+def find(app, role, test):
+    for node in nodes(app):
+        if node.getRoleName() == role and test(node.name or ""):
+            return node
+    return None
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        sys.exit("FAIL: %r offers no Press, only %r" % (node.name, names))
+    action.doAction(names.index("Press"))
+
+
+def focused(app):
+    """The innermost node with the focus (a container of it says so too)."""
+    found = None
+    for node in nodes(app):
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            found = node
+    return found
+
+
+app = wait_for(application, "the window never appeared on the accessibility bus")
+wait_for(lambda: find(app, "push button", lambda n: n.startswith("Idle system sleep, ")),
+         "the Summary's sections never appeared")
+
+# A section header is a button that says its state, and toggles when pressed.
+idle = find(app, "push button", lambda n: n.startswith("Idle system sleep, "))
+if not idle.name.endswith(", expanded"):
+    sys.exit("FAIL: the header says %r" % idle.name)
+press(idle)
+wait_for(lambda: find(app, "push button", lambda n: n.startswith("Idle system sleep, ") and n.endswith(", collapsed")),
+         "pressing the header did not close it")
+press(find(app, "push button", lambda n: n.startswith("Idle system sleep, ")))
+wait_for(lambda: find(app, "push button", lambda n: n.startswith("Idle system sleep, ") and n.endswith(", expanded")),
+         "pressing the header again did not open it")
+
+# From the first tab, Tab reaches a section header and then a row's button, which says
+# whose row it is.
+tab = find(app, "page tab", lambda n: n == "Summary")
+tab.queryComponent().grabFocus()
+wait_for(lambda: focused(app) is not None and focused(app).name == "Summary", "the Summary tab never took the focus")
+seen = []
+for _ in range(25):
+    pyatspi.Registry.generateKeyboardEvent(23, None, pyatspi.KEY_PRESSRELEASE)  # Tab
+    time.sleep(0.15)
+    now = focused(app)
+    seen.append(now.name if now else None)
+    if now is not None and now.getRoleName() == "push button" and " for " in now.name:
+        break
+else:
+    sys.exit("FAIL: Tab never reached a row's button; focus went through %r" % seen)
+if not any(name and name.startswith("Idle system sleep, ") or name and name.startswith("All system sleep")
+           for name in seen):
+    sys.exit("FAIL: Tab passed no section header: %r" % seen)
+
+# The Details tab, pressed through AT-SPI, is the one selected.
+details = find(app, "page tab", lambda n: n == "Details")
+press(details)
+wait_for(lambda: details.getState().contains(pyatspi.STATE_SELECTED), "the Details tab was not selected")
+print("ok: headers toggle, Tab reaches the rows, the Details tab presses (%d stops)" % len(seen))
