@@ -88,7 +88,9 @@ std::optional<Timestamp> parseIso8601(std::string_view text) {
     }
     const std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
                                            std::chrono::day(static_cast<unsigned>(*day))};
-    if (!date.ok()) return std::nullopt;
+    // The clock counts nanoseconds in 64 bits: from 1678 to 2262. A report's time falls
+    // well inside; anything outside is no time Lullwick wrote.
+    if (!date.ok() || *year < 1970 || *year > 2200) return std::nullopt;
     std::chrono::minutes offset{0};
     const std::string_view zone = text.substr(19);
     if (zone != "Z") {

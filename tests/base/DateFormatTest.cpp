@@ -76,6 +76,19 @@ TEST(DateFormat, Iso8601WithTheZonesOffset) {
         // The locale does not reach the digits or the separators.
         EXPECT_EQ(formatIso8601(c.t, {"ar_EG", c.zone}), c.expected);
         EXPECT_EQ(formatIso8601(c.t, {"", c.zone}), c.expected);
+        // Read back, each is the same moment (whole seconds).
+        EXPECT_EQ(parseIso8601(c.expected), std::chrono::floor<std::chrono::seconds>(c.t));
+    }
+}
+
+TEST(DateFormat, Iso8601ReadsOnlyWhatItWrites) {
+    EXPECT_EQ(parseIso8601("2026-12-17T10:02:46Z"), utc(2026y / December / 17, 10h, 2min, 46s));
+    for (const char* text : {"", "2026-12-17", "2026-12-17 10:02:46+00:00", "2026-13-01T00:00:00Z",
+                             "2026-02-30T00:00:00Z", "2026-12-17T24:00:00Z", "2026-12-17T10:02:46+0100",
+                             "2026-12-17T10:02:46+01:00x", "２０２６-12-17T10:02:46Z",
+                             // Past what the clock can count: refused, not wrapped round.
+                             "4052-12-17T10:02:46+00:00", "1600-01-01T00:00:00Z"}) {
+        EXPECT_EQ(parseIso8601(text), std::nullopt) << text;
     }
 }
 
