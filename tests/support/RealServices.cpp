@@ -246,4 +246,96 @@ bool RealLogind::release(const std::string& who) {
     return waitForList(false, who);
 }
 
+// ---- PowerDevil ------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kPowerDevil = "/usr/lib/x86_64-linux-gnu/libexec/org_kde_powerdevil";
+constexpr const char* kUpower = "/usr/libexec/upowerd";
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kPython = "/usr/bin/python3";
+
+// A holder as an application is one: it adds the inhibition, says so, and stays.
+constexpr const char* kHolder = R"(
+import sys, time, dbus
+bus = dbus.SessionBus()
+agent = dbus.Interface(bus.get_object("org.kde.Solid.PowerManagement.PolicyAgent",
+                                      "/org/kde/Solid/PowerManagement/PolicyAgent"),
+                       "org.kde.Solid.PowerManagement.PolicyAgent")
+print(agent.AddInhibition(dbus.UInt32(1), sys.argv[1], sys.argv[2]), flush=True)
+time.sleep(600)
+)";
+
+// What PowerDevil lists now, one "app: reason" per line.
+std::string powerDevilList(const fs::path& file) {
+    return output({kPython, "-c",
+                   "import dbus\n"
+                   "rows = dbus.SessionBus().call_blocking('org.kde.Solid.PowerManagement',"
+                   " '/org/kde/Solid/PowerManagement/PolicyAgent', 'org.kde.Solid.PowerManagement.PolicyAgent',"
+                   " 'ListInhibitions', '', [])\n"
+                   "for app, reason in rows: print(app + ': ' + reason)\n"},
+                  file);
+}
+
+}  // namespace
+
+RealPowerDevil::RealPowerDevil() {
+    for (const char* program : {kPowerDevil, kUpower, kXvfb, kPython}) {
+        if (::access(program, X_OK) != 0) {
+            m_unavailable = std::string(program) + " is not installed (Debian packages powerdevil, upower, xvfb)";
+            return;
+        }
+    }
+    char pattern[] = "/tmp/lullwick-kde-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        m_unavailable = "cannot make a folder for PowerDevil";
+        return;
+    }
+    m_directory = pattern;
+    fs::create_directories(m_directory / "runtime");
+    fs::permissions(m_directory / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // An X display of its own: Xvfb writes the number it took.
+    m_xvfb = spawn({kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"},
+                   m_directory / "xvfb.log");
+    waitUntil([&] { return !text::trimWhiteSpaceAndLineBreaks(fileText(m_directory / "xvfb.log")).empty(); });
+    const std::string log = fileText(m_directory / "xvfb.log");
+    const std::size_t digits = log.find_first_of("0123456789");
+    if (digits == std::string::npos) {
+        m_unavailable = "Xvfb did not start: " + log;
+        return;
+    }
+    m_display = ":" + log.substr(digits, log.find_first_not_of("0123456789", digits) - digits);
+    m_upower = spawn({kUpower}, m_directory / "upower.log");
+    m_powerDevil = spawn({kPowerDevil}, m_directory / "powerdevil.log",
+                         {{"DISPLAY", m_display},
+                          {"QT_QPA_PLATFORM", "xcb"},
+                          {"KDE_DEBUG", "1"},  // no crash handler restarting it
+                          {"XDG_RUNTIME_DIR", (m_directory / "runtime").string()}});
+    const bool up = waitUntil([&] { return powerDevilList(m_directory / "list.txt").find("Traceback") == std::string::npos; });
+    if (!up) m_unavailable = "PowerDevil did not come up: " + fileText(m_directory / "powerdevil.log");
+}
+
+RealPowerDevil::~RealPowerDevil() {
+    for (pid_t& holder : m_holders) stop(holder);
+    stop(m_powerDevil);
+    stop(m_upower);
+    stop(m_xvfb);
+    if (!m_directory.empty()) {
+        std::error_code ignored;
+        fs::remove_all(m_directory, ignored);
+    }
+}
+
+bool RealPowerDevil::hold(const std::string& app, const std::string& reason) {
+    m_holders.push_back(spawn({kPython, "-c", kHolder, app, reason},
+                              m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log")));
+    // It lists an inhibition some 5 s after it was added.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (powerDevilList(m_directory / "list.txt").find(app + ": " + reason) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+}
+
 }  // namespace lullwick::testsupport

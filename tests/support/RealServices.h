@@ -94,4 +94,34 @@ private:
     std::optional<std::string> m_unavailable;
 };
 
+// The real KDE PowerDevil (Plasma 5.27) on the session bus, with what it needs: an X
+// server of its own (Xvfb; it does not run on the offscreen platform), and upowerd on the
+// system bus beside a RealLogind. Inhibitions are added by a child that stays connected
+// while it holds them, as an application does; PowerDevil lists one about 5 s after.
+//
+//   RealLogind logind;  RealPowerDevil kde;     // check both unavailable() first
+//   kde.hold("Photo backup", "Copying 40 GB to the NAS");
+class RealPowerDevil {
+public:
+    RealPowerDevil();
+    ~RealPowerDevil();
+    RealPowerDevil(const RealPowerDevil&) = delete;
+    RealPowerDevil& operator=(const RealPowerDevil&) = delete;
+
+    const std::optional<std::string>& unavailable() const { return m_unavailable; }
+
+    // AddInhibition(1 = block suspend, app, reason), held until the fixture ends; true
+    // once PowerDevil lists it.
+    bool hold(const std::string& app, const std::string& reason);
+
+private:
+    std::filesystem::path m_directory;
+    pid_t m_xvfb = -1;
+    pid_t m_upower = -1;
+    pid_t m_powerDevil = -1;
+    std::vector<pid_t> m_holders;
+    std::string m_display;
+    std::optional<std::string> m_unavailable;
+};
+
 }  // namespace lullwick::testsupport
