@@ -101,17 +101,25 @@ bool answers(const std::string& list, const std::string&) { return !list.empty()
 
 }  // namespace
 
+ScratchFolder::ScratchFolder(const char* name) {
+    std::string pattern = std::string("/tmp/lullwick-") + name + "-XXXXXX";
+    if (::mkdtemp(pattern.data())) m_path = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) fs::remove_all(m_path, ignored);
+}
+
 RealGnomeSession::RealGnomeSession() {
     if (::access(kSessionBinary, X_OK) != 0 || ::access(kInhibit, X_OK) != 0) {
         m_unavailable = "gnome-session is not installed (Debian package gnome-session-bin)";
         return;
     }
-    char pattern[] = "/tmp/lullwick-gnome-XXXXXX";
-    if (!::mkdtemp(pattern)) {
+    if (m_directory.path().empty()) {
         m_unavailable = "cannot make a folder for gnome-session";
         return;
     }
-    m_directory = pattern;
     fs::create_directories(m_directory / "config/gnome-session/sessions");
     fs::create_directories(m_directory / "runtime");
     fs::permissions(m_directory / "runtime", fs::perms::owner_all, fs::perm_options::replace);
@@ -129,10 +137,6 @@ RealGnomeSession::RealGnomeSession() {
 RealGnomeSession::~RealGnomeSession() {
     for (Holder& holder : m_holders) stop(holder.pid);
     stop(m_session);
-    if (!m_directory.empty()) {
-        std::error_code ignored;
-        fs::remove_all(m_directory, ignored);
-    }
 }
 
 std::vector<std::pair<std::string, std::string>> RealGnomeSession::environment() const {
@@ -185,12 +189,10 @@ RealLogind::RealLogind() {
         m_unavailable = "systemd-logind, systemd-inhibit or unshare is not installed";
         return;
     }
-    char pattern[] = "/tmp/lullwick-logind-XXXXXX";
-    if (!::mkdtemp(pattern)) {
+    if (m_directory.path().empty()) {
         m_unavailable = "cannot make a folder for logind";
         return;
     }
-    m_directory = pattern;
     // unshare, then sh, then logind: one pid, the same process all along.
     m_logind = spawn({kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
                       "mount -t tmpfs tmpfs /run/systemd && exec " + std::string(kLogind)},
@@ -208,10 +210,6 @@ RealLogind::RealLogind() {
 RealLogind::~RealLogind() {
     for (Holder& holder : m_holders) stop(holder.pid);
     stop(m_logind);
-    if (!m_directory.empty()) {
-        std::error_code ignored;
-        fs::remove_all(m_directory, ignored);
-    }
 }
 
 std::string RealLogind::list(bool legend) const {
@@ -286,12 +284,10 @@ RealPowerDevil::RealPowerDevil() {
             return;
         }
     }
-    char pattern[] = "/tmp/lullwick-kde-XXXXXX";
-    if (!::mkdtemp(pattern)) {
+    if (m_directory.path().empty()) {
         m_unavailable = "cannot make a folder for PowerDevil";
         return;
     }
-    m_directory = pattern;
     fs::create_directories(m_directory / "runtime");
     fs::permissions(m_directory / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     // An X display of its own: Xvfb writes the number it took.
@@ -320,10 +316,6 @@ RealPowerDevil::~RealPowerDevil() {
     stop(m_powerDevil);
     stop(m_upower);
     stop(m_xvfb);
-    if (!m_directory.empty()) {
-        std::error_code ignored;
-        fs::remove_all(m_directory, ignored);
-    }
 }
 
 bool RealPowerDevil::hold(const std::string& app, const std::string& reason) {

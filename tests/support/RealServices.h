@@ -22,6 +22,21 @@
 //   gnome.hold("org.example.Backup", "Copying 40 GB to the NAS", "idle:suspend");
 namespace lullwick::testsupport {
 
+// A folder of a fixture's own under /tmp (socket paths must stay short), removed with it.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* name);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    // Empty when it could not be made.
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 class RealGnomeSession {
 public:
     RealGnomeSession();
@@ -49,7 +64,7 @@ private:
     std::vector<std::pair<std::string, std::string>> environment() const;
     bool waitForList(bool (*done)(const std::string& list, const std::string& appId), const std::string& appId) const;
 
-    std::filesystem::path m_directory;
+    ScratchFolder m_directory{"gnome"};
     pid_t m_session = -1;
     std::vector<Holder> m_holders;
     std::optional<std::string> m_unavailable;
@@ -87,7 +102,7 @@ private:
     };
     bool waitForList(bool wanted, const std::string& who) const;
 
-    std::filesystem::path m_directory;
+    ScratchFolder m_directory{"logind"};
     pid_t m_logind = -1;
     std::vector<Holder> m_holders;
     std::string m_lastFailure;
@@ -115,7 +130,7 @@ public:
     bool hold(const std::string& app, const std::string& reason);
 
 private:
-    std::filesystem::path m_directory;
+    ScratchFolder m_directory{"kde"};
     pid_t m_xvfb = -1;
     pid_t m_upower = -1;
     pid_t m_powerDevil = -1;

@@ -15,7 +15,7 @@ if [[ ${LULLWICK_ATSPI_INNER:-} != 1 ]]; then
 fi
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
-trap 'kill $launcher ${app:-} 2>/dev/null || true' EXIT
+trap 'kill $launcher ${app:-} 2>/dev/null || true; rm -rf "${work:-}"' EXIT
 address=""
 for _ in $(seq 50); do
   address=$(busctl --user call org.a11y.Bus /org/a11y/bus org.a11y.Bus GetAddress 2>/dev/null | sed -n 's/^s "\(.*\)"$/\1/p') || true
@@ -26,7 +26,8 @@ done
 # The window finds the accessibility bus through the session bus, as on a desktop.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work
+# The window's scratch files go here too, and with it when the test ends.
+export XDG_RUNTIME_DIR=$work TMPDIR=$work
 "$window" >"$work/window.log" 2>&1 &
 app=$!
 status=0
