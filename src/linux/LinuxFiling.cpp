@@ -507,7 +507,7 @@ std::optional<std::string> readingError(const LinuxReading& reading) {
 }
 
 std::vector<RawSection> failureDetails(const LinuxReading& reading) {
-    return {{std::string(words::kSourcesHeading), text::join(sourceLines(reading), "\n") + "\n"}};
+    return {{std::string(words::kSourcesHeading), text::join(sourceLines(reading), "\n") + "\n", {}}};
 }
 
 AssertionsSnapshot fileReading(const LinuxReading& reading) {
@@ -543,10 +543,11 @@ AssertionsSnapshot fileReading(const LinuxReading& reading) {
         }
     }
     if (reading.sessionBusError) snapshot.unseen.emplace_back(words::kUnseenSessionBus);
-    snapshot.rawSections.push_back({std::string(words::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n"});
+    snapshot.rawSections.push_back(
+        {std::string(words::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n", {}});
     // A saved listing holds no settings: no block says it has none.
     if (!reading.savedFile || !reading.logindProperties.empty()) {
-        snapshot.rawSections.push_back({std::string(words::kSettingsHeading), settingsText(reading)});
+        snapshot.rawSections.push_back({std::string(words::kSettingsHeading), settingsText(reading), {}});
     }
 
     // The raw text keeps the listings as one block, for what reads it whole.

@@ -41,7 +41,10 @@ const Words& macWords() {
                 {std::string(kLinkBluetooth), std::string(settingspane::kBluetooth)},
                 {std::string(kLinkSharing), std::string(settingspane::kSharing)},
             },
+        // A Mac always has System Settings; its Details colours go unexplained, as described.
+        .settingsAppMissing = {},
 
+        .detailsLegend = {},
         .assertionsHeading = kAssertionsHeading,
         .settingsHeading = kSettingsHeading,
         .detailsLine = &macdetails::renderedLine,

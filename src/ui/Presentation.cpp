@@ -269,9 +269,9 @@ std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, st
         }
         return sources;
     }
-    sources.push_back({std::string(words.assertionsHeading), std::nullopt, false, &words});
+    sources.push_back({std::string(words.assertionsHeading), std::nullopt, false, &words, {}});
     if (snapshot && !snapshot->rawOutput().empty()) sources[0].text = snapshot->rawOutput();
-    sources.push_back({std::string(words.settingsHeading), std::nullopt, false, &words});
+    sources.push_back({std::string(words.settingsHeading), std::nullopt, false, &words, {}});
     if (!settingsRaw.empty()) sources[1].text = settingsRaw;
     return sources;
 }

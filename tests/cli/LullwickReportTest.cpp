@@ -227,9 +227,9 @@ TEST_F(LullwickReport, UnreadableFileNamesTheFileAndFails) {
 TEST_F(LullwickReport, AFileThatIsNoReadingFailsWithWhatItIs) {
     const std::string hostname = write("hostname", "alices-laptop\n");
     const std::string empty = write("empty.txt", "");
-    for (const std::string& command : {"summary", "details"}) {
-        for (const std::string& format : {"text", "json"}) {
-            SCOPED_TRACE(command + " " + format);
+    for (const char* command : {"summary", "details"}) {
+        for (const char* format : {"text", "json"}) {
+            SCOPED_TRACE(std::string(command) + " " + format);
             const auto result = report({command, "--input", hostname, "--format", format});
             EXPECT_EQ(result.exitStatus, 1);
             EXPECT_EQ(result.standardOutput, "");

@@ -34,7 +34,9 @@ protected:
     std::vector<GnomeInhibitor> gnomeList() const {
         const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
         for (const SourceStatus& status : reading.sources) {
-            if (status.id == SourceId::gnomeSession) EXPECT_EQ(status.state, SourceStatus::State::read) << status.detail;
+            if (status.id == SourceId::gnomeSession) {
+                EXPECT_EQ(status.state, SourceStatus::State::read) << status.detail;
+            }
         }
         std::vector<GnomeInhibitor> rows = reading.gnomeInhibitors;
         for (GnomeInhibitor& row : rows) row.objectPath.clear();  // cookies are random
