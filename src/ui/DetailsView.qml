@@ -55,6 +55,31 @@ ScrollView {
         model: view.controller.details
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
+        // One stop for the keyboard: Up and Down go line by line, the page keys by page.
+        activeFocusOnTab: true
+        function scrollLines(lines) {
+            const step = lines * Theme.callout * 1.5
+            const top = originY - topMargin
+            const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+            contentY = Math.max(top, Math.min(contentY + step, bottom))
+        }
+        Keys.onUpPressed: scrollLines(-1)
+        Keys.onDownPressed: scrollLines(1)
+        Accessible.role: Accessible.List
+        Accessible.name: view.controller.tabs[2].title
+
+        Rectangle {
+            // The focus ring, over the view's edge.
+            parent: view
+            anchors.fill: parent
+            anchors.margins: 2
+            visible: list.activeFocus
+            color: "transparent"
+            radius: 4
+            border.width: 2
+            border.color: Theme.focusRing
+            z: 10
+        }
         topMargin: 20
         bottomMargin: 20
 

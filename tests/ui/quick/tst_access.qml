@@ -123,4 +123,20 @@ TestCase {
         keyClick(Qt.Key_Return)
         tryVerify(() => scenario.assertionReadings === readings + 1)
     }
+
+    function test_theDetailsAreOneKeyboardStopThatScrollsLineByLine() {
+        const scenario = Scenarios.make("fixture", "fixture")
+        const view = createTemporaryObject(contentComponent, testCase, { controller: scenario.controller, height: 400 })
+        tryCompare(findChild(view, "refreshButton"), "enabled", true)
+        keySequence("Ctrl+3")
+        waitForRendering(view)
+        const list = findChild(view, "detailsList")
+        verify(list)
+        verify(list.activeFocusOnTab)
+        list.forceActiveFocus()
+        compare(list.Accessible.name, "Details")
+        const top = list.contentY
+        for (let i = 0; i < 40; ++i) keyClick(Qt.Key_Down)
+        verify(list.contentY > top, "Down moved nothing: " + list.contentY)
+    }
 }
