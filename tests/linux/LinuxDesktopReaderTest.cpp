@@ -565,35 +565,20 @@ LinuxReading readUntil(const ReaderOptions& options, const std::function<bool(co
     return reading;
 }
 
-TEST(LinuxDesktopReaderTest, ALockReleasedBetweenTwoReadsIsGone) {
-    LinuxBusFixture bus({.logind = true, .gnome = true, .kde = Kde::plasma6});
+// logind's and GNOME's releases are read from the real services (RealLogindTest,
+// RealGnomeSessionTest); Plasma 6.5's list is not in Debian, so its stand-in shows it.
+TEST(LinuxDesktopReaderTest, AKde6InhibitionReleasedBetweenTwoReadsIsGone) {
+    LinuxBusFixture bus({.logind = false, .gnome = false, .kde = Kde::plasma6});
     TempDir dir;
     const ReaderOptions options = isolated(dir);
-
-    // logind: a real lock taken by systemd-inhibit through the template's Inhibit().
-    ChildProcess inhibit({"/usr/bin/systemd-inhibit", "--what=sleep", "--who=Backup", "--why=Copying files",
-                          "--mode=block", "/bin/sleep", "60"});
-    const std::string video = bus.addGnomeInhibitor("firefox", "video-playing", 8);
-    bus.addGnomeInhibitor("vlc", "Playing some media.", 12);
     bus.setKdeInhibitions6({kKde6Rows[0], kKde6Rows[1]});
-
-    const LinuxReading before = readUntil(options, [](const LinuxReading& r) { return !r.logindInhibitors.empty(); });
-    ASSERT_EQ(before.logindInhibitors.size(), 1u);
-    EXPECT_EQ(before.logindInhibitors[0].who, "Backup");
-    EXPECT_EQ(before.logindInhibitors[0].why, "Copying files");
-    EXPECT_EQ(before.gnomeInhibitors.size(), 2u);
+    const LinuxReading before = LinuxDesktopReader(options).read();
     EXPECT_EQ(before.kdeInhibitions.size(), 2u);
 
-    inhibit.stop();
-    bus.removeGnomeInhibitor(video);
     bus.setKdeInhibitions6({kKde6Rows[1]});
-
-    const LinuxReading after = readUntil(options, [](const LinuxReading& r) { return r.logindInhibitors.empty(); });
-    EXPECT_TRUE(after.logindInhibitors.empty());
-    ASSERT_EQ(after.gnomeInhibitors.size(), 1u);
-    EXPECT_EQ(after.gnomeInhibitors[0].appId, "vlc");
+    const LinuxReading after = readUntil(options, [](const LinuxReading& r) { return r.kdeInhibitions.size() == 1; });
     EXPECT_EQ(after.kdeInhibitions, std::vector{kKde6Expected[1]});
-    for (const SourceStatus& s : after.sources) EXPECT_EQ(s.state, State::read);
+    EXPECT_EQ(status(after, SourceId::kdePowerDevil).state, State::read);
 }
 
 // An inhibitor let go after GetInhibitors listed it but before it was asked about.
@@ -608,43 +593,6 @@ TEST(LinuxDesktopReaderTest, AGnomeInhibitorGoneBeforeItsQuestionsIsLeftOut) {
     EXPECT_EQ(status(reading, SourceId::gnomeSession).state, State::read);
     EXPECT_EQ(reading.gnomeInhibitors,
               (std::vector<GnomeInhibitor>{{"/org/gnome/SessionManager/Inhibitor1", "vlc", "Playing some media.", 12}}));
-}
-
-std::string captureOutput(std::vector<std::string> argv) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::close(fds[0]);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
-    return out;
-}
-
-// The mock answers what systemd's own tools see, so the rows above are the real shape.
-TEST(LinuxDesktopReaderTest, TheMockAnswersWhatSystemdInhibitLists) {
-    LinuxBusFixture bus({.logind = true, .gnome = false, .kde = Kde::none});
-    bus.setLogindInhibitors(kLogindRows);
-    const std::string listed = captureOutput({"/usr/bin/systemd-inhibit", "--list", "--no-pager", "--no-legend"});
-    TempDir dir;
-    const LinuxReading reading = LinuxDesktopReader(isolated(dir)).read();
-    ASSERT_EQ(reading.logindInhibitors, kLogindRows);
-    for (const LogindInhibitor& row : reading.logindInhibitors) {
-        EXPECT_THAT(listed, ::testing::HasSubstr(row.who));
-        EXPECT_THAT(listed, ::testing::HasSubstr(row.why));
-    }
 }
 
 TEST(LinuxDesktopReaderTest, AttributesARealChildProcess) {

@@ -6,14 +6,15 @@
 #include "base/ProcessRunner.h"
 #include "base/Text.h"
 #include "support/LinuxBusFixture.h"
+#include "support/RealServices.h"
 
 namespace lullwick {
 namespace {
 
 using testsupport::LinuxBusFixture;
 
-// lullwick-report as a user runs it, against a private desktop: logind, GNOME and KDE
-// mocked on real buses that the child finds through the exported addresses.
+// lullwick-report as a user runs it, on private buses that the child finds through the
+// exported addresses: the real logind and gnome-session where a reading is live.
 class LinuxLiveReport : public ::testing::Test {
 protected:
     ProcessResult report(const std::vector<std::string>& arguments) {
@@ -22,26 +23,34 @@ protected:
         return m_runner.run("/usr/bin/env", all);
     }
 
-    LinuxBusFixture m_bus{{.logind = true, .gnome = true, .kde = LinuxBusFixture::Kde::none}};
+    LinuxBusFixture m_bus{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
     PosixProcessRunner m_runner;
 };
 
-TEST_F(LinuxLiveReport, SummaryAndDetailsReadTheDesktopsServices) {
-    m_bus.setLogindInhibitors({
-        {"sleep", "NetworkManager", "NetworkManager needs to turn off networks", "delay", 0, 812},
-        {"shutdown:sleep", "PackageKit", "Package Update in Progress", "block", 0, 2231},
-    });
-    m_bus.addGnomeInhibitor("firefox", "video-playing", 8);
-    m_bus.setLogindProperty("InhibitDelayMaxUSec", std::uint64_t{5000000});
+// The real logind and gnome-session, with locks their own tools take.
+TEST(LinuxLiveReportRealServices, SummaryAndDetailsReadTheDesktopsServices) {
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    testsupport::RealLogind logind;
+    if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    testsupport::RealGnomeSession gnome;
+    if (gnome.unavailable()) GTEST_SKIP() << *gnome.unavailable();
+    ASSERT_GT(logind.hold("sleep", "NetworkManager", "NetworkManager needs to turn off networks", "delay"), 0);
+    ASSERT_GT(logind.hold("shutdown:sleep", "PackageKit", "Package Update in Progress", "block"), 0);
+    ASSERT_TRUE(gnome.hold("firefox", "video-playing", "idle"));
+    PosixProcessRunner runner;
+    const auto report = [&](const char* command) {
+        return runner.run("/usr/bin/env", {"TZ=UTC", "LC_ALL=en_US.UTF-8", LULLWICK_REPORT_PATH, command});
+    };
 
-    const auto summary = report({"summary"});
+    const auto summary = report("summary");
     ASSERT_EQ(summary.exitStatus, 0) << summary.standardError;
     EXPECT_EQ(summary.standardError, "");
     const std::string& text = summary.standardOutput;
     EXPECT_TRUE(text::startsWith(text, "Lullwick—Summary\nCaptured ")) << text;
     EXPECT_TRUE(text::contains(text, "Currently blocking: idle system sleep, all system sleep, display sleep."))
         << text;
-    EXPECT_TRUE(text::contains(text, "PackageKit (pid 2231)—logind block lock on shutdown, sleep")) << text;
+    EXPECT_TRUE(text::contains(text, "PackageKit (pid ")) << text;
+    EXPECT_TRUE(text::contains(text, "—logind block lock on shutdown, sleep")) << text;
     EXPECT_TRUE(text::contains(text, "firefox—asks GNOME to hold off idle") ||
                 text::contains(text, "Firefox—asks GNOME to hold off idle"))
         << text;
@@ -49,25 +58,37 @@ TEST_F(LinuxLiveReport, SummaryAndDetailsReadTheDesktopsServices) {
     EXPECT_TRUE(text::contains(text, "Sources\n  logind: read\n  GNOME session: read\n  KDE power management: not running"))
         << text;
 
-    const auto details = report({"details"});
+    const auto details = report("details");
     ASSERT_EQ(details.exitStatus, 0) << details.standardError;
     EXPECT_TRUE(text::startsWith(details.standardOutput, "=== logind inhibitor locks ===\nWHO ")) << details.standardOutput;
     EXPECT_TRUE(text::contains(details.standardOutput, "2 inhibitors listed.")) << details.standardOutput;
     EXPECT_TRUE(text::contains(details.standardOutput, "=== GNOME session inhibitors ===\nAPP ")) << details.standardOutput;
+    // logind's own default, as it answers it.
     EXPECT_TRUE(text::contains(details.standardOutput, "InhibitDelayMaxUSec=5000000")) << details.standardOutput;
 }
 
-TEST_F(LinuxLiveReport, ALockReleasedBetweenTwoReadingsIsGone) {
-    m_bus.setLogindInhibitors({{"sleep", "backup", "Nightly backup", "block", 1000, 4242}});
-    const auto first = report({"summary"});
-    ASSERT_EQ(first.exitStatus, 0) << first.standardError;
-    EXPECT_TRUE(text::contains(first.standardOutput, "Nightly backup")) << first.standardOutput;
+// With the real logind, a lock the real systemd-inhibit takes and then lets go.
+TEST(LinuxLiveReportRealLogind, ALockReleasedBetweenTwoReadingsIsGone) {
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    testsupport::RealLogind logind;
+    if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    PosixProcessRunner runner;
+    const auto summary = [&] {
+        return runner.run("/usr/bin/env", {"TZ=UTC", "LC_ALL=en_US.UTF-8", LULLWICK_REPORT_PATH, "summary"});
+    };
 
-    m_bus.setLogindInhibitors({});
-    const auto second = report({"summary"});
+    ASSERT_GT(logind.hold("sleep", "Nightly backup", "Copying files", "block"), 0) << logind.lastFailure();
+    const auto first = summary();
+    ASSERT_EQ(first.exitStatus, 0) << first.standardError;
+    EXPECT_TRUE(text::contains(first.standardOutput, "Nightly backup (pid ")) << first.standardOutput;
+    EXPECT_TRUE(text::contains(first.standardOutput, "“Copying files”")) << first.standardOutput;
+
+    ASSERT_TRUE(logind.release("Nightly backup"));
+    const auto second = summary();
     ASSERT_EQ(second.exitStatus, 0) << second.standardError;
     EXPECT_FALSE(text::contains(second.standardOutput, "Nightly backup")) << second.standardOutput;
-    EXPECT_TRUE(text::contains(second.standardOutput, "Nothing is preventing this computer from sleeping."));
+    EXPECT_TRUE(text::contains(second.standardOutput, "Nothing is preventing this computer from sleeping."))
+        << second.standardOutput;
 }
 
 TEST_F(LinuxLiveReport, ASavedMacListingKeepsTheMacWordsOnLinux) {
