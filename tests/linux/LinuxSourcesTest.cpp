@@ -15,6 +15,7 @@
 #include "linux/LinuxRestartSource.h"
 #include "linux/LinuxWords.h"
 #include "support/LinuxBusFixture.h"
+#include "support/RealServices.h"
 
 namespace lullwick {
 namespace {
@@ -52,17 +53,21 @@ protected:
     TempDir m_files;
 };
 
+// The same with the real logind (its locks taken by systemd-inhibit, two login sessions)
+// and the real gnome-session (a logout inhibitor taken by gnome-session-inhibit).
 TEST_F(LinuxRestart, RanksShutdownLocksLogoutInhibitorsSessionsAndFiles) {
-    m_bus.setLogindInhibitors({
-        {"shutdown:sleep", "PackageKit", "Package Update in Progress", "block", 0, 2231},
-        {"shutdown", "Unattended Upgrades Shutdown", "Stop ongoing upgrades or perform upgrades before shutdown",
-         "delay", 0, 912},
-        {"sleep", "NetworkManager", "NetworkManager needs to turn off networks", "delay", 0, 812},
-    });
-    m_bus.setLogindProperty("InhibitDelayMaxUSec", std::uint64_t{5000000});
-    m_bus.addGnomeInhibitor("org.gnome.TextEditor", "There are unsaved documents", 1);
-    m_bus.addLogindSession("2", "seat0", ::getuid(), "alice");
-    m_bus.addLogindSession("7", "seat0", ::getuid() + 1, "bob", false);
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    // This user's own session, and nobody's, not the active one, beside it.
+    testsupport::RealLogind logind({{"2", ::getuid(), true}, {"7", 65534, false}});
+    if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    testsupport::RealGnomeSession gnome;
+    if (gnome.unavailable()) GTEST_SKIP() << *gnome.unavailable();
+    ASSERT_GT(logind.hold("shutdown:sleep", "PackageKit", "Package Update in Progress", "block"), 0);
+    ASSERT_GT(logind.hold("shutdown", "Unattended Upgrades Shutdown",
+                          "Stop ongoing upgrades or perform upgrades before shutdown", "delay"),
+              0);
+    ASSERT_GT(logind.hold("sleep", "NetworkManager", "NetworkManager needs to turn off networks", "delay"), 0);
+    ASSERT_TRUE(gnome.hold("org.gnome.TextEditor", "There are unsaved documents", "logout"));
     m_files.write("run/reboot-required", "*** System restart required ***\n");
     m_files.write("run/reboot-required.pkgs", "linux-image-6.1.0-30-amd64\nlibc6\n");
 
@@ -81,9 +86,9 @@ TEST_F(LinuxRestart, RanksShutdownLocksLogoutInhibitorsSessionsAndFiles) {
             return text::contains(f.title, needle) || text::contains(f.detail, needle);
         });
     };
-    EXPECT_TRUE(mentions(likely, "2231")) << ::testing::PrintToString(sourcesOf(analysis));
+    EXPECT_TRUE(mentions(likely, "PackageKit")) << ::testing::PrintToString(sourcesOf(analysis));
     EXPECT_TRUE(mentions(likely, "There are unsaved documents"));
-    EXPECT_TRUE(mentions(likely, "bob"));
+    EXPECT_TRUE(mentions(likely, "nobody")) << RestartClipboard::text(analysis);
     EXPECT_TRUE(mentions(analysis.possibleFindings(), "Unattended Upgrades Shutdown"));
     EXPECT_FALSE(mentions(analysis.findings, "NetworkManager needs to turn off networks"))
         << "a sleep delay lock does not hold a restart";

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -180,7 +181,34 @@ constexpr const char* kUnshare = "/usr/bin/unshare";
 
 }  // namespace
 
-RealLogind::RealLogind() {
+namespace {
+
+// The shell lines that leave a session's files where logind reads them at start; each its
+// own line, so that only the FIFO's holder goes to the background.
+std::string sessionFiles(const std::vector<RealLogind::Session>& sessions) {
+    std::string script = "mkdir -p /run/systemd/sessions /run/systemd/users /run/systemd/seats || exit 1\n";
+    std::map<unsigned, std::vector<std::string>> byUser;
+    for (const RealLogind::Session& s : sessions) byUser[s.uid].push_back(s.id);
+    for (const auto& [uid, ids] : byUser) {
+        script += "printf 'STATE=active\\nSESSIONS=" + text::join(ids, " ") + "\\n' > /run/systemd/users/" +
+                  std::to_string(uid) + "\n";
+    }
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        const RealLogind::Session& s = sessions[i];
+        const std::string file = "/run/systemd/sessions/" + s.id;
+        script += "mkfifo " + file + ".ref\n";
+        script += "(exec 3<>" + file + ".ref; exec /bin/sleep 600) &\n";
+        script += "printf 'UID=" + std::to_string(s.uid) + "\\nACTIVE=" + (s.active ? "1" : "0") +
+                  "\\nSTATE=" + (s.active ? "active" : "online") +
+                  "\\nREMOTE=0\\nTYPE=tty\\nCLASS=user\\nSEAT=seat0\\nVTNR=" + std::to_string(2 + i) +
+                  "\\nSCOPE=session-" + s.id + ".scope\\nFIFO=" + file + ".ref\\n' > " + file + "\n";
+    }
+    return script;
+}
+
+}  // namespace
+
+RealLogind::RealLogind(std::vector<Session> sessions) {
     if (::geteuid() != 0) {
         m_unavailable = "the real systemd-logind needs root (CI runs as root)";
         return;
@@ -195,7 +223,8 @@ RealLogind::RealLogind() {
     }
     // unshare, then sh, then logind: one pid, the same process all along.
     m_logind = spawn({kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
-                      "mount -t tmpfs tmpfs /run/systemd && exec " + std::string(kLogind)},
+                      "mount -t tmpfs tmpfs /run/systemd || exit 1\n" + sessionFiles(sessions) + "exec " +
+                          std::string(kLogind)},
                      m_directory / "logind.log");
     const bool up = waitUntil([&] {
         const std::string now = list();

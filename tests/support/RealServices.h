@@ -79,7 +79,15 @@ private:
 //   logind.hold("sleep:idle", "Photo backup", "Copying 40 GB to the NAS", "block");
 class RealLogind {
 public:
-    RealLogind();
+    // A login session logind finds when it starts, on seat0, as the files a login leaves
+    // in /run/systemd (its FIFO held open for as long as logind runs).
+    struct Session {
+        std::string id;
+        unsigned uid = 0;
+        bool active = true;
+    };
+
+    explicit RealLogind(std::vector<Session> sessions = {});
     ~RealLogind();
     RealLogind(const RealLogind&) = delete;
     RealLogind& operator=(const RealLogind&) = delete;
