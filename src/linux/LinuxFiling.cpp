@@ -550,14 +550,17 @@ AssertionsSnapshot fileReading(const LinuxReading& reading) {
         snapshot.rawSections.push_back({std::string(words::kSettingsHeading), settingsText(reading), {}});
     }
 
-    // The raw text keeps the listings as one block, for what reads it whole.
+    keepSectionsAsRawOutput(snapshot);
+    return snapshot;
+}
+
+void keepSectionsAsRawOutput(AssertionsSnapshot& snapshot) {
     std::string raw;
     for (const RawSection& section : snapshot.rawSections) {
         if (section.text.empty()) continue;
         raw += "=== " + section.heading + " ===\n" + section.text + "\n";
     }
     snapshot.setRawOutput(std::move(raw));
-    return snapshot;
 }
 
 }  // namespace lullwick::linuxdesktop

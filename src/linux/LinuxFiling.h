@@ -27,6 +27,9 @@ namespace lullwick::linuxdesktop {
 // - gnome-session's mirror row in logind ("user session inhibited", who = the user) is
 //   left out whenever the GNOME list was read; so are KDE's copies of logind block locks.
 AssertionsSnapshot fileReading(const LinuxReading& reading);
+// The snapshot's Details blocks as its raw text, one block after another, for what reads
+// a reading whole.
+void keepSectionsAsRawOutput(AssertionsSnapshot& snapshot);
 
 // The one-sentence error the window and the report show instead of a reading, when the
 // system's power service could not be read at all; absent when the reading stands.

@@ -1,13 +1,12 @@
 #include "linux/SavedLinuxReadings.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
 #include "linux/LinuxFiling.h"
 #include "linux/LinuxWords.h"
+#include "model/SavedJson.h"
 #include "base/DateFormat.h"
 #include "base/Text.h"
 #include "base/Uuid.h"
@@ -16,7 +15,7 @@ namespace lullwick::linuxdesktop {
 
 namespace {
 
-using savedreading::Recognition;
+using savedreading::Reading;
 using savedreading::SavedContent;
 
 std::vector<std::string_view> nonBlankLines(std::string_view text) {
@@ -169,22 +168,22 @@ InhibitList inhibitList(std::string_view text) {
     return list;
 }
 
-Recognition recogniseInhibitList(std::string_view text) {
-    const InhibitList list = inhibitList(text);
-    if (!list.recognised) return Recognition::notMine();
-    if (list.damaged) return Recognition::unreadable(linuxwords::kSavedInhibitListDamaged);
-    return Recognition::mine();
+// A saved tool listing's reading, in its own words.
+Reading listingReading(const LinuxReading& reading) {
+    AssertionsSnapshot snapshot = fileReading(reading);
+    snapshot.words = &linuxSavedListingWords();
+    return Reading::of({std::move(snapshot), std::nullopt});
 }
 
-SavedContent readInhibitList(std::string text, Timestamp modified, bool) {
+std::optional<Reading> readInhibitList(std::string& text, Timestamp modified, bool) {
     InhibitList list = inhibitList(text);
+    if (!list.recognised) return std::nullopt;
+    if (list.damaged) return Reading::unreadable(linuxwords::kSavedInhibitListDamaged);
     LinuxReading reading = fileReadingOf(SourceId::logind, modified);
     reading.logindInhibitors = std::move(list.rows);
     reading.userNames = std::move(list.users);
     for (auto& [pid, comm] : list.comms) reading.processes[pid].comm = std::move(comm);
-    AssertionsSnapshot snapshot = fileReading(reading);
-    snapshot.words = &linuxSavedListingWords();
-    return {std::move(snapshot), std::nullopt};
+    return listingReading(reading);
 }
 
 // ---- gnome-session-inhibit -l -------------------------------------------------------------
@@ -241,16 +240,12 @@ std::optional<std::vector<GnomeInhibitor>> gnomeList(std::string_view text) {
     return rows;
 }
 
-Recognition recogniseGnomeList(std::string_view text) {
-    return gnomeList(text) ? Recognition::mine() : Recognition::notMine();
-}
-
-SavedContent readGnomeList(std::string text, Timestamp modified, bool) {
+std::optional<Reading> readGnomeList(std::string& text, Timestamp modified, bool) {
+    auto rows = gnomeList(text);
+    if (!rows) return std::nullopt;
     LinuxReading reading = fileReadingOf(SourceId::gnomeSession, modified);
-    reading.gnomeInhibitors = *gnomeList(text);
-    AssertionsSnapshot snapshot = fileReading(reading);
-    snapshot.words = &linuxSavedListingWords();
-    return {std::move(snapshot), std::nullopt};
+    reading.gnomeInhibitors = std::move(*rows);
+    return listingReading(reading);
 }
 
 // ---- Lullwick's Details JSON of a Linux reading -----------------------------------------------
@@ -316,53 +311,40 @@ bool isLinuxOrigin(std::string_view origin) {
     return origin == linuxWords().originKey || origin == linuxSavedListingWords().originKey;
 }
 
-std::optional<AssertionsSnapshot> linuxDetailsJson(std::string_view text) {
-    const auto kind = savedreading::lullwickJson(text);
-    if (!kind || kind->report != "details" || !isLinuxOrigin(kind->origin)) return std::nullopt;
-    const Json document = Json::parse(text, nullptr, false);
+std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
+    const auto parsed = savedreading::lullwickDocument(text);
+    if (!parsed || parsed->kind.report != "details" || !isLinuxOrigin(parsed->kind.origin)) return std::nullopt;
+    const Json& document = parsed->document;
+    const Reading damaged = Reading::unreadable(linuxwords::kSavedJsonDamaged);
     const auto sections = document.find("sections");
     const auto rows = document.find("rows");
     const auto captured = optionalText(document, "capturedAt");
     const auto capturedAt = captured ? parseIso8601(*captured) : std::nullopt;
     if (sections == document.end() || !sections->is_array() || rows == document.end() || !rows->is_array() ||
         !capturedAt) {
-        return std::nullopt;
+        return damaged;
     }
     AssertionsSnapshot snapshot;
-    snapshot.words = kind->origin == linuxWords().originKey ? &linuxWords() : &linuxSavedListingWords();
+    snapshot.words = parsed->kind.origin == linuxWords().originKey ? &linuxWords() : &linuxSavedListingWords();
     snapshot.capturedAt = *capturedAt;
     for (const Json& section : *sections) {
-        if (!section.is_object()) return std::nullopt;
+        if (!section.is_object()) return damaged;
         snapshot.rawSections.push_back({textOr(section, "heading"), textOr(section, "text"), {}});
     }
     for (const Json& row : *rows) {
-        if (!row.is_object()) return std::nullopt;
+        if (!row.is_object()) return damaged;
         snapshot.assertions.push_back(rowOf(row));
     }
     snapshot.sourceLines = texts(document, "sources");
     snapshot.unseen = texts(document, "unseen");
-    // The raw text keeps the blocks as one, as a live reading's does.
-    std::string raw;
-    for (const RawSection& section : snapshot.rawSections) {
-        if (!section.text.empty()) raw += "=== " + section.heading + " ===\n" + section.text + "\n";
-    }
-    snapshot.setRawOutput(std::move(raw));
-    return snapshot;
+    keepSectionsAsRawOutput(snapshot);
+    return Reading::of({std::move(snapshot), std::nullopt});
 }
-
-Recognition recogniseJson(std::string_view text) {
-    const auto kind = savedreading::lullwickJson(text);
-    if (!kind || kind->report != "details" || !isLinuxOrigin(kind->origin)) return Recognition::notMine();
-    if (!linuxDetailsJson(text)) return Recognition::unreadable(linuxwords::kSavedJsonDamaged);
-    return Recognition::mine();
-}
-
-SavedContent readJson(std::string text, Timestamp, bool) { return {*linuxDetailsJson(text), std::nullopt}; }
 
 }  // namespace
 
 std::vector<savedreading::SavedReader> savedReaders() {
-    return {{&recogniseJson, &readJson}, {&recogniseInhibitList, &readInhibitList}, {&recogniseGnomeList, &readGnomeList}};
+    return {&readJson, &readInhibitList, &readGnomeList};
 }
 
 }  // namespace lullwick::linuxdesktop

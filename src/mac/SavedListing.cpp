@@ -1,11 +1,10 @@
 #include "mac/SavedListing.h"
 
-#include <nlohmann/json.hpp>
-
 #include <utility>
 
 #include "mac/MacWords.h"
 #include "mac/PMSetService.h"
+#include "model/SavedJson.h"
 #include "base/DateFormat.h"
 #include "base/Text.h"
 
@@ -13,7 +12,7 @@ namespace lullwick::maclisting {
 
 namespace {
 
-using savedreading::Recognition;
+using savedreading::Reading;
 using savedreading::SavedContent;
 
 // pmset always writes its per-process section, if only its heading; a listing that has
@@ -28,12 +27,6 @@ bool hasLine(std::string_view text, std::string_view line) {
     return false;
 }
 
-Recognition recogniseListing(std::string_view text) {
-    if (hasLine(text, kPerProcessHeading)) return Recognition::mine();
-    if (hasLine(text, kSystemWideHeading)) return Recognition::unreadable(macwords::kSavedListingCutOff);
-    return Recognition::notMine();
-}
-
 AssertionsSnapshot rawSnapshot(std::string text, Timestamp capturedAt) {
     AssertionsSnapshot snapshot;
     snapshot.words = &macWords();
@@ -42,48 +35,34 @@ AssertionsSnapshot rawSnapshot(std::string text, Timestamp capturedAt) {
     return snapshot;
 }
 
-SavedContent readListing(std::string text, Timestamp modified, bool entries) {
-    if (!entries) return {rawSnapshot(std::move(text), modified), std::nullopt};
-    return {PMSetService::parse(std::move(text), modified), std::nullopt};
+SavedContent listingContent(std::string text, Timestamp capturedAt, bool entries) {
+    if (!entries) return {rawSnapshot(std::move(text), capturedAt), std::nullopt};
+    return {PMSetService::parse(std::move(text), capturedAt), std::nullopt};
+}
+
+std::optional<Reading> readListing(std::string& text, Timestamp modified, bool entries) {
+    if (hasLine(text, kPerProcessHeading)) return Reading::of(listingContent(std::move(text), modified, entries));
+    if (hasLine(text, kSystemWideHeading)) return Reading::unreadable(macwords::kSavedListingCutOff);
+    return std::nullopt;
 }
 
 // Lullwick's Details JSON of a macOS reading: the listing byte for byte, its settings,
 // and when it was captured.
-struct DetailsJson {
-    std::string listing;
-    std::optional<std::string> settings;
-    Timestamp capturedAt;
-};
-
-std::optional<DetailsJson> detailsJson(std::string_view text) {
-    const auto kind = savedreading::lullwickJson(text);
-    if (!kind || kind->report != "details" || kind->origin != "macOSListing") return std::nullopt;
-    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+std::optional<Reading> readJson(std::string& text, Timestamp, bool entries) {
+    const auto parsed = savedreading::lullwickDocument(text);
+    if (!parsed || parsed->kind.report != "details" || parsed->kind.origin != "macOSListing") return std::nullopt;
+    const nlohmann::json& document = parsed->document;
     const auto listing = document.find("assertionsText");
     const auto settings = document.find("settingsText");
     const auto captured = document.find("capturedAt");
-    if (listing == document.end() || !listing->is_string() || captured == document.end() || !captured->is_string()) {
-        return std::nullopt;
+    const auto capturedAt =
+        captured != document.end() && captured->is_string() ? parseIso8601(captured->get<std::string>()) : std::nullopt;
+    if (listing == document.end() || !listing->is_string() || !capturedAt) {
+        return Reading::unreadable(macwords::kSavedJsonDamaged);
     }
-    const auto capturedAt = parseIso8601(captured->get<std::string>());
-    if (!capturedAt) return std::nullopt;
-    DetailsJson details{listing->get<std::string>(), std::nullopt, *capturedAt};
-    if (settings != document.end() && settings->is_string()) details.settings = settings->get<std::string>();
-    return details;
-}
-
-Recognition recogniseJson(std::string_view text) {
-    const auto kind = savedreading::lullwickJson(text);
-    if (!kind || kind->report != "details" || kind->origin != "macOSListing") return Recognition::notMine();
-    if (!detailsJson(text)) return Recognition::unreadable(macwords::kSavedJsonDamaged);
-    return Recognition::mine();
-}
-
-SavedContent readJson(std::string text, Timestamp, bool entries) {
-    DetailsJson details = *detailsJson(text);
-    SavedContent content = readListing(std::move(details.listing), details.capturedAt, entries);
-    content.settings = std::move(details.settings);
-    return content;
+    SavedContent content = listingContent(listing->get<std::string>(), *capturedAt, entries);
+    if (settings != document.end() && settings->is_string()) content.settings = settings->get<std::string>();
+    return Reading::of(std::move(content));
 }
 
 }  // namespace
@@ -92,6 +71,6 @@ AssertionsSnapshot snapshotOf(SavedFile file) {
     return PMSetService::parse(text::decodeUtf8Lossy(std::move(file.bytes)), file.modified);
 }
 
-std::vector<savedreading::SavedReader> savedReaders() { return {{&recogniseJson, &readJson}, {&recogniseListing, &readListing}}; }
+std::vector<savedreading::SavedReader> savedReaders() { return {&readJson, &readListing}; }
 
 }  // namespace lullwick::maclisting

@@ -1,6 +1,5 @@
-#include <nlohmann/json.hpp>
+#include "model/SavedJson.h"
 
-#include "model/SavedReading.h"
 #include "base/Text.h"
 
 namespace lullwick::savedreading {
@@ -10,12 +9,7 @@ namespace {
 // Lullwick's JSON carries its layout's version and which report it is.
 constexpr std::size_t kSchemaVersionKnown = 1;
 
-}  // namespace
-
-std::optional<JsonReport> lullwickJson(std::string_view text) {
-    const std::string_view trimmed = text::trimWhiteSpaceAndLineBreaks(text);
-    if (trimmed.empty() || trimmed.front() != '{') return std::nullopt;
-    const nlohmann::json document = nlohmann::json::parse(trimmed, nullptr, false);
+std::optional<JsonReport> reportOf(const nlohmann::json& document) {
     if (!document.is_object()) return std::nullopt;
     const auto schema = document.find("schema");
     const auto report = document.find("report");
@@ -28,6 +22,24 @@ std::optional<JsonReport> lullwickJson(std::string_view text) {
         kind.origin = origin->get<std::string>();
     }
     return kind;
+}
+
+}  // namespace
+
+std::optional<LullwickDocument> lullwickDocument(std::string_view text) {
+    const std::string_view trimmed = text::trimWhiteSpaceAndLineBreaks(text);
+    // Not even the start of an object: spares parsing a listing as JSON.
+    if (trimmed.empty() || trimmed.front() != '{') return std::nullopt;
+    nlohmann::json document = nlohmann::json::parse(trimmed, nullptr, false);
+    auto kind = reportOf(document);
+    if (!kind) return std::nullopt;
+    return LullwickDocument{std::move(*kind), std::move(document)};
+}
+
+std::optional<JsonReport> lullwickJson(std::string_view text) {
+    auto parsed = lullwickDocument(text);
+    if (!parsed) return std::nullopt;
+    return std::move(parsed->kind);
 }
 
 }  // namespace lullwick::savedreading

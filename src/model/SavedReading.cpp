@@ -43,11 +43,11 @@ Result<SavedContent, OpenError> read(SavedFile file, const std::string& path, co
         if (json->report == "summary") return notAReading(path, kSummaryJson);
         if (json->report == "restart") return notAReading(path, kRestartJson);
     }
-    for (const SavedReader& reader : known.readers) {
-        const Recognition recognition = reader.recognise(text);
-        if (!recognition.known) continue;
-        if (!recognition.problem.empty()) return notAReading(path, recognition.problem);
-        return reader.read(std::move(text), file.modified, entries);
+    for (const SavedReader reader : known.readers) {
+        std::optional<Reading> reading = reader(text, file.modified, entries);
+        if (!reading) continue;
+        if (!reading->content) return notAReading(path, reading->problem);
+        return std::move(*reading->content);
     }
     return notAReading(path, known.unknownFile);
 }

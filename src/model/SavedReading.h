@@ -30,17 +30,6 @@ inline constexpr std::string_view kSummaryJson =
 inline constexpr std::string_view kRestartJson =
     "This is Lullwick’s Restart JSON: it holds restart evidence, not a reading of what keeps the computer awake.";
 
-// What a reader makes of a text: not its kind; its kind; or its kind but unreadable,
-// with the sentence that says why ("This pmset listing stops before …").
-struct Recognition {
-    bool known = false;
-    std::string_view problem;  // empty: it can be read
-
-    static Recognition notMine() { return {}; }
-    static Recognition mine() { return {true, {}}; }
-    static Recognition unreadable(std::string_view why) { return {true, why}; }
-};
-
 // What a saved file holds: its reading, and the settings listing when the file holds one
 // (a JSON report does; a listing's settings are in the file beside it).
 struct SavedContent {
@@ -48,14 +37,22 @@ struct SavedContent {
     std::optional<std::string> settings;
 };
 
-// One kind of saved reading. `read` is called only on a text `recognise` took as
-// readable; `modified` is the file's time, for a kind that holds no capture time.
-// `entries`: false when only the raw text is wanted (the Details), which spares reading
-// millions of entries out of a big saved listing for nothing.
-struct SavedReader {
-    Recognition (*recognise)(std::string_view text);
-    SavedContent (*read)(std::string text, Timestamp modified, bool entries);
+// What a reader made of a text of its kind: the reading, or the sentence that says why it
+// can't be read ("This pmset listing stops before …").
+struct Reading {
+    std::optional<SavedContent> content;
+    std::string_view problem;  // when there is no content
+
+    static Reading of(SavedContent content) { return {std::move(content), {}}; }
+    static Reading unreadable(std::string_view why) { return {std::nullopt, why}; }
 };
+
+// One kind of saved reading, read in one pass: absent when the text is not its kind. It
+// takes `text` over (moves from it) only when it returns a reading. `modified` is the
+// file's time, for a kind that holds no capture time; `entries`: false when only the raw
+// text is wanted (the Details), which spares reading millions of entries out of a big
+// saved listing for nothing.
+using SavedReader = std::optional<Reading> (*)(std::string& text, Timestamp modified, bool entries);
 
 // Lullwick's own JSON report, when the text is one: which report ("summary", "details",
 // "restart") and, for a reading, its origin ("macOSListing", "linuxDesktop").
@@ -63,6 +60,7 @@ struct JsonReport {
     std::string report;
     std::string origin;
 };
+// (model/SavedJson.h gives the parsed document too, for the readers of one.)
 std::optional<JsonReport> lullwickJson(std::string_view text);
 
 // The kinds this build reads, and the sentence for a file that is none of them; each
