@@ -219,6 +219,11 @@ bool contains(std::string_view s, std::string_view needle) {
     return s.find(needle) != std::string_view::npos;
 }
 
+std::string_view baseName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::string join(const std::vector<std::string>& pieces, std::string_view separator) {
     std::string joined;
     for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -37,6 +37,8 @@ std::optional<std::int64_t> parseInt64(std::string_view s);
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);
 bool contains(std::string_view s, std::string_view needle);
+// What follows the last "/" of a path ("/usr/bin/env" → "env"); a text without one whole.
+std::string_view baseName(std::string_view path);
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
 // The length of the well-formed UTF-8 sequence that starts at byte `i` of `s` (1 to 4), or

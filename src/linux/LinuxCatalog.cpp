@@ -517,9 +517,7 @@ const Entry* find(const HolderKey& key) {
                  text::lowercased(key.comm),
                  text::lowercased(key.reason),
                  text::lowercased(key.what)};
-    const std::string_view appId = k.appId;
-    const std::size_t slash = appId.rfind('/');
-    k.appIdLast = slash == std::string_view::npos ? appId : appId.substr(slash + 1);
+    k.appIdLast = text::baseName(k.appId);
 
     const Table& t = table();
     for (std::size_t i = 0; i < t.matchers.size(); ++i) {

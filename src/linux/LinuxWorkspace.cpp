@@ -35,11 +35,6 @@ bool isGenericLauncher(std::string_view base) {
     return launchers.count(base) > 0;
 }
 
-std::string_view baseName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 bool isAbsolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
 std::vector<std::string> splitColonList(std::string_view list) {
@@ -163,7 +158,7 @@ std::optional<std::string> executableName(const fs::path& exeLink) {
     std::string path = target.string();
     constexpr std::string_view deleted = " (deleted)";
     if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
-    std::string base(baseName(path));
+    std::string base(text::baseName(path));
     if (base.empty()) return std::nullopt;
     return base;
 }
@@ -189,7 +184,7 @@ std::optional<std::string> desktopExecProgram(std::string_view exec) {
     while (i < words.size()) {
         if (isAssignment(words[i])) {
             ++i;
-        } else if (baseName(words[i]) == "env") {
+        } else if (text::baseName(words[i]) == "env") {
             ++i;
             while (i < words.size() && (isAssignment(words[i]) || words[i].starts_with("-"))) {
                 const std::string& option = words[i++];
@@ -266,7 +261,7 @@ std::vector<LinuxWorkspace::DesktopApplication> LinuxWorkspace::installedApplica
             }
             auto addProgram = [&app](std::optional<std::string> program) {
                 if (!program) return;
-                std::string base(baseName(*program));
+                std::string base(text::baseName(*program));
                 if (base.empty() || isGenericLauncher(base)) return;
                 if (std::find(app.programs.begin(), app.programs.end(), base) == app.programs.end()) {
                     app.programs.push_back(std::move(base));
@@ -324,7 +319,7 @@ std::vector<WorkspaceApplication> LinuxWorkspace::runningApplications() const {
             }
             if (match == nullptr) {
                 if (const std::optional<std::string> argv0 = readFirstArgument(processDir / "cmdline")) {
-                    const auto found = byProgram.find(baseName(*argv0));
+                    const auto found = byProgram.find(text::baseName(*argv0));
                     if (found != byProgram.end()) match = found->second;
                 }
             }

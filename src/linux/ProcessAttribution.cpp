@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "linux/DesktopEntry.h"
+#include "base/Text.h"
 
 namespace lullwick::linuxbus {
 
@@ -53,10 +54,6 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
     return parts;
 }
 
-bool endsWith(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 bool usableAsFileName(const std::string& id) {
     return !id.empty() && id != "." && id != ".." && id.find('/') == std::string::npos &&
            id.find('\0') == std::string::npos;
@@ -76,10 +73,10 @@ std::optional<std::string> desktopIdFromUnit(std::string_view unit) {
     if (unit.substr(0, 4) != "app-") return std::nullopt;
     std::string_view body;
     bool scope = false;
-    if (endsWith(unit, ".service")) {
+    if (text::endsWith(unit, ".service")) {
         body = unit.substr(4, unit.size() - 4 - 8);
         if (const std::size_t at = body.find('@'); at != std::string_view::npos) body = body.substr(0, at);
-    } else if (endsWith(unit, ".scope")) {
+    } else if (text::endsWith(unit, ".scope")) {
         body = unit.substr(4, unit.size() - 4 - 6);
         scope = true;
     } else {
@@ -223,9 +220,8 @@ std::optional<std::string> DesktopNames::displayName(const std::string& desktopI
 }
 
 std::optional<std::string> DesktopNames::displayNameForAppId(const std::string& appId) {
-    std::string id = appId;
-    if (const std::size_t slash = id.rfind('/'); slash != std::string::npos) id = id.substr(slash + 1);
-    if (endsWith(id, ".desktop")) id.resize(id.size() - 8);
+    std::string id(text::baseName(appId));
+    if (text::endsWith(id, ".desktop")) id.resize(id.size() - 8);
     return displayName(id);
 }
 
@@ -234,23 +230,17 @@ namespace {
 // The kernel keeps 15 bytes of a process's name; a name that long may have been cut.
 constexpr std::size_t kCommBytes = 15;
 
-std::string lastPart(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // The whole name of a process whose comm was cut: the executable's file name, else the
 // first word of its command line, when it begins with the comm.
 std::optional<std::string> wholeName(const fs::path& dir, const std::string& comm) {
-    std::vector<std::string> candidates;
+    const auto completes = [&](std::string_view name) { return name.size() > comm.size() && text::startsWith(name, comm); };
     std::error_code error;
     const fs::path exe = fs::read_symlink(dir / "exe", error);
-    if (!error) candidates.push_back(lastPart(exe.native()));
+    if (!error && completes(text::baseName(exe.native()))) return std::string(text::baseName(exe.native()));
+    // Only when the executable can't say: the command line is read too.
     if (auto cmdline = readSmallFile(dir / "cmdline", 64 * 1024)) {
-        candidates.push_back(lastPart(std::string_view(*cmdline).substr(0, cmdline->find('\0'))));
-    }
-    for (std::string& name : candidates) {
-        if (name.size() > comm.size() && name.compare(0, comm.size(), comm) == 0) return std::move(name);
+        const std::string_view first = text::baseName(std::string_view(*cmdline).substr(0, cmdline->find('\0')));
+        if (completes(first)) return std::string(first);
     }
     return std::nullopt;
 }

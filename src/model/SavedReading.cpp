@@ -61,10 +61,7 @@ std::string settingsPathFor(const std::string& listingPath) {
     return listingPath.substr(0, dot) + "-settings" + listingPath.substr(dot);
 }
 
-std::string fileName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string fileName(const std::string& path) { return std::string(text::baseName(path)); }
 
 Result<SavedListing, OpenError> open(const std::string& path, const SavedReaders& known,
                                      std::optional<std::uintmax_t> maxBytes) {

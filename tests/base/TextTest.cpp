@@ -78,6 +78,14 @@ TEST(TextTrim, TakesAnyPredicate) {
 
 using Pieces = std::vector<std::string_view>;
 
+TEST(TextBaseName, IsWhatFollowsTheLastSlash) {
+    const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+        {"/usr/bin/env", "env"}, {"env", "env"}, {"org.gnome.Totem", "org.gnome.Totem"},
+        {"/usr/lib/chromium/", ""}, {"", ""}, {"a/b/c.desktop", "c.desktop"},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(text::baseName(path), name) << path;
+}
+
 TEST(TextSplit, SplitOnSpacesUsesPlainSpaceOnlyAndDropsEmptyPieces) {
     const std::vector<std::pair<std::string, Pieces>> cases = {
         {"", {}},
