@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "../tests/support/OpenDescriptors.h"
+#include "PeakMemory.h"
 #include "mac/PMSetService.h"
 #include "base/ProcessRunner.h"
 
@@ -46,24 +48,6 @@ private:
     std::string m_listing;
     PosixProcessRunner m_real;
 };
-
-long residentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            in >> kib;
-            return kib;
-        }
-        in.ignore(4096, '\n');
-    }
-    return -1;
-}
-
-long openDescriptors() {
-    return static_cast<long>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
-}
 
 // Three processes, each "Created for" this benchmark, so every refresh also runs ps.
 std::string listing() {
@@ -106,19 +90,19 @@ void BM_SoakRefreshes(benchmark::State& state) {
     const PMSetService service(std::make_shared<SavedListingPmset>(listingPath.string()));
 
     for (int i = 0; i < 50; ++i) refresh(service);
-    const long rssBefore = residentKiB();
-    const long fdsBefore = openDescriptors();
+    const long rssBefore = peakResidentKiB();
+    const long fdsBefore = static_cast<long>(lullwick::testing::openDescriptorCount());
 
     for (auto _ : state) refresh(service);
 
-    const long rssAfter = residentKiB();
-    const long fdsAfter = openDescriptors();
-    state.counters["rss_before_KiB"] = static_cast<double>(rssBefore);
-    state.counters["rss_after_KiB"] = static_cast<double>(rssAfter);
+    const long rssAfter = peakResidentKiB();
+    const long fdsAfter = static_cast<long>(lullwick::testing::openDescriptorCount());
+    state.counters["peak_rss_before_KiB"] = static_cast<double>(rssBefore);
+    state.counters["peak_rss_after_KiB"] = static_cast<double>(rssAfter);
     state.counters["rss_growth_pct"] = 100.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(rssBefore);
     state.counters["fds_before"] = static_cast<double>(fdsBefore);
     state.counters["fd_growth"] = static_cast<double>(fdsAfter - fdsBefore);
-    std::printf("soak: %lld refreshes, RSS %ld KiB -> %ld KiB (%+.2f %%), open descriptors %ld -> %ld\n",
+    std::printf("soak: %lld refreshes, peak RSS %ld KiB -> %ld KiB (%+.2f %%), open descriptors %ld -> %ld\n",
                 static_cast<long long>(state.iterations()), rssBefore, rssAfter,
                 100.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(rssBefore), fdsBefore,
                 fdsAfter);

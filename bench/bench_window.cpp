@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "PeakMemory.h"
 #include "ui/Window.h"
 #include "ui/preview/Scripted.h"
 
@@ -107,15 +108,6 @@ Scenario::Options options(int entries, std::chrono::milliseconds toolRunTime) {
     }
     o.toolRunTime = toolRunTime;
     return o;
-}
-
-long peakKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 bool readingDone(lullwick::ui::ContentController* c) {
@@ -224,7 +216,7 @@ int main(int argc, char* argv[]) {
         // The peak once the names have arrived and the window has settled.
         if (!ready()) return 1;
         lullwick::preview::settle(300);
-        std::printf(" peak_kib=%ld\n", peakKiB());
+        std::printf(" peak_kib=%ld\n", peakResidentKiB());
         return 0;
     }
 

@@ -18,10 +18,16 @@ endfunction()
 
 # A GoogleTest binary for one test folder, registered with CTest case by case.
 # OWN_MAIN: the folder brings its own main() (to create the Qt application object),
-# so gtest_main is not linked. The remaining arguments are the libraries to link.
+# so gtest_main is not linked. LINUX_SOURCES: files of the folder built only for Linux.
+# The remaining arguments are the libraries to link.
 function(lullwick_gtest target dir)
-  cmake_parse_arguments(PARSE_ARGV 2 _arg "OWN_MAIN" "" "")
+  cmake_parse_arguments(PARSE_ARGV 2 _arg "OWN_MAIN" "" "LINUX_SOURCES")
   file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT LULLWICK_PLATFORM STREQUAL "linux")
+    foreach(_linux IN LISTS _arg_LINUX_SOURCES)
+      list(REMOVE_ITEM _sources ${dir}/${_linux})
+    endforeach()
+  endif()
   if(NOT _sources)
     return()
   endif()
@@ -30,7 +36,7 @@ function(lullwick_gtest target dir)
   if(NOT _arg_OWN_MAIN)
     target_link_libraries(${target} PRIVATE GTest::gtest_main)
   endif()
-  target_compile_definitions(${target} PRIVATE LULLWICK_TEST_DATA_DIR="${dir}/data")
+  target_compile_definitions(${target} PRIVATE LULLWICK_TEST_DATA_DIR="${dir}/data" LULLWICK_TEST_PROGRAM="${target}")
   lullwick_warnings(${target})
   include(GoogleTest)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60

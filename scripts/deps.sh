@@ -42,6 +42,9 @@ test_packages=(
   # The check of the macOS sources: clang against GNUstep's Foundation and AppKit
   # headers (on GCC's Objective-C runtime), and python3 for the Info.plist check.
   clang gnustep-make libgnustep-base-dev libgnustep-gui-dev libobjc-12-dev
+  # The Mac compile check: clang 16 with LLVM's libc++, which stands in for Xcode's.
+  clang-16 libc++-16-dev libc++abi-16-dev
+  procps  # ps, which the process-group checks read on Linux as on macOS
   librsvg2-bin  # rsvg-convert, for the check of the Mac app icon step
 )
 case "${1:-build}" in

@@ -102,6 +102,13 @@ public:
         if (int e = ::posix_spawn_file_actions_adddup2(&m_actions, standardError, STDERR_FILENO)) {
             return e;
         }
+        // A closed stdin (some launchers start programs so) would leave the child's
+        // first open to land there; it reads an empty input instead.
+        if (::fcntl(STDIN_FILENO, F_GETFD) == -1) {
+            if (int e = ::posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0)) {
+                return e;
+            }
+        }
         short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP;
         if (int e = spawn::keepOnlyStandardStreams(m_actions, flags)) {
             return e;

@@ -15,7 +15,8 @@ struct Uuid {
     std::string toString() const;
 
     bool operator==(const Uuid&) const = default;
-    auto operator<=>(const Uuid&) const = default;
+    // By bytes. Written out: a defaulted <=> needs std::array's, which Xcode's libc++ lacks.
+    bool operator<(const Uuid& other) const { return bytes < other.bytes; }
 };
 
 }  // namespace lullwick

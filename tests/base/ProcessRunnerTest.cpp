@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/OpenDescriptors.h"
 #include "../support/ProcessGroups.h"
 
 namespace lullwick {
@@ -43,10 +44,7 @@ protected:
         return m_runner.run("/bin/sh", arguments);
     }
 
-    static std::size_t openDescriptorCount() {
-        return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
-    }
+    static std::size_t openDescriptorCount() { return testing::openDescriptorCount(); }
 
     PosixProcessRunner m_runner;
     fs::path m_dir;
@@ -170,22 +168,34 @@ TEST_F(PosixProcessRunnerTest, NoDescriptorsLeakAcrossManyRuns) {
 
 TEST_F(PosixProcessRunnerTest, ChildGetsOnlyItsThreeStandardStreams) {
     // A descriptor this process left inheritable, as careless library code may: the
-    // child must not see it. The shell lists its own table from a separate ls, so
-    // ls's descriptors stay out of the listing.
-    const int stray = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(stray, 0);
+    // child must not see it. The shell tries each of 0 to 9 (all a POSIX shell can name)
+    // in a subshell of its own and prints those that are open.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(opened, 0);
+    const int stray = ::fcntl(opened, F_DUPFD, 9);
+    ::close(opened);
+    ASSERT_EQ(stray, 9) << "descriptor 9 was taken before the test";
     ASSERT_EQ(::fcntl(stray, F_GETFD) & FD_CLOEXEC, 0);
-    const ProcessResult result = sh("ls /proc/$$/fd");
+    const ProcessResult result =
+        sh("for fd in 0 1 2 3 4 5 6 7 8 9; do if (eval \": <&$fd\") 2>/dev/null; then echo $fd; fi; done");
     ::close(stray);
     ASSERT_TRUE(result.launched());
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
-    std::set<std::string> seen;
-    for (const auto& line : text::splitLines(result.standardOutput)) {
-        if (!line.empty()) {
-            seen.insert(std::string(line));
-        }
-    }
-    EXPECT_EQ(seen, (std::set<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(result.standardOutput, "0\n1\n2\n");
+}
+
+TEST_F(PosixProcessRunnerTest, ClosedStandardInputReadsAsEmpty) {
+    // A program started with its stdin closed (as some launchers do): the child gets
+    // /dev/null there, not a closed descriptor that its first open would take.
+    const int savedStdin = ::dup(STDIN_FILENO);
+    ASSERT_GE(savedStdin, 0);
+    ::close(STDIN_FILENO);
+    const ProcessResult result = sh("cat && echo end of input");
+    ::dup2(savedStdin, STDIN_FILENO);
+    ::close(savedStdin);
+    ASSERT_TRUE(result.launched()) << *result.launchError;
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "end of input\n");
 }
 
 TEST_F(PosixProcessRunnerTest, StandardInputIsStillInherited) {

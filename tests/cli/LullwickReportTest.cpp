@@ -465,6 +465,7 @@ TEST_F(LullwickReport, EveryJsonReportMatchesTheSchema) {
     EXPECT_TRUE(restart["verdict"].is_string());
 
     testing::SchemaCheck check;
+    if (const std::string why = check.unavailable(); !why.empty()) GTEST_SKIP() << why;
     EXPECT_EQ(check.problems(documents), std::vector<std::string>(documents.size()));
 }
 

@@ -352,13 +352,11 @@ TEST(PMSetServiceRealRunnerTest, APmsetThatNeverFinishesFailsWithTheTimeoutText)
 
 TEST(ResolveProcessNameRealPsTest, NamesThisProcessAndNothingForAnUnusedPid) {
     if (!std::filesystem::exists(PMSetService::psPath)) GTEST_SKIP() << "no /bin/ps";
-    // The expected name is Linux's: read from /proc, cut as Linux's ps cuts it.
-    if (!std::filesystem::exists("/proc/self/exe")) GTEST_SKIP() << "no /proc/self/exe";
     const PMSetService service;
 
-    // Linux keeps only the first 15 bytes of the command name.
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
-    EXPECT_EQ(service.resolveProcessName(getpid()), self.substr(0, 15));
+    // This program's own name: short enough that Linux's ps (which keeps 15 bytes of a
+    // command name) and macOS's (the whole path, of which the last part is kept) agree.
+    EXPECT_EQ(service.resolveProcessName(getpid()), LULLWICK_TEST_PROGRAM);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Builders.h"
-#include "linux/LinuxWords.h"
 #include "mac/MacRestartSource.h"
 #include "reports/Clipboards.h"
 #include "reports/RestartPresentation.h"
@@ -133,60 +132,6 @@ TEST(RestartClipboard, DecodeFailureMessageIsPrintedUnchanged) {
               head(kPossibleVerdict) + "[Possible] A shutdown stalled\n  Source: Shutdown stall report\n  d\n"
                                        "  Hung process: " +
                   std::string(MacRestartSource::kDecodeFailedMessage) + "\n");
-}
-
-}  // namespace
-}  // namespace lullwick
-
-namespace lullwick {
-namespace {
-
-// After "Read last shutdown" the card may already say what the record says: said once.
-TEST(RestartClipboard, ADecodedLineThatRepeatsItsCardIsLeftOut) {
-    const std::string status = "There is no record of a previous shutdown: the journal holds no earlier boot.";
-    RestartAnalysis analysis;
-    analysis.words = &linuxWords();
-    analysis.ranAt = testing::thursdayMorning();
-    analysis.findings = {RestartFinding::make(RestartSeverity::info, std::string(linuxWords().decodeCardSource),
-                                              "The previous shutdown", status, std::nullopt)};
-    analysis.decodedStallProcess = status;
-    std::string report = RestartClipboard::text(analysis, testing::kUsEnglishUtc);
-    EXPECT_EQ(report.find(status), report.rfind(status)) << report;
-
-    // A record that says more than the card is shown under it.
-    analysis.decodedStallProcess = "The slowest to stop was foo.service (20 seconds).";
-    report = RestartClipboard::text(analysis, testing::kUsEnglishUtc);
-    EXPECT_NE(report.find(status), std::string::npos);
-    EXPECT_NE(report.find("  The slowest to stop was foo.service (20 seconds)."), std::string::npos) << report;
-}
-
-}  // namespace
-}  // namespace lullwick
-
-namespace lullwick {
-namespace {
-
-// Linux says how many causes are likely; the macOS screens keep their one verdict.
-TEST(RestartPresentation, TheLikelyVerdictCountsOnLinux) {
-    struct Case {
-        const Words* words;
-        int likely;
-        const char* verdict;
-    };
-    const std::vector<Case> cases{
-        {&linuxWords(), 1, "Found a likely cause that's holding up restart."},
-        {&linuxWords(), 2, "Found likely causes that are holding up restart."},
-        {&macWords(), 2, "Found a likely cause that's holding up restart."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.likely);
-        RestartAnalysis analysis;
-        analysis.words = c.words;
-        for (int i = 0; i < c.likely; ++i) {
-            analysis.findings.push_back(RestartFinding::make(RestartSeverity::likely, "s", "t", "d", std::nullopt));
-        }
-        EXPECT_EQ(restartpresentation::verdict(analysis).text, c.verdict);
-    }
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 #include "base/ProcessRunner.h"
 
 // Checks JSON documents against docs/lullwick-report.schema.json with a real validator
-// (python3-jsonschema), through tests/tools/validate_json.py.
+// (Python's jsonschema), through tests/tools/validate_json.py, run by the python3 the
+// build found (LULLWICK_TEST_PYTHON3).
 namespace lullwick::testing {
 
 class SchemaCheck {
@@ -28,6 +29,18 @@ public:
     SchemaCheck(const SchemaCheck&) = delete;
     SchemaCheck& operator=(const SchemaCheck&) = delete;
 
+    // Why the check cannot run here, or empty when it can: a fresh Mac has no jsonschema.
+    std::string unavailable() const {
+        PosixProcessRunner runner;
+        const ProcessResult result = runner.run(LULLWICK_TEST_PYTHON3, {"-I", "-c", "import jsonschema"});
+        if (!result.launched()) return "no python3 to check the JSON schema with: " + *result.launchError;
+        if (result.exitStatus != 0) {
+            return "Python's jsonschema is not installed (python3-jsonschema on Debian, pip install jsonschema "
+                   "elsewhere): the JSON schema checks are skipped";
+        }
+        return {};
+    }
+
     // One validator run over all the documents: for each, the validator's complaint, or
     // empty when it is valid. When the check itself cannot run, every entry says why.
     std::vector<std::string> problems(const std::vector<std::string>& documents) {
@@ -41,7 +54,7 @@ public:
             arguments.push_back(paths.back());
         }
         PosixProcessRunner runner;
-        const ProcessResult result = runner.run("/usr/bin/python3", arguments);
+        const ProcessResult result = runner.run(LULLWICK_TEST_PYTHON3, arguments);
         if (!result.launched()) return std::vector<std::string>(documents.size(), "python3: " + *result.launchError);
         if (result.exitStatus != 0 && result.exitStatus != 1) {
             return std::vector<std::string>(documents.size(), result.standardError);

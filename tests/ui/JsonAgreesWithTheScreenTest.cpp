@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../linux/ReadingBuilders.h"
+#include "JsonAgreement.h"
 #include "mac/PMSetService.h"
-#include "linux/LinuxFiling.h"
 #include "reports/JsonReports.h"
 #include "ui/Presentation.h"
 #include "ui/preview/Scripted.h"
@@ -18,57 +17,7 @@
 namespace lullwick::ui {
 namespace {
 
-using Json = nlohmann::json;
-
-Json optionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
-
-void expectSameRows(const Json& rows, const std::vector<BlockerRow>& shown) {
-    ASSERT_EQ(rows.size(), shown.size());
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        SCOPED_TRACE(shown[i].title);
-        EXPECT_EQ(rows[i]["headline"], shown[i].title);
-        EXPECT_EQ(rows[i]["explanation"], optionalText(shown[i].explanation));
-        EXPECT_EQ(rows[i]["action"], optionalText(shown[i].callToAction));
-        EXPECT_EQ(rows[i]["processName"], shown[i].processName);
-    }
-}
-
-void expectAgreement(const AssertionsSnapshot& snapshot, const ResolvedNames& names) {
-    const Json doc = Json::parse(jsonreports::summary(snapshot, names, "test"));
-    const SummaryScreen screen = summaryScreen(snapshot, std::nullopt, names, false);
-    EXPECT_EQ(doc["headline"], screen.headline.text);
-    ASSERT_EQ(screen.sections.size(), 3u);
-    for (const Json& kind : doc["kinds"]) {
-        SCOPED_TRACE(kind["kind"].get<std::string>());
-        // Blocked kinds come first on this screen; the report keeps the base order.
-        const auto section = std::find_if(screen.sections.begin(), screen.sections.end(),
-                                          [&](const SleepSection& s) { return s.key == kind["kind"]; });
-        ASSERT_NE(section, screen.sections.end());
-        EXPECT_EQ(kind["title"], section->title);
-        EXPECT_EQ(kind["blocked"], section->blocked);
-        expectSameRows(kind["blockers"], section->rows);
-    }
-    std::vector<BlockerRow> others = screen.others ? screen.others->rows : std::vector<BlockerRow>{};
-    Json jsonOthers = doc["otherAssertions"];
-    // The screen lists the expected helpers among the others, in reading order; the
-    // report sets them apart, each list keeping that order.
-    if (doc.contains("expectedHelpers")) {
-        Json merged = Json::array();
-        std::size_t helper = 0;
-        std::size_t other = 0;
-        for (const Assertion& a : snapshot.nonBlockingAssertions()) {
-            const bool isHelper = a.holder && a.holder->expectedHelper;
-            const Json& list = isHelper ? doc["expectedHelpers"] : doc["otherAssertions"];
-            std::size_t& next = isHelper ? helper : other;
-            ASSERT_LT(next, list.size());
-            merged.push_back(list[next++]);
-        }
-        EXPECT_EQ(helper, doc["expectedHelpers"].size());
-        EXPECT_EQ(other, doc["otherAssertions"].size());
-        jsonOthers = merged;
-    }
-    expectSameRows(jsonOthers, others);
-}
+using agreement::expectAgreement;
 
 TEST(JsonAgreesWithTheScreen, MacListingWithResolvedNames) {
     // The preview's realistic listing: catalogued holders, created-for processes, others.
@@ -77,26 +26,6 @@ TEST(JsonAgreesWithTheScreen, MacListingWithResolvedNames) {
     ASSERT_FALSE(snapshot.assertions.empty());
     expectAgreement(snapshot, {{2210, "Spotify"}});
     expectAgreement(snapshot, {});
-}
-
-TEST(JsonAgreesWithTheScreen, LinuxReadingWithCatalogueTexts) {
-    AssertionsSnapshot snapshot = linuxdesktop::fileReading(testing::gnomeLaptop());
-    // Catalogue texts as a filed row carries them: one explanation that only repeats the
-    // title, which the screen leaves out.
-    for (Assertion& a : snapshot.assertions) {
-        HolderFacts facts = *a.holder;
-        if (a.processName() == "PackageKit") {
-            facts.explanation = "Software is being updated.";
-            facts.callToAction = "Let it finish before you suspend.";
-        } else if (a.processName() == "Firefox") {
-            facts.explanation = facts.title;
-        }
-        a.holder = std::make_shared<const HolderFacts>(std::move(facts));
-    }
-    expectAgreement(snapshot, {});
-    const Json doc = Json::parse(jsonreports::summary(snapshot, {}, "test"));
-    EXPECT_EQ(doc["kinds"][1]["blockers"][0]["explanation"], "Software is being updated.");
-    EXPECT_TRUE(doc["kinds"][2]["blockers"][0]["explanation"].is_null());
 }
 
 }  // namespace

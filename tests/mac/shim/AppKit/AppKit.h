@@ -1,10 +1,10 @@
-// Check-only declarations of the AppKit API that GNUstep's headers lack, so that the
-// macOS sources can be syntax-checked on Linux. Force-included by the check
-// (-include), after AppKit; the macOS build never sees this file. Each declaration
-// copies the signature of the macOS 14 SDK.
+// Check-only: AppKit as the macOS sources import it, for their syntax check on Linux.
+// GNUstep's AppKit, then the part of the macOS 14 SDK that GNUstep lacks, each
+// declaration copying the SDK's signature. The macOS build never sees this file.
 #pragma once
+#pragma clang system_header
 
-#import <AppKit/AppKit.h>
+#include_next <AppKit/AppKit.h>
 
 @interface NSWorkspaceOpenConfiguration : NSObject
 + (instancetype)configuration;
