@@ -9,7 +9,9 @@ Configures the Mac build of SRC into DIR (LULLWICK_PLATFORM=mac), takes its
 compile_commands.json, and compiles each of our files on it with clang and libc++
 (-fsyntax-only), with __linux__ undefined, Linux-only headers made errors, Linux-only
 calls poisoned and Linux-only flags undefined (prelude/MacCheckPrelude.h). A file also
-fails when it names /proc/ or Linux's macros, or includes the Linux platform's code.
+fails when it names /proc/ or Linux's macros, or includes the Linux platform's code;
+and the install fails when it puts anything but the bundle (component app) or the
+command-line tool and its manual (component cli) anywhere.
 Prints one block per failing file; exit status 0 when every file passes, 1 otherwise,
 2 when the check itself could not run.
 """
@@ -100,6 +102,51 @@ def check_file(clang, source_dir, source, flags, work):
     return problems
 
 
+# Where a Mac install puts things, by component: the app bundle alone at the top of its
+# prefix (~/Applications), the command-line tool and its manual on a Unix prefix.
+INSTALL_PLACES = {
+    "app": {"${CMAKE_INSTALL_PREFIX}"},
+    "cli": {"${CMAKE_INSTALL_PREFIX}/bin", "${CMAKE_INSTALL_PREFIX}/share/man/man1"},
+}
+INSTALL_RULE = re.compile(
+    r'if\(CMAKE_INSTALL_COMPONENT STREQUAL "([^"]*)"[^\n]*\n(?:(?!endif\(\)).*\n)*?\s*file\(INSTALL DESTINATION "([^"]*)"')
+
+
+def install_problems(build):
+    """What the Mac build's install rules put where a Mac install should not."""
+    problems = []
+    for folder, _, files in os.walk(build):
+        if "cmake_install.cmake" not in files or "_deps" in folder:
+            continue
+        with open(os.path.join(folder, "cmake_install.cmake"), encoding="utf-8") as f:
+            for component, destination in INSTALL_RULE.findall(f.read()):
+                destination = destination.removesuffix("/.")
+                if destination not in INSTALL_PLACES.get(component, set()):
+                    problems.append(f'component "{component}" installs into {destination}')
+    return sorted(set(problems))
+
+
+# The platform is chosen once, by LULLWICK_PLATFORM in the top-level CMakeLists.txt.
+SYSTEM_TEST = re.compile(r"\b(?:else)?if\s*\((?:[^()]|\([^()]*\))*\b(APPLE|UNIX|LINUX|WIN32|CMAKE_SYSTEM_NAME|CMAKE_HOST_\w+)\b")
+
+
+def system_tests(source):
+    """Places other than the top-level CMakeLists.txt that choose by the system."""
+    found = []
+    top = os.path.join(source, "CMakeLists.txt")
+    for folder, dirs, files in os.walk(source):
+        dirs[:] = [d for d in dirs if not d.startswith(".") and d != "build"]
+        for name in files:
+            path = os.path.join(folder, name)
+            if path == top or not (name == "CMakeLists.txt" or name.endswith(".cmake")):
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    if SYSTEM_TEST.search(line.split("#", 1)[0]):
+                        found.append(f"{os.path.relpath(path, source)}:{number} chooses by the system: {line.strip()}")
+    return found
+
+
 def configure(args):
     listing = os.path.join(args.build, "compile_commands.json")
     if args.reuse and os.path.exists(listing):
@@ -140,6 +187,15 @@ def main(argv):
     if not ours:
         print("The Mac build lists no files of ours")
         return 2
+    if args.files is None:
+        chosen = system_tests(args.source)
+        if chosen:
+            print("FAIL the platform switch (LULLWICK_PLATFORM is the one place)\n  " + "\n  ".join(chosen))
+            return 1
+        misplaced = install_problems(args.build)
+        if misplaced:
+            print("FAIL the Mac install\n  " + "\n  ".join(misplaced))
+            return 1
     if args.list:
         for path in sorted({os.path.relpath(e["file"], args.source) for e in ours}):
             print(path)
