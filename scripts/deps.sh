@@ -20,7 +20,7 @@ app_packages=(
   qcoro-qt6-dev
   nlohmann-json3-dev
   libsystemd-dev pkg-config  # sd-bus, for the Linux readings
-  breeze-icon-theme libqt6svg6 fonts-dejavu-core
+  libqt6svg6 fonts-dejavu-core  # the SVG icons; a font for a bare X server
 )
 # The tests and benchmarks besides.
 # appstream, desktop-file-utils, dpkg-dev and file (dpkg-shlibdeps for CPack), groff-base and

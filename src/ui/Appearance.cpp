@@ -1,22 +1,18 @@
 #include "ui/Appearance.h"
 
+#include <QFile>
 #include <QFontDatabase>
-
-#include "ui/Symbols.h"
 
 namespace lullwick::ui {
 
 Appearance::Appearance(QObject* parent) : QObject(parent) {}
 
-QString Appearance::iconName(const QString& symbol) const {
-    const std::optional<SymbolIcon> icon = symbolIcon(symbol.toStdString());
-    if (!icon) return {};
-    return QString::fromUtf8(icon->iconName.data(), static_cast<qsizetype>(icon->iconName.size()));
-}
-
-bool Appearance::iconTinted(const QString& symbol) const {
-    const std::optional<SymbolIcon> icon = symbolIcon(symbol.toStdString());
-    return !icon || icon->tinted;
+QString Appearance::iconSource(const QString& symbol) const {
+    // The window's icons ship with it rather than coming from the desktop's icon
+    // theme: a Mac has none, and a theme's dark-on-dark glyphs vanish in a dark window.
+    const QString path = QStringLiteral(":/symbols/") + symbol + QStringLiteral(".svg");
+    if (symbol.isEmpty() || !QFile::exists(path)) return {};
+    return QStringLiteral("qrc") + path;
 }
 
 QString Appearance::monospaceFamily() const {

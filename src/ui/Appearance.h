@@ -6,8 +6,8 @@
 
 namespace lullwick::ui {
 
-// Platform look that QML cannot find out by itself: icon names for the symbol names
-// of the screens and the system's fixed-pitch font.
+// Platform look that QML cannot find out by itself: the icons for the symbol names of
+// the screens and the system's fixed-pitch font.
 class Appearance : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -17,10 +17,9 @@ class Appearance : public QObject {
 public:
     explicit Appearance(QObject* parent = nullptr);
 
-    // The theme icon for a symbol name; empty for a name the table lacks.
-    Q_INVOKABLE QString iconName(const QString& symbol) const;
-    // False for icons that carry their own colours and must not be tinted.
-    Q_INVOKABLE bool iconTinted(const QString& symbol) const;
+    // The app's own icon for a symbol name (src/ui/icons/SYMBOL.svg, one colour, for
+    // the screen to tint); empty for a name it has no icon for.
+    Q_INVOKABLE QString iconSource(const QString& symbol) const;
     QString monospaceFamily() const;
 };
 

@@ -131,7 +131,8 @@ Item {
             objectName: "systemMonitorButton"
             onActiveFocusChanged: if (activeFocus) blockerRow.focusEntered()
             text: blockerRow.controller.texts.openSystemMonitor
-            icon.name: Appearance.iconName("list.bullet.rectangle")
+            icon.source: Appearance.iconSource("list.bullet.rectangle")
+            icon.color: palette.buttonText
             icon.width: 14
             icon.height: 14
             font.pixelSize: Theme.callout

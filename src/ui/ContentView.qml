@@ -79,7 +79,8 @@ Item {
                     objectName: "copyButton"
                     anchors.fill: parent
                     text: content.controller.texts.copy
-                    icon.name: Appearance.iconName("doc.on.doc")
+                    icon.source: Appearance.iconSource("doc.on.doc")
+                    icon.color: palette.buttonText
                     enabled: content.header.copyEnabled
                     // Setting any of these takes the name off the text: it is given again.
                     Accessible.name: text
@@ -94,7 +95,8 @@ Item {
                 Keys.onEnterPressed: clicked()
                 objectName: "refreshButton"
                 text: content.controller.texts.refresh
-                icon.name: Appearance.iconName("arrow.clockwise")
+                icon.source: Appearance.iconSource("arrow.clockwise")
+                icon.color: palette.buttonText
                 enabled: content.header.refreshEnabled
                 Accessible.name: text
                 Accessible.onPressAction: if (enabled) clicked()
@@ -127,7 +129,8 @@ Item {
                     Accessible.role: Accessible.PageTab
                     Accessible.selected: checked
                     Accessible.onPressAction: tabBar.currentIndex = index
-                    icon.name: Appearance.iconName(modelData.symbol)
+                    icon.source: Appearance.iconSource(modelData.symbol)
+                    icon.color: palette.buttonText
                     width: implicitWidth
                     leftPadding: 14
                     rightPadding: 14

@@ -112,7 +112,8 @@ Rectangle {
                     objectName: "decodeButton"
                     enabled: card.stall.decodeEnabled
                     text: card.stall.decodeSpinner ? "" : card.stall.decodeLabel
-                    icon.name: card.stall.decodeSpinner ? "" : Appearance.iconName("wand.and.stars")
+                    icon.source: card.stall.decodeSpinner ? "" : Appearance.iconSource("wand.and.stars")
+                    icon.color: palette.buttonText
                     Layout.minimumWidth: 48
                     onClicked: card.controller.decodeStall()
                     SmallSpinner {
@@ -128,7 +129,8 @@ Rectangle {
                     objectName: "revealButton"
                     visible: card.stall.revealShown
                     text: card.controller.texts.revealReport
-                    icon.name: Appearance.iconName("folder")
+                    icon.source: Appearance.iconSource("folder")
+                    icon.color: palette.buttonText
                     onClicked: card.controller.revealReport()
                 }
             }

@@ -68,7 +68,7 @@ ScrollView {
                     text: view.screen.analyzeLabel
                     enabled: view.screen.analyzeEnabled
                     highlighted: true
-                    icon.name: Appearance.iconName("stethoscope")
+                    icon.source: Appearance.iconSource("stethoscope")
                     icon.color: ink
                     palette.buttonText: ink
                     font.pixelSize: Theme.body

@@ -409,7 +409,8 @@ ScrollView {
                                 objectName: "openSystemMonitor"
                                 visible: view.controller.systemMonitorAvailable
                                 text: view.controller.texts.openSystemMonitor
-                                icon.name: Appearance.iconName("chart.line.uptrend.xyaxis")
+                                icon.source: Appearance.iconSource("chart.line.uptrend.xyaxis")
+                                icon.color: palette.buttonText
                                 Layout.topMargin: 4
                                 onClicked: view.controller.openSystemMonitor()
                             }

@@ -3,7 +3,7 @@ import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Lullwick
 
-// One named symbol from the icon theme, in the colour the screen asks for.
+// One named symbol, in the colour the screen asks for.
 IconImage {
     // Each symbol stands beside words that say the same: the reader skips it.
     Accessible.ignored: true
@@ -11,8 +11,8 @@ IconImage {
     property string colorName: "primary"
     property int size: 16
 
-    name: Appearance.iconName(symbol)
-    color: Appearance.iconTinted(symbol) ? Theme.named(colorName) : "transparent"
+    source: Appearance.iconSource(symbol)
+    color: Theme.named(colorName)
     sourceSize: Qt.size(size, size)
     width: size
     height: size

@@ -10,11 +10,9 @@ namespace lullwick::ui {
 
 class ContentController;
 
-// Application-wide settings made before any window exists: names, Quick Controls
-// style and the icon theme fallback.
+// Application-wide settings made before any window exists: names, the Quick Controls
+// style and the window icon.
 void configureApplication(QGuiApplication& app);
-// Picks Breeze or Breeze Dark to match the application palette's lightness.
-void followPaletteWithIconTheme();
 
 // Loads the main window with its content controller and the updater (any object with
 // checkForUpdates() and a showDialog(title, text) signal; may be null). Returns the

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <cerrno>
 
 #include <filesystem>
@@ -10,7 +13,7 @@
 #include "mac/PMSetService.h"
 #include "mac/ProcessCatalog.h"
 #include "ui/Presentation.h"
-#include "ui/Symbols.h"
+#include "ui/Appearance.h"
 
 namespace lullwick::ui {
 namespace {
@@ -399,29 +402,34 @@ TEST(Tabs, RawValuesRoundTrip) {
 
 // ---- Symbols -------------------------------------------------------------------------
 
-TEST(Symbols, EverySymbolOfTheScreensHasABreezeIcon) {
+TEST(Symbols, EverySymbolOfTheScreensHasAnIconOfTheAppsOwn) {
     const std::vector<std::string> used{
         "moon.zzz", "restart.circle", "doc.text.magnifyingglass", "doc.on.doc", "arrow.clockwise",
         "moon.zzz.fill", "exclamationmark.triangle.fill", "checkmark.circle.fill", "info.circle.fill",
         "info.circle", "list.bullet.rectangle", "gearshape", "chart.line.uptrend.xyaxis", "stethoscope",
         "exclamationmark.octagon.fill", "magnifyingglass.circle.fill", "magnifyingglass",
         "arrow.turn.down.right", "wand.and.stars", "folder", "chevron.down", "chevron.right"};
+    const Appearance appearance;
     for (const std::string& symbol : used) {
         SCOPED_TRACE(symbol);
-        const std::optional<SymbolIcon> icon = symbolIcon(symbol);
-        ASSERT_TRUE(icon.has_value());
-        bool found = false;
-        const std::filesystem::path root = "/usr/share/icons/breeze";
-        if (!std::filesystem::exists(root)) GTEST_SKIP() << "Breeze icon theme not installed";
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-            if (entry.path().filename() == std::string(icon->iconName) + ".svg") {
-                found = true;
-                break;
+        const QString source = appearance.iconSource(QString::fromStdString(symbol));
+        ASSERT_FALSE(source.isEmpty());
+        // Drawn, and drawn in one colour, so that tinting it from the palette loses nothing.
+        const QImage image = QImage(source.mid(3)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << source.toStdString();
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 0) continue;
+                ++painted;
+                EXPECT_EQ(pixel.rgb() & 0xffffff, 0u) << x << "," << y;
             }
         }
-        EXPECT_TRUE(found) << icon->iconName;
+        EXPECT_GT(painted, image.width() * image.height() / 10);
     }
-    EXPECT_FALSE(symbolIcon("no.such.symbol").has_value());
+    EXPECT_TRUE(appearance.iconSource(QStringLiteral("no.such.symbol")).isEmpty());
+    EXPECT_TRUE(appearance.iconSource(QString()).isEmpty());
 }
 
 }  // namespace

@@ -60,7 +60,6 @@ QPalette darkPalette() {
 int renderTabs(const QDir& out, const Scenario::Options& options, const QString& prefix) {
     for (const bool dark : {false, true}) {
         QGuiApplication::setPalette(dark ? darkPalette() : lightPalette());
-        ui::followPaletteWithIconTheme();
         Scenario scenario(options);
         ui::ContentController* controller = scenario.controller();
 
