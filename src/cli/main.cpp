@@ -2,7 +2,12 @@
 // SSH users, or the same reading as JSON for scripts. The window application itself
 // takes no arguments.
 
+#include <signal.h>
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -19,6 +24,7 @@
 #include "model/Workspace.h"
 #include "reports/Clipboards.h"
 #include "reports/JsonReports.h"
+#include "reports/WatchChanges.h"
 #include "model/RunningApps.h"
 #include "model/DefaultSources.h"
 
@@ -39,6 +45,7 @@ constexpr std::string_view kUsage =
     "  summary [--input FILE]                    what is keeping the computer awake\n"
     "  details [--input FILE] [--settings FILE]  the raw listings the summary is read from\n"
     "  restart [--decode]                        what may be holding up a restart\n"
+    "  watch                                     the summary, then a line for each change, until Ctrl+C\n"
     "\n"
     "Options:\n"
     "  --input FILE          read a saved reading instead of the live one: a 'pmset -g assertions'\n"
@@ -48,11 +55,12 @@ constexpr std::string_view kUsage =
     "  --decode              also decode the latest shutdown stall report (macOS), or read\n"
     "                        the previous shutdown from the journal (Linux)\n"
     "  --format text|json    the plain text of Copy (the default), or one JSON document\n"
+    "                        (for watch: one JSON document a line, the first reading and each change)\n"
     "  -h, --help            show this help\n"
     "\n"
     "FILE may be - for standard input. Exit status: 0 done, 1 failed, 2 usage error.\n";
 
-enum class Command { summary, details, restart };
+enum class Command { summary, details, restart, watch };
 enum class Format { text, json };
 
 struct Options {
@@ -83,11 +91,13 @@ ParseOutcome parseArguments(const std::vector<std::string>& args) {
         options.command = Command::details;
     } else if (args[0] == "restart") {
         options.command = Command::restart;
+    } else if (args[0] == "watch") {
+        options.command = Command::watch;
     } else {
         return UsageError{"unknown command '" + args[0] + "'"};
     }
 
-    const bool readsListings = options.command != Command::restart;
+    const bool readsListings = options.command == Command::summary || options.command == Command::details;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (isHelpFlag(arg)) return HelpRequest{};
@@ -274,6 +284,83 @@ int runRestart(const Options& options) {
     return printReport(RestartClipboard::text(analysis));
 }
 
+// The watch that Ctrl+C, a kill or a closed terminal ends; the handler only wakes it.
+std::atomic<ChangeWatch*> g_watch{nullptr};
+
+void endWatch(int) {
+    if (ChangeWatch* watch = g_watch.load()) watch->interrupt();
+}
+
+// A line as it happens. False when nobody reads any more (a closed pipe): the watch then
+// ends quietly, as a reader that went away asked.
+bool writeWatchLine(std::string_view line) {
+    writeLine(stdout, line);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+int runWatch(const Options& options) {
+    const auto source = defaultAssertionSource();
+    const std::unique_ptr<ChangeWatch> watch = defaultChangeWatch();
+    g_watch.store(watch.get());
+    struct sigaction ending {};
+    ending.sa_handler = endWatch;
+    sigemptyset(&ending.sa_mask);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signalNumber, &ending, nullptr);
+    // A write to a closed pipe fails with EPIPE instead of ending the process unannounced.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    auto first = source->readAssertions();
+    if (!first) return readingFailure(first.error().message);
+    AssertionsSnapshot shown = std::move(first).value();
+    const Words& words = *shown.words;
+    const std::string sourceName(words.liveSourceName);
+    if (wantsJson(options)) {
+        if (!writeWatchLine(jsonreports::watchEvent(shown, "reading", {}, sourceName))) return kExitOK;
+    } else {
+        if (printReport(SummaryClipboard::text(shown, resolveCreatedForNames(*source, shown))) != kExitOK) return kExitOK;
+        if (!writeWatchLine(std::string(words.watchStarted))) return kExitOK;
+    }
+
+    std::vector<std::string> unwatched;
+    for (;;) {
+        const ChangeWatch::Outcome outcome = watch->waitForChange(std::chrono::hours(1));
+        if (outcome == ChangeWatch::Outcome::interrupted) return kExitOK;
+        const Timestamp now = std::chrono::system_clock::now();
+        // A source the watch lost, or found again, is said once, in the text.
+        if (std::vector<std::string> nowUnwatched = watch->unwatched(); nowUnwatched != unwatched) {
+            unwatched = std::move(nowUnwatched);
+            if (!wantsJson(options)) {
+                std::string news(unwatched.empty() ? words.watchWatchedAgain : words.watchUnwatched);
+                for (std::size_t i = 0; i < unwatched.size(); ++i) news += (i > 0 ? "; " : "") + unwatched[i];
+                if (!writeWatchLine(watchchanges::noticeLine(text::shown(news, text::kShownLineBytes), now))) return kExitOK;
+            }
+        }
+        if (outcome != ChangeWatch::Outcome::changed) continue;
+        auto next = source->readAssertions();
+        if (!next) {
+            if (!wantsJson(options) &&
+                !writeWatchLine(watchchanges::noticeLine(text::shown(next.error().message, text::kShownLineBytes), now))) {
+                return kExitOK;
+            }
+            continue;
+        }
+        AssertionsSnapshot reading = std::move(next).value();
+        const watchchanges::Changes changes = watchchanges::between(shown, reading);
+        if (changes.empty()) continue;
+        if (wantsJson(options)) {
+            if (!writeWatchLine(jsonreports::watchEvent(reading, "changed", changes, sourceName))) return kExitOK;
+        } else {
+            for (const Assertion* row : changes.released) {
+                if (!writeWatchLine(watchchanges::releasedLine(*row, words, now))) return kExitOK;
+            }
+            for (const Assertion* row : changes.added) {
+                if (!writeWatchLine(watchchanges::addedLine(*row, words, now))) return kExitOK;
+            }
+        }
+        shown = std::move(reading);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,6 +382,8 @@ int main(int argc, char** argv) {
             return runDetails(options);
         case Command::restart:
             return runRestart(options);
+        case Command::watch:
+            return runWatch(options);
     }
     return kExitFailure;
 }

@@ -1,6 +1,7 @@
 #include "model/DefaultSources.h"
 
 #include "linux/LinuxAssertionSource.h"
+#include "linux/LinuxChangeWatch.h"
 #include "linux/LinuxRestartSource.h"
 #include "linux/LinuxWords.h"
 #include "linux/SavedLinuxReadings.h"
@@ -11,6 +12,8 @@ namespace lullwick {
 std::shared_ptr<AssertionSource> defaultAssertionSource() { return std::make_shared<LinuxAssertionSource>(); }
 
 std::shared_ptr<RestartSource> defaultRestartSource() { return std::make_shared<LinuxRestartSource>(); }
+
+std::unique_ptr<ChangeWatch> defaultChangeWatch() { return linuxbus::makeLinuxChangeWatch(); }
 
 // A helpdesk opens what it is sent: a Mac's listings too.
 const savedreading::SavedReaders& savedreading::savedReaders() {

@@ -105,6 +105,12 @@ const Words& linuxWords() {
         .decodedReportPrefix = "  ",
         .verdictIncomplete = restart::kVerdictIncomplete,
         .verdictLikelyMany = restart::kVerdictLikelyMany,
+        .watchStarted = kWatchStarted,
+        .watchNowBlocking = kWatchNowBlocking,
+        .watchNowHolding = kWatchNowHolding,
+        .watchReleased = kWatchReleased,
+        .watchUnwatched = kWatchUnwatched,
+        .watchWatchedAgain = kWatchWatchedAgain,
     };
     return words;
 }

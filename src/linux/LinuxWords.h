@@ -188,6 +188,17 @@ inline constexpr std::string_view kStateFailedPrefix = "couldn’t be read: ";
 inline constexpr std::string_view kStateNotCheckedPrefix = "not checked: ";
 inline constexpr std::string_view kStateNotInFile = "not in this file";
 
+// ---- Watching
+inline constexpr std::string_view kWatchStarted = "Watching for changes. Press Ctrl+C to stop.";
+inline constexpr std::string_view kWatchNowBlocking = " is now blocking ";
+inline constexpr std::string_view kWatchNowHolding = " now holds a lock that blocks no sleep";
+inline constexpr std::string_view kWatchReleased = " released its lock";
+inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: ";
+inline constexpr std::string_view kWatchWatchedAgain = "Every source is watched again.";
+// The sources a watch names when it can't follow them: then why.
+inline constexpr std::string_view kWatchLogind = "logind: ";
+inline constexpr std::string_view kWatchSession = "the session bus (GNOME and KDE): ";
+
 // ---- Saved readings that can't be read
 // This build opens a Mac's listings too.
 inline constexpr std::string_view kUnknownSavedFile =

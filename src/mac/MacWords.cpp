@@ -62,6 +62,12 @@ const Words& macWords() {
         .verdictIncomplete = {},
         // One verdict however many causes are likely, as the macOS screens say it.
         .verdictLikelyMany = {},
+        .watchStarted = kWatchStarted,
+        .watchNowBlocking = kWatchNowBlocking,
+        .watchNowHolding = kWatchNowHolding,
+        .watchReleased = kWatchReleased,
+        .watchUnwatched = kWatchUnwatched,
+        .watchWatchedAgain = kWatchWatchedAgain,
     };
     return words;
 }

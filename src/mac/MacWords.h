@@ -102,6 +102,14 @@ inline constexpr std::string_view kDecodeFailed =
     "Couldn’t decode automatically. Click “Reveal report” and open it in Console, or run "
         "spindump on it from Terminal with sudo.";
 
+// ---- Watching (pmset is read again every few seconds)
+inline constexpr std::string_view kWatchStarted = "Watching for changes. Press Ctrl+C to stop.";
+inline constexpr std::string_view kWatchNowBlocking = " is now blocking ";
+inline constexpr std::string_view kWatchNowHolding = " now holds an assertion that blocks no sleep";
+inline constexpr std::string_view kWatchReleased = " released its assertion";
+inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: ";
+inline constexpr std::string_view kWatchWatchedAgain = "pmset answers again.";
+
 inline constexpr std::string_view kUnknownSavedFile =
     "This file isn’t a saved reading Lullwick knows (a pmset listing or Lullwick’s JSON).";
 // A saved file that is a macOS reading but can't be read.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "model/AssertionSource.h"
+#include "model/ChangeWatch.h"
 #include "model/RestartSource.h"
 #include "model/SavedReading.h"
 
@@ -11,6 +12,9 @@ namespace lullwick {
 // What Refresh and `lullwick-report summary` read when no saved listing is given: pmset
 // on macOS, the desktop's services on Linux. Each platform's file defines it.
 std::shared_ptr<AssertionSource> defaultAssertionSource();
+// What tells the live reading may have changed: the services' own signals, and a short
+// poll of what sends none.
+std::unique_ptr<ChangeWatch> defaultChangeWatch();
 // What Analyze reads: the evidence the platform leaves of what holds a restart up.
 std::shared_ptr<RestartSource> defaultRestartSource();
 

@@ -100,6 +100,14 @@ struct Words {
     std::string_view verdictIncomplete;    // nothing found, but some evidence was not seen
     // The verdict when more than one finding is likely; empty: the one-cause verdict stands.
     std::string_view verdictLikelyMany;
+
+    // ---- Watching (`lullwick-report watch`): "HOLDER is now blocking KINDS: “REASON”"
+    std::string_view watchStarted;        // after the first reading, before any change
+    std::string_view watchNowBlocking;    // between the holder and the kinds
+    std::string_view watchNowHolding;     // a new row that blocks no kind of sleep
+    std::string_view watchReleased;       // after the holder of a row that is gone
+    std::string_view watchUnwatched;      // before the sources that can't be watched just now
+    std::string_view watchWatchedAgain;   // all of them can again
 };
 
 }  // namespace lullwick

@@ -143,10 +143,8 @@ std::string written(const Json& document) {
     return document.dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace
-
-std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames, std::string_view source,
-                    const LocaleSettings& zone) {
+Json summaryDocument(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames, std::string_view source,
+                     const LocaleSettings& zone) {
     Json document = header("summary", snapshot, source, zone);
     document["headline"] = summary::headline(snapshot).text;
     // What the reading could not see: not empty, the kinds' "blocked": false is no all-clear.
@@ -166,7 +164,7 @@ std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& res
 
     if (snapshot.sourceLines.empty()) {
         document["otherAssertions"] = summaryRows(snapshot.nonBlockingEntries(), resolvedNames, *snapshot.words);
-        return written(document);
+        return document;
     }
 
     // A reading that names its sources sets its expected helpers apart from the other
@@ -179,7 +177,24 @@ std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& res
     document["otherAssertions"] = summaryRows(others, resolvedNames, *snapshot.words);
     document["expectedHelpers"] = summaryRows(helpers, resolvedNames, *snapshot.words);
     document["sources"] = snapshot.sourceLines;
-    return written(document);
+    return document;
+}
+
+}  // namespace
+
+std::string summary(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedNames, std::string_view source,
+                    const LocaleSettings& zone) {
+    return written(summaryDocument(snapshot, resolvedNames, source, zone));
+}
+
+std::string watchEvent(const AssertionsSnapshot& snapshot, std::string_view event,
+                       const watchchanges::Changes& changes, std::string_view source, const LocaleSettings& zone) {
+    Json document = summaryDocument(snapshot, {}, source, zone);
+    document["event"] = event;
+    document["added"] = summaryRows(changes.added, {}, *snapshot.words);
+    document["released"] = summaryRows(changes.released, {}, *snapshot.words);
+    // One line a document, so that a reader can take each as it comes.
+    return document.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string details(const AssertionsSnapshot& snapshot, std::string_view settingsRaw, std::string_view source,

@@ -1,0 +1,100 @@
+#include "reports/WatchChanges.h"
+
+#include <time.h>
+
+#include <map>
+
+#include "base/Text.h"
+
+namespace lullwick::watchchanges {
+namespace {
+
+// Every field a row was read with, as one text.
+std::string identity(const Assertion& row) {
+    std::string key;
+    const auto add = [&key](std::string_view field) { key.append(field).push_back('\x1f'); };
+    add(row.processName());
+    add(std::to_string(row.pid));
+    add(row.kind.typeString());
+    add(row.assertionID());
+    add(row.namedReason().value_or("\x1e"));
+    add(row.extras().value_or("\x1e"));
+    if (row.holder) {
+        add(row.holder->source);
+        add(row.holder->what);
+        add(row.holder->mode);
+        add(row.holder->pid ? std::to_string(*row.holder->pid) : "");
+    }
+    return key;
+}
+
+std::vector<const Assertion*> missingFrom(const std::vector<Assertion>& rows, const std::vector<Assertion>& other) {
+    std::map<std::string, int> count;
+    for (const Assertion& row : other) ++count[identity(row)];
+    std::vector<const Assertion*> missing;
+    for (const Assertion& row : rows) {
+        int& left = count[identity(row)];
+        if (left > 0) {
+            --left;
+        } else {
+            missing.push_back(&row);
+        }
+    }
+    return missing;
+}
+
+std::string clockTime(Timestamp at) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+// "idle system sleep, all system sleep and display sleep"
+std::string kindsInWords(const Assertion& row) {
+    std::vector<std::string> names;
+    for (SleepKind kind : allSleepKinds) {
+        if (!row.blocks(kind)) continue;
+        std::string name(rawValue(kind));
+        if (!name.empty()) name[0] = static_cast<char>(name[0] - 'A' + 'a');
+        names.push_back(std::move(name));
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) joined += i + 1 == names.size() ? " and " : ", ";
+        joined += names[i];
+    }
+    return joined;
+}
+
+std::string holderName(const Assertion& row) { return text::shown(row.processName()); }
+
+}  // namespace
+
+Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after) {
+    return {missingFrom(after.assertions, before.assertions), missingFrom(before.assertions, after.assertions)};
+}
+
+std::string addedLine(const Assertion& row, const Words& words, Timestamp at) {
+    std::string line = clockTime(at) + "  + " + holderName(row);
+    const std::string kinds = kindsInWords(row);
+    if (kinds.empty()) {
+        line += words.watchNowHolding;
+    } else {
+        line += std::string(words.watchNowBlocking) + kinds;
+    }
+    if (const auto reason = row.namedReason(); reason && !reason->empty()) {
+        line += ": \u201c" + text::shown(*reason) + "\u201d";
+    }
+    return line;
+}
+
+std::string releasedLine(const Assertion& row, const Words& words, Timestamp at) {
+    return clockTime(at) + "  \u2212 " + holderName(row) + std::string(words.watchReleased);
+}
+
+std::string noticeLine(std::string_view text, Timestamp at) { return clockTime(at) + "  " + std::string(text); }
+
+}  // namespace lullwick::watchchanges
