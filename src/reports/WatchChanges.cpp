@@ -9,7 +9,9 @@
 namespace lullwick::watchchanges {
 namespace {
 
-// Every field a row was read with, as one text.
+// The fields that say which lock or assertion a row is, as one text. Not the time held
+// or pmset's continuation lines ("Timeout will fire in 59 secs"): they change while the
+// same assertion stays.
 std::string identity(const Assertion& row) {
     std::string key;
     const auto add = [&key](std::string_view field) { key.append(field).push_back('\x1f'); };
@@ -18,7 +20,6 @@ std::string identity(const Assertion& row) {
     add(row.kind.typeString());
     add(row.assertionID());
     add(row.namedReason().value_or("\x1e"));
-    add(row.extras().value_or("\x1e"));
     if (row.holder) {
         add(row.holder->source);
         add(row.holder->what);

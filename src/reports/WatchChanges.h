@@ -16,8 +16,9 @@ struct Changes {
     bool empty() const { return added.empty() && released.empty(); }
 };
 
-// Rows are the same when every field they were read with is (two identical locks are
-// two rows); the pointers are into `before` and `after`.
+// Rows are the same when the fields that name them are (who, what, why, its pid and
+// id; not the time held): two identical locks are two rows. The pointers are into
+// `before` and `after`.
 Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after);
 
 // "10:42:07  + Photo backup is now blocking idle system sleep and all system sleep:

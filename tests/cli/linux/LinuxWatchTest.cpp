@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/SchemaCheck.h"
 #include "base/Text.h"
 #include "support/LinuxBusFixture.h"
 #include "support/RealServices.h"
@@ -153,7 +154,9 @@ TEST_F(WatchRealServices, SaysEachLockTakenAndLetGoUntilCtrlC) {
 
 TEST_F(WatchRealServices, JsonIsOneDocumentALineWithTheRowsAddedAndReleased) {
     Watching watch({"--format", "json"});
+    std::vector<std::string> lines;
     const std::string first = watch.lineWith("\"event\"");
+    lines.push_back(first);
     ASSERT_NE(first, "");
     const nlohmann::json reading = nlohmann::json::parse(first);
     EXPECT_EQ(reading["event"], "reading");
@@ -161,7 +164,8 @@ TEST_F(WatchRealServices, JsonIsOneDocumentALineWithTheRowsAddedAndReleased) {
     EXPECT_EQ(reading["added"], nlohmann::json::array());
 
     ASSERT_GT(m_logind.hold("sleep", "Photo backup", "Copying 40 GB to the NAS", "block"), 0) << m_logind.lastFailure();
-    const nlohmann::json changed = nlohmann::json::parse(watch.lineWith("Photo backup"));
+    lines.push_back(watch.lineWith("Photo backup"));
+    const nlohmann::json changed = nlohmann::json::parse(lines.back());
     EXPECT_EQ(changed["event"], "changed");
     ASSERT_EQ(changed["added"].size(), 1u);
     EXPECT_EQ(changed["added"][0]["processName"], "Photo backup");
@@ -170,10 +174,16 @@ TEST_F(WatchRealServices, JsonIsOneDocumentALineWithTheRowsAddedAndReleased) {
     EXPECT_EQ(changed["kinds"][0]["blocked"], true);
 
     ASSERT_TRUE(m_logind.release("Photo backup"));
-    const nlohmann::json released = nlohmann::json::parse(watch.lineWith("\"released\":[{"));
+    lines.push_back(watch.lineWith("\"released\":[{"));
+    const nlohmann::json released = nlohmann::json::parse(lines.back());
     EXPECT_EQ(released["released"][0]["processName"], "Photo backup");
     EXPECT_EQ(released["kinds"][0]["blocked"], false);
     EXPECT_EQ(WEXITSTATUS(watch.endsWith(SIGTERM)), 0);
+
+    // Each line is a summary document as the schema has it.
+    testing::SchemaCheck check;
+    if (const std::string why = check.unavailable(); !why.empty()) GTEST_SKIP() << why;
+    EXPECT_EQ(check.problems(lines), std::vector<std::string>(lines.size()));
 }
 
 TEST_F(WatchRealServices, EndsQuietlyWhenItsReaderGoesAway) {

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Builders.h"
+#include "mac/MacWords.h"
+#include "reports/WatchChanges.h"
+
+namespace lullwick {
+namespace {
+
+using namespace testing;
+
+std::vector<std::string> namesOf(const std::vector<const Assertion*>& rows) {
+    std::vector<std::string> names;
+    for (const Assertion* row : rows) names.emplace_back(row->processName());
+    return names;
+}
+
+TEST(WatchChanges, RowsNewAndGoneBetweenTwoReadings) {
+    const AssertionFields backup{501, "backupd", "PreventSystemSleep", "0:01:00", "Backing up"};
+    const AssertionFields player{312, "coreaudiod", "PreventUserIdleSystemSleep", "0:00:10", "audio"};
+    struct Case {
+        const char* name;
+        std::vector<AssertionFields> before;
+        std::vector<AssertionFields> after;
+        std::vector<std::string> added;
+        std::vector<std::string> released;
+    };
+    AssertionFields backupLater = backup;
+    backupLater.timeHeld = "0:05:00";
+    backupLater.extras = "Timeout will fire in 59 secs";
+    AssertionFields backupOtherReason = backup;
+    backupOtherReason.namedReason = "Verifying";
+    const std::vector<Case> cases{
+        {"nothing changed", {backup, player}, {backup, player}, {}, {}},
+        {"held longer, the same assertion", {backup}, {backupLater}, {}, {}},
+        {"one taken", {backup}, {backup, player}, {"coreaudiod"}, {}},
+        {"one let go", {backup, player}, {player}, {}, {"backupd"}},
+        {"a second, identical one", {backup}, {backup, backup}, {"backupd"}, {}},
+        {"a new reason is a new assertion", {backup}, {backupOtherReason}, {"backupd"}, {"backupd"}},
+        {"from nothing", {}, {player}, {"coreaudiod"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AssertionsSnapshot before = makeSnapshot(c.before);
+        const AssertionsSnapshot after = makeSnapshot(c.after);
+        const watchchanges::Changes changes = watchchanges::between(before, after);
+        EXPECT_EQ(namesOf(changes.added), c.added);
+        EXPECT_EQ(namesOf(changes.released), c.released);
+    }
+}
+
+TEST(WatchChanges, LinesSayWhoBlocksWhatAndWhy) {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const AssertionsSnapshot reading = makeSnapshot({
+        {501, "backupd", "PreventSystemSleep", "0:01:00", "Backing up \u201cDocuments\u201d"},
+        {97, "powerd", "ExternalMedia", "0:01:00", std::nullopt},
+        {312, "coreaudiod", "PreventUserIdleSystemSleep", "0:00:10", ""},
+    });
+    const Timestamp at = thursdayMorning();  // 10:02:46 UTC
+    EXPECT_EQ(watchchanges::addedLine(reading.assertions[0], macWords(), at),
+              "10:02:46  + backupd is now blocking idle system sleep, all system sleep and display sleep: "
+              "\u201cBacking up \u201cDocuments\u201d\u201d");
+    EXPECT_EQ(watchchanges::addedLine(reading.assertions[1], macWords(), at),
+              "10:02:46  + powerd now holds an assertion that blocks no sleep");
+    // No reason given: no colon and no empty quotes.
+    EXPECT_EQ(watchchanges::addedLine(reading.assertions[2], macWords(), at),
+              "10:02:46  + coreaudiod is now blocking idle system sleep");
+    EXPECT_EQ(watchchanges::releasedLine(reading.assertions[0], macWords(), at),
+              "10:02:46  \u2212 backupd released its assertion");
+}
+
+}  // namespace
+}  // namespace lullwick
