@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/Text.h"
+#include "model/DefaultSources.h"
 #include "reports/Clipboards.h"
 #include "ui/UiTexts.h"
 
@@ -60,7 +61,22 @@ QVariantList toVariant(const LineRuns& runs) {
 
 ContentController::ContentController(QObject* parent)
     : ContentController(new AssertionsModel, new RestartModel, std::make_shared<SystemPasteboard>(),
-                        newSystemDesktopServices(), LocaleSettings{}, parent) {}
+                        newSystemDesktopServices(), LocaleSettings{}, parent) {
+    watchLiveReading(&defaultChangeWatch);
+}
+
+void ContentController::watchLiveReading(LiveWatch::Factory makeWatch) {
+    delete m_liveWatch;
+    m_liveWatch = new LiveWatch(m_model, std::move(makeWatch), this);
+    m_liveWatch->setWindowShown(m_windowShown);
+    connect(m_liveWatch, &LiveWatch::watchingChanged, this, &ContentController::headerChanged);
+    connect(m_liveWatch, &LiveWatch::unwatchedChanged, this, &ContentController::headerChanged);
+}
+
+void ContentController::setWindowShown(bool shown) {
+    m_windowShown = shown;
+    if (m_liveWatch) m_liveWatch->setWindowShown(shown);
+}
 
 ContentController::ContentController(AssertionsModel* model, RestartModel* restartModel,
                                      std::shared_ptr<Pasteboard> pasteboard, DesktopServices* desktop,
@@ -151,9 +167,17 @@ void ContentController::setSelectedTab(int index) {
 QVariantMap ContentController::header() const {
     std::optional<Timestamp> capturedAt;
     if (m_model->snapshot()) capturedAt = m_model->snapshot()->capturedAt;
-    const HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale, m_model->words(),
+    HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale, m_model->words(),
                                           m_model->savedListingName(), m_model->lastError().has_value(),
                                           tabHasTextWithoutReading());
+    // Following changes: the time says how fresh the reading is, and the quick readings
+    // a change brings show no spinner.
+    if (m_liveWatch && m_liveWatch->watching() && capturedAt && !m_model->savedListingName()) {
+        std::vector<std::string> unwatched;
+        for (const QString& name : m_liveWatch->unwatched()) unwatched.push_back(name.toStdString());
+        state.statusText = watchingStatus(*capturedAt, m_locale, unwatched);
+        state.spinnerShown = false;
+    }
     return {{"statusText", q(state.statusText)},
             {"spinnerShown", state.spinnerShown},
             {"copyEnabled", state.copyEnabled},

@@ -15,6 +15,7 @@
 #include "desktop/Pasteboard.h"
 #include "base/DateFormat.h"
 #include "state/AssertionsModel.h"
+#include "state/LiveWatch.h"
 #include "state/RestartModel.h"
 #include "ui/Presentation.h"
 #include "ui/ScreenModels.h"
@@ -56,6 +57,11 @@ public:
                       DesktopServices* desktop, LocaleSettings locale = {}, QObject* parent = nullptr);
 
     AssertionsModel* model() const { return m_model; }
+    // Follows the live reading with watches `makeWatch` makes, while the window is shown.
+    void watchLiveReading(LiveWatch::Factory makeWatch);
+    LiveWatch* liveWatch() const { return m_liveWatch; }
+    // Whether the window is on screen: shown and not minimised.
+    void setWindowShown(bool shown);
     RestartModel* restartModel() const { return m_restartModel; }
 
     int selectedTab() const { return static_cast<int>(m_selectedTab); }
@@ -127,6 +133,8 @@ private:
     void detailsInputChanged();
 
     AssertionsModel* m_model;
+    LiveWatch* m_liveWatch = nullptr;
+    bool m_windowShown = false;
     RestartModel* m_restartModel;
     std::shared_ptr<Pasteboard> m_pasteboard;
     DesktopServices* m_desktop;

@@ -37,6 +37,15 @@ HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetch
     return state;
 }
 
+std::string watchingStatus(Timestamp capturedAt, const LocaleSettings& locale, const std::vector<std::string>& unwatched) {
+    std::string status = std::string(texts::kWatchingPrefix) + formatStandardTime(capturedAt, locale);
+    for (std::size_t i = 0; i < unwatched.size(); ++i) {
+        status += (i == 0 ? std::string(texts::kNotWatchedInfix) : std::string("; ")) +
+                  text::shown(unwatched[i], text::kShownLineBytes);
+    }
+    return status;
+}
+
 std::string sizeText(std::uintmax_t bytes) {
     constexpr std::uintmax_t kKiB = 1024;
     constexpr std::uintmax_t kMiB = 1024 * kKiB;

@@ -28,6 +28,9 @@ struct HeaderState {
     bool refreshEnabled = false;
 };
 
+// The header's status while the window follows the live reading.
+std::string watchingStatus(Timestamp capturedAt, const LocaleSettings& locale, const std::vector<std::string>& unwatched);
+
 // `savedListingName`: the file shown in place of the live reading, if any.
 // `lastReadingFailed`: the last reading ended in an error. `tabHasText`: the shown tab has
 // something to copy without a reading (an error, an analysis), which Copy takes where the

@@ -10,6 +10,10 @@ namespace lullwick::ui::texts {
 // Header
 inline constexpr std::string_view kTitle = "Lullwick";
 inline constexpr std::string_view kLastCheckedPrefix = "Last checked ";
+// While the window follows changes: then the time of the latest reading.
+inline constexpr std::string_view kWatchingPrefix = "Watching \u00b7 updated ";
+// Then the sources the watch cannot follow just now, each with why.
+inline constexpr std::string_view kNotWatchedInfix = " \u00b7 not watched: ";
 inline constexpr std::string_view kCopy = "Copy";
 inline constexpr std::string_view kCopyHelp = "Copy the current tab's text to the clipboard";
 inline constexpr std::string_view kRefresh = "Refresh";

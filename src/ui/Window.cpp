@@ -28,7 +28,17 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, ContentController* c
                                  {QStringLiteral("updater"), QVariant::fromValue(updater)}});
     engine.load(QUrl(QStringLiteral("qrc:/Lullwick/Main.qml")));
     if (engine.rootObjects().isEmpty()) return nullptr;
-    return qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    // The reading follows changes only while someone can see it.
+    if (window && controller) {
+        const auto followVisibility = [window, controller] {
+            const QWindow::Visibility visibility = window->visibility();
+            controller->setWindowShown(visibility != QWindow::Hidden && visibility != QWindow::Minimized);
+        };
+        QObject::connect(window, &QWindow::visibilityChanged, controller, followVisibility);
+        followVisibility();
+    }
+    return window;
 }
 
 }  // namespace lullwick::ui

@@ -1,0 +1,97 @@
+#include "state/LiveWatch.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <chrono>
+
+#include "state/AssertionsModel.h"
+
+namespace lullwick {
+
+LiveWatch::LiveWatch(AssertionsModel* model, Factory makeWatch, QObject* parent)
+    : QObject(parent), m_model(model), m_makeWatch(std::move(makeWatch)) {
+    connect(m_model, &AssertionsModel::snapshotChanged, this, &LiveWatch::update);
+    connect(m_model, &AssertionsModel::isFetchingChanged, this, [this] {
+        if (m_model->isFetching() || !m_pending || !watching()) return;
+        m_pending = false;
+        ++m_refreshesAsked;
+        m_model->startRefresh();
+    });
+}
+
+LiveWatch::~LiveWatch() { stop(); }
+
+void LiveWatch::setWindowShown(bool shown) {
+    if (shown == m_windowShown) return;
+    m_windowShown = shown;
+    update();
+}
+
+void LiveWatch::update() {
+    // A saved reading stays until Refresh; the first live reading starts the watch.
+    const bool wanted = m_windowShown && m_model->hasSnapshot() && !m_model->savedListingName();
+    if (wanted && !watching()) {
+        start();
+        // What changed while nobody watched is read at once.
+        if (!m_model->isFetching()) onSign();
+    } else if (!wanted && watching()) {
+        stop();
+    }
+}
+
+void LiveWatch::start() {
+    m_watch = m_makeWatch();
+    if (!m_watch) return;
+    ChangeWatch* watch = m_watch.get();
+    QPointer<LiveWatch> self(this);
+    m_thread = std::thread([watch, self] {
+        std::vector<std::string> unwatched;
+        for (;;) {
+            const ChangeWatch::Outcome outcome = watch->waitForChange(std::chrono::minutes(10));
+            if (outcome == ChangeWatch::Outcome::interrupted) return;
+            if (std::vector<std::string> now = watch->unwatched(); now != unwatched) {
+                unwatched = std::move(now);
+                QStringList names;
+                for (const std::string& name : unwatched) names << QString::fromStdString(name);
+                QMetaObject::invokeMethod(self.data(), [self, names] {
+                    if (self) self->setUnwatched(names);
+                }, Qt::QueuedConnection);
+            }
+            if (outcome == ChangeWatch::Outcome::changed) {
+                QMetaObject::invokeMethod(self.data(), [self] {
+                    if (self) self->onSign();
+                }, Qt::QueuedConnection);
+            }
+        }
+    });
+    emit watchingChanged();
+}
+
+void LiveWatch::stop() {
+    if (!m_watch) return;
+    m_watch->interrupt();
+    if (m_thread.joinable()) m_thread.join();
+    m_watch.reset();
+    m_pending = false;
+    setUnwatched({});
+    emit watchingChanged();
+}
+
+void LiveWatch::onSign() {
+    if (!watching()) return;
+    if (m_model->isFetching()) {
+        m_pending = true;
+        return;
+    }
+    ++m_refreshesAsked;
+    m_model->startRefresh();
+}
+
+void LiveWatch::setUnwatched(QStringList unwatched) {
+    if (unwatched == m_unwatched) return;
+    m_unwatched = std::move(unwatched);
+    emit unwatchedChanged();
+}
+
+}  // namespace lullwick
