@@ -127,12 +127,23 @@ RealGnomeSession::RealGnomeSession() {
     // A session with no required components: gnome-session alone, with its inhibitor list.
     std::ofstream(m_directory / "config/gnome-session/sessions/bare.session")
         << "[GNOME Session]\nName=Bare\nRequiredComponents=\n";
+    start();
+}
+
+void RealGnomeSession::start() {
     m_session = spawn({kSessionBinary, "--builtin", "--session=bare", "--disable-acceleration-check"},
                       m_directory / "session.log", environment());
     if (!waitForList(&answers, {})) {
         m_unavailable = "gnome-session did not come up: " + fileText(m_directory / "session.log");
         stop(m_session);
     }
+}
+
+void RealGnomeSession::restart() {
+    for (Holder& holder : m_holders) stop(holder.pid);
+    m_holders.clear();
+    stop(m_session);
+    start();
 }
 
 RealGnomeSession::~RealGnomeSession() {
@@ -162,6 +173,24 @@ bool RealGnomeSession::hold(const std::string& appId, const std::string& reason,
                             m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log"), environment());
     m_holders.push_back({appId, pid});
     return waitForList(&lists, appId);
+}
+
+bool RealGnomeSession::holdAll(const std::vector<std::string>& appIds, const std::string& reason,
+                               const std::string& what) {
+    for (const std::string& appId : appIds) {
+        const pid_t pid = spawn({kInhibit, "--inhibit", what, "--reason", reason, "--app-id", appId, "/bin/sleep", "600"},
+                                m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log"), environment());
+        m_holders.push_back({appId, pid});
+    }
+    // One listing a look, all of them in it.
+    return waitUntil([&] {
+        const std::string now = list();
+        if (now.find("WARNING") != std::string::npos) return false;
+        for (const std::string& appId : appIds) {
+            if (!lists(now, appId)) return false;
+        }
+        return true;
+    });
 }
 
 bool RealGnomeSession::release(const std::string& appId) {

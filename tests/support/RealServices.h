@@ -53,10 +53,15 @@ public:
     bool hold(const std::string& appId, const std::string& reason, const std::string& what);
     // Ends the holder of the inhibitor taken with `appId`, and waits until it is gone.
     bool release(const std::string& appId);
+    // Many at once, as a burst: every holder started before any is waited for.
+    bool holdAll(const std::vector<std::string>& appIds, const std::string& reason, const std::string& what);
     // What `gnome-session-inhibit -l` prints now.
     std::string list() const;
+    // Ends gnome-session (its holders first) and starts a new one, with an empty list.
+    void restart();
 
 private:
+    void start();
     struct Holder {
         std::string appId;
         pid_t pid = -1;
