@@ -20,6 +20,8 @@ struct Changes {
 // id; not the time held): two identical locks are two rows. The pointers are into
 // `before` and `after`.
 Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after);
+// What makes two rows the same, as one text (see `between`).
+std::string rowIdentity(const Assertion& row);
 
 // "10:42:07  + Photo backup is now blocking idle system sleep and all system sleep:
 // “Copying 40 GB to the NAS”", or "10:43:15  − Photo backup released its lock", in the

@@ -35,6 +35,18 @@ Item {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignBaseline
         }
+        // A row the live watch just brought, for a few seconds.
+        Badge {
+            objectName: "freshBadge"
+            visible: text !== ""
+            text: blockerRow.row.freshLabel ?? ""
+            helpText: blockerRow.row.freshHelp ?? ""
+            font.pixelSize: Theme.callout
+            color: Theme.accent
+            tint: Theme.accent
+            tintOpacity: 0.14
+            Layout.alignment: Qt.AlignBaseline
+        }
         // The held-time badge: its digits keep one width, so the times line up.
         Control {
             id: heldBadge

@@ -210,6 +210,8 @@ void ContentController::updateSummary() {
     ResolvedNames names = namesToShow();
     if (names != *m_shownNames) m_shownNames = std::make_shared<const ResolvedNames>(std::move(names));
     SummaryScreen screen = summaryLayout(m_reading.get(), m_model->lastError(), m_model->showNonBlockedFirst());
+    // Rows a live change brought are marked as new for a moment.
+    const bool markNew = m_liveWatch && m_liveWatch->watching();
     const auto rowsModel = [this](const std::string& key) {
         BlockerRowsModel*& model = m_rowModels[key];
         if (!model) model = new BlockerRowsModel(this);
@@ -218,7 +220,7 @@ void ContentController::updateSummary() {
     QVariantList sections;
     for (SleepSection& section : screen.sections) {
         BlockerRowsModel* rows = rowsModel(section.key);
-        rows->setRows(m_reading, std::move(section.entries), m_shownNames);
+        rows->setRows(m_reading, std::move(section.entries), m_shownNames, markNew);
         sections.append(QVariantMap{{"key", q(section.key)},
                                     {"title", q(section.title)},
                                     {"explanation", q(section.explanation)},
@@ -235,7 +237,7 @@ void ContentController::updateSummary() {
                     {"showsOthers", screen.others.has_value()}};
     BlockerRowsModel* others = rowsModel("others");
     if (screen.others) {
-        others->setRows(m_reading, std::move(screen.others->entries), m_shownNames);
+        others->setRows(m_reading, std::move(screen.others->entries), m_shownNames, markNew);
         map.insert("others", QVariantMap{{"title", q(screen.others->title)},
                                          {"countText", q(screen.others->countText)},
                                          {"explanation", q(screen.others->explanation)},

@@ -2,7 +2,14 @@
 
 #include "ui/ContentController.h"
 
+#include <QDateTime>
+#include <QTimer>
+
+#include <set>
 #include <utility>
+
+#include "reports/WatchChanges.h"
+#include "ui/UiTexts.h"
 
 namespace lullwick::ui {
 
@@ -23,44 +30,115 @@ BlockerRow BlockerRowsModel::row(int index) const {
 
 QVariant BlockerRowsModel::data(const QModelIndex& index, int role) const {
     if (role != RowRole || !index.isValid() || index.row() >= count()) return {};
-    return toVariant(row(index.row()));
+    return shownRow(index.row());
 }
 
 QHash<int, QByteArray> BlockerRowsModel::roleNames() const { return {{RowRole, "row"}}; }
 
 QVariantMap BlockerRowsModel::get(int index) const {
     if (index < 0 || index >= count()) return {};
-    return toVariant(row(index));
+    return shownRow(index);
 }
 
-void BlockerRowsModel::setRows(Reading reading, std::vector<const Assertion*> entries, Names names) {
-    if (entries.size() != m_entries.size()) {
-        beginResetModel();
-        m_reading = std::move(reading);
-        m_entries = std::move(entries);
-        m_names = std::move(names);
-        endResetModel();
-        emit countChanged();
-        return;
+void BlockerRowsModel::setRows(Reading reading, std::vector<const Assertion*> entries, Names names, bool markNew) {
+    // The old reading stays alive while its rows are compared.
+    const Reading oldReading = m_reading;
+    const Names oldNames = m_names;
+    const std::vector<const Assertion*> old = m_entries;
+    const std::size_t oldSize = old.size(), newSize = entries.size();
+    const auto same = [](const Assertion* a, const Assertion* b) {
+        return a == b || watchchanges::rowIdentity(*a) == watchchanges::rowIdentity(*b);
+    };
+    std::size_t prefix = 0;
+    while (prefix < oldSize && prefix < newSize && same(old[prefix], entries[prefix])) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < oldSize - prefix && suffix < newSize - prefix &&
+           same(old[oldSize - 1 - suffix], entries[newSize - 1 - suffix])) {
+        ++suffix;
     }
-    // Same length: the old rows are made again only to be compared, each run of changed
-    // rows told once. The same records with the same names are the same rows.
-    const Reading oldReading = std::exchange(m_reading, std::move(reading));
-    const std::vector<const Assertion*> old = std::exchange(m_entries, std::move(entries));
-    const Names oldNames = std::exchange(m_names, std::move(names));
-    const int n = count();
-    const bool sameNames = n == 0 || oldNames == m_names || *oldNames == *m_names;
+    const auto at = [](std::size_t i) { return static_cast<int>(i); };
+    if (oldSize - prefix - suffix > 0) {
+        beginRemoveRows({}, at(prefix), at(oldSize - suffix - 1));
+        m_entries.erase(m_entries.begin() + static_cast<long>(prefix), m_entries.end() - static_cast<long>(suffix));
+        endRemoveRows();
+    }
+    // The kept rows, now read from the new reading.
+    m_reading = std::move(reading);
+    m_names = std::move(names);
+    m_entries.assign(entries.begin(), entries.begin() + static_cast<long>(prefix));
+    m_entries.insert(m_entries.end(), entries.end() - static_cast<long>(suffix), entries.end());
+    if (newSize - prefix - suffix > 0) {
+        beginInsertRows({}, at(prefix), at(newSize - suffix - 1));
+        m_entries = entries;
+        endInsertRows();
+        if (markNew && oldReading) {
+            const qint64 until = QDateTime::currentMSecsSinceEpoch() + kFreshMilliseconds;
+            for (std::size_t i = prefix; i < newSize - suffix; ++i) {
+                m_freshUntil[watchchanges::rowIdentity(*entries[i])] = until;
+            }
+            QTimer::singleShot(kFreshMilliseconds + 50, this, &BlockerRowsModel::dropStaleFresh);
+        }
+    }
+    if (oldSize != newSize) emit countChanged();
+
+    // Kept rows that read differently (a held time, a name found), each run told once.
+    const bool sameNames = oldNames == m_names || (oldNames && m_names && *oldNames == *m_names);
+    const auto keptRow = [&](std::size_t i) -> std::pair<const Assertion*, const Assertion*> {
+        if (i < prefix) return {old[i], entries[i]};
+        const std::size_t fromEnd = newSize - i;
+        return {old[oldSize - fromEnd], entries[i]};
+    };
     int first = -1;
-    for (int i = 0; i <= n; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const bool changed = i < n && !(sameNames && old[k] == m_entries[k]) &&
-                             !(blockerRow(*old[k], *oldNames, *oldReading->words) ==
-                                   blockerRow(*m_entries[k], *m_names, *m_reading->words));
+    const auto tell = [&](int end) {
+        if (first >= 0) emit dataChanged(index(first), index(end - 1), {RowRole});
+        first = -1;
+    };
+    for (std::size_t i = 0; i < newSize; ++i) {
+        const bool kept = i < prefix || i >= newSize - suffix;
+        bool changed = false;
+        if (kept) {
+            const auto [was, is] = keptRow(i);
+            changed = !(sameNames && was == is) &&
+                      !(blockerRow(*was, *oldNames, *oldReading->words) == blockerRow(*is, *m_names, *m_reading->words));
+        }
         if (changed) {
-            if (first < 0) first = i;
-        } else if (first >= 0) {
-            emit dataChanged(index(first), index(i - 1), {RowRole});
-            first = -1;
+            if (first < 0) first = at(i);
+        } else {
+            tell(at(i));
+        }
+    }
+    tell(at(newSize));
+}
+
+QVariantMap BlockerRowsModel::shownRow(int index) const {
+    QVariantMap shown = toVariant(row(index));
+    const bool fresh = isFresh(index);
+    shown.insert(QStringLiteral("fresh"), fresh);
+    shown.insert(QStringLiteral("freshLabel"), fresh ? QString::fromUtf8(texts::kNewRowBadge.data(), texts::kNewRowBadge.size()) : QString());
+    shown.insert(QStringLiteral("freshHelp"), QString::fromUtf8(texts::kNewRowHelp.data(), texts::kNewRowHelp.size()));
+    return shown;
+}
+
+bool BlockerRowsModel::isFresh(int index) const {
+    if (index < 0 || index >= count()) return false;
+    const auto it = m_freshUntil.find(watchchanges::rowIdentity(*m_entries[static_cast<std::size_t>(index)]));
+    return it != m_freshUntil.end() && it->second > QDateTime::currentMSecsSinceEpoch();
+}
+
+void BlockerRowsModel::dropStaleFresh() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    std::set<std::string> stale;
+    for (auto it = m_freshUntil.begin(); it != m_freshUntil.end();) {
+        if (it->second <= now) {
+            stale.insert(it->first);
+            it = m_freshUntil.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 0; i < count(); ++i) {
+        if (stale.count(watchchanges::rowIdentity(*m_entries[static_cast<std::size_t>(i)]))) {
+            emit dataChanged(index(i), index(i), {RowRole});
         }
     }
 }
@@ -133,6 +211,10 @@ void SummaryListModel::setScreen(const QVariantMap& summary, const std::map<std:
                     [this, name](const QModelIndex& a, const QModelIndex& b) { rowsChanged(name, a.row(), b.row()); });
             // A new set of rows may reuse the old places; they are all told after the rebuild.
             connect(model, &BlockerRowsModel::modelReset, this, [this, name] { m_resetRows.insert(name); });
+            connect(model, &BlockerRowsModel::rowsInserted, this,
+                    [this, name](const QModelIndex&, int first, int last) { sectionRowsInserted(name, first, last); });
+            connect(model, &BlockerRowsModel::rowsRemoved, this,
+                    [this, name](const QModelIndex&, int first, int last) { sectionRowsRemoved(name, first, last); });
         }
     }
     m_summary = summary;
@@ -209,6 +291,56 @@ void SummaryListModel::rebuild() {
     m_resetRows.clear();
     for (const QString& key : reset) {
         if (m_rows.count(key)) rowsChanged(key, 0, m_rows[key]->count() - 1);
+    }
+}
+
+void SummaryListModel::sectionRowsInserted(const QString& key, int first, int last) {
+    // Only a section showing rows already: one that had none is laid out by the rebuild.
+    const auto it = m_firstRow.find(key);
+    if (it == m_firstRow.end()) return;
+    const int at = it->second + first;
+    const int added = last - first + 1;
+    beginInsertRows({}, at, at + added - 1);
+    std::vector<Item> rows;
+    for (int i = first; i <= last; ++i) rows.push_back({Kind::row, key, i, false});
+    m_items.insert(m_items.begin() + at, rows.begin(), rows.end());
+    for (auto& [other, firstRow] : m_firstRow) {
+        if (other != key && firstRow >= at) firstRow += added;
+    }
+    endInsertRows();
+    renumberRows(key);
+}
+
+void SummaryListModel::sectionRowsRemoved(const QString& key, int first, int last) {
+    const auto it = m_firstRow.find(key);
+    if (it == m_firstRow.end()) return;
+    const auto rows = m_rows.find(key);
+    // All of them gone: the section's layout changes, which the rebuild does.
+    if (rows == m_rows.end() || rows->second->count() == 0) return;
+    const int at = it->second + first;
+    const int removed = last - first + 1;
+    beginRemoveRows({}, at, at + removed - 1);
+    m_items.erase(m_items.begin() + at, m_items.begin() + at + removed);
+    for (auto& [other, firstRow] : m_firstRow) {
+        if (other != key && firstRow > at) firstRow -= removed;
+    }
+    endRemoveRows();
+    renumberRows(key);
+}
+
+// After rows came or went: each of the section's entries points at its row again, and
+// the one whose "last" changed (the box's bottom edge) is told.
+void SummaryListModel::renumberRows(const QString& key) {
+    const auto it = m_firstRow.find(key);
+    if (it == m_firstRow.end()) return;
+    const int count = m_rows[key]->count();
+    for (int i = 0; i < count; ++i) {
+        Item& item = m_items[static_cast<std::size_t>(it->second + i)];
+        const bool last = i == count - 1;
+        const bool moved = item.row != i || item.last != last;
+        item.row = i;
+        item.last = last;
+        if (moved) emit dataChanged(index(it->second + i), index(it->second + i), {RowRole, LastRole});
     }
 }
 

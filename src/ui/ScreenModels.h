@@ -40,8 +40,15 @@ public:
     // One row as the screen reads it; an empty map outside the list.
     Q_INVOKABLE QVariantMap get(int index) const;
 
-    // `entries` point into `reading`, which the list keeps while it shows them.
-    void setRows(Reading reading, std::vector<const Assertion*> entries, Names names);
+    // `entries` point into `reading`, which the list keeps while it shows them. Only the
+    // rows that came or went are inserted or removed, and only the kept rows that read
+    // differently are told. With `markNew` (a change the live watch brought), the rows
+    // that came are marked fresh for a while.
+    void setRows(Reading reading, std::vector<const Assertion*> entries, Names names, bool markNew = false);
+    // Whether a row came in with the latest readings (its "fresh" value).
+    bool isFresh(int index) const;
+    // How long a row that just appeared stays marked.
+    static constexpr int kFreshMilliseconds = 5000;
     // Other names for the same rows: only rows created for a pid in `changed` can differ.
     void setNames(Names names, const std::set<Pid>& changed);
 
@@ -49,9 +56,13 @@ signals:
     void countChanged();
 
 private:
+    QVariantMap shownRow(int index) const;
+    void dropStaleFresh();
+
     Reading m_reading;
     Names m_names;
     std::vector<const Assertion*> m_entries;
+    std::map<std::string, qint64> m_freshUntil;  // by row identity: until when, in ms since the epoch
 };
 
 // The Summary screen as one list, so a list view builds only what is in view: the top
@@ -91,6 +102,11 @@ private:
     };
     void rebuild();
     void rowsChanged(const QString& key, int first, int last);
+    // A section's rows came or went: the same entries come or go here, and the rest keep
+    // their places (the next rebuild finds nothing more to do for them).
+    void sectionRowsInserted(const QString& key, int first, int last);
+    void sectionRowsRemoved(const QString& key, int first, int last);
+    void renumberRows(const QString& key);
 
     QVariantMap m_summary;
     std::map<QString, QVariantMap> m_sections;  // by key, with "open" and "shown"

@@ -12,6 +12,9 @@ inline constexpr std::string_view kTitle = "Lullwick";
 inline constexpr std::string_view kLastCheckedPrefix = "Last checked ";
 // While the window follows changes: then the time of the latest reading.
 inline constexpr std::string_view kWatchingPrefix = "Watching \u00b7 updated ";
+// The mark on a row that a live change just brought, and its tooltip.
+inline constexpr std::string_view kNewRowBadge = "New";
+inline constexpr std::string_view kNewRowHelp = "This appeared while the window was open, a moment ago.";
 // Then the sources the watch cannot follow just now, each with why.
 inline constexpr std::string_view kNotWatchedInfix = " \u00b7 not watched: ";
 inline constexpr std::string_view kCopy = "Copy";

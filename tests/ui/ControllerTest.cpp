@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "TestApp.h"
 #include "reports/Clipboards.h"
+#include "mac/MacWords.h"
 #include "ui/ContentController.h"
 #include "ui/preview/Scripted.h"
 
@@ -136,22 +139,27 @@ TEST_F(ControllerTest, ReadingsChangeOnlyWhatDiffers) {
     ASSERT_TRUE(idle);
     std::vector<std::pair<int, int>> idleRowChanges;
     int rowListChanges = 0;  // any row change or reset in any section after the first reading
-    int resets = 0, summaryChanges = 0, detailsChanges = 0;
+    int resets = 0, inserts = 0, summaryChanges = 0, detailsChanges = 0;
     bool firstDone = false;
     QObject::connect(idle, &BlockerRowsModel::dataChanged, &c, [&](const QModelIndex& a, const QModelIndex& b) {
         if (!firstDone) idleRowChanges.emplace_back(a.row(), b.row());
     });
     QObject::connect(idle, &BlockerRowsModel::modelReset, &c, [&] { ++resets; });
+    QObject::connect(idle, &BlockerRowsModel::rowsInserted, &c, [&] { ++inserts; });
     for (BlockerRowsModel* model : c.findChildren<BlockerRowsModel*>()) {
         QObject::connect(model, &BlockerRowsModel::dataChanged, &c, [&] { rowListChanges += firstDone; });
         QObject::connect(model, &BlockerRowsModel::modelReset, &c, [&] { rowListChanges += firstDone; });
+        QObject::connect(model, &BlockerRowsModel::rowsInserted, &c, [&] { rowListChanges += firstDone; });
+        QObject::connect(model, &BlockerRowsModel::rowsRemoved, &c, [&] { rowListChanges += firstDone; });
     }
     QObject::connect(&c, &ContentController::summaryChanged, &c, [&] { ++summaryChanges; });
     QObject::connect(&c, &ContentController::detailsChanged, &c, [&] { ++detailsChanges; });
 
     c.start();
     ASSERT_TRUE(readingDone(*s));
-    EXPECT_EQ(resets, 1);
+    // The first reading's rows come in at once, without a reset.
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(inserts, 1);
     EXPECT_EQ(detailsChanges, 1);
     // Spotify's name arrives for the coreaudiod row only.
     ASSERT_EQ(idleRowChanges.size(), 1u);
@@ -213,6 +221,106 @@ TEST_F(ControllerTest, AReadingOfTheSameShapeChangesOnlyTheRowsThatDiffer) {
     EXPECT_EQ(changes, (Changes{{"idleSystem", {{caffeinate, caffeinate}}}}));
     EXPECT_EQ(idle->get(caffeinate).value("heldText"), "Held 9m 3s");
     EXPECT_EQ(idle->get(caffeinate).value("processName"), "caffeinate");
+}
+
+// A row that goes, then comes back: only it leaves and enters, in its section's list and
+// in the Summary's one list, and every other entry keeps its place.
+TEST_F(ControllerTest, ARowThatGoesOrComesIsRemovedOrInsertedAlone) {
+    auto s = make("fixture");
+    ContentController& c = *s->controller();
+    c.start();
+    ASSERT_TRUE(readingDone(*s));
+    const QString listing = s->fixtureText("assertions.txt");
+    QStringList lines = listing.split('\n');
+    const qsizetype at = lines.indexOf(QRegularExpression(".*\\(caffeinate\\):.*"));
+    ASSERT_GE(at, 0);
+    // The assertion and its continuation lines.
+    qsizetype end = at + 1;
+    while (end < lines.size() && lines[end].startsWith('\t')) ++end;
+    QStringList without = lines;
+    without.remove(at, end - at);
+    c.openSavedListing(s->saveFile("full.txt", listing));
+    ASSERT_TRUE(waitUntil([&] { return c.model()->savedListingName() == "full.txt"; }));
+    ASSERT_TRUE(readingDone(*s));
+
+    auto* idle = c.findChild<BlockerRowsModel*>("idleSystem");
+    SummaryListModel* list = c.summaryList();
+    int caffeinate = -1;
+    for (int i = 0; i < idle->count(); ++i) {
+        if (idle->get(i).value("processName") == "caffeinate") caffeinate = i;
+    }
+    ASSERT_GE(caffeinate, 0);
+    const int rowsBefore = idle->count();
+    const int entriesBefore = list->rowCount();
+    std::vector<std::string> events;
+    QObject::connect(idle, &BlockerRowsModel::modelReset, &c, [&] { events.push_back("rows reset"); });
+    QObject::connect(idle, &BlockerRowsModel::rowsRemoved, &c, [&](const QModelIndex&, int a, int b) {
+        events.push_back("rows removed " + std::to_string(a) + "-" + std::to_string(b));
+    });
+    QObject::connect(idle, &BlockerRowsModel::rowsInserted, &c, [&](const QModelIndex&, int a, int b) {
+        events.push_back("rows inserted " + std::to_string(a) + "-" + std::to_string(b));
+    });
+    QObject::connect(list, &SummaryListModel::modelReset, &c, [&] { events.push_back("list reset"); });
+    int listRemoved = 0, listInserted = 0;
+    QObject::connect(list, &SummaryListModel::rowsRemoved, &c, [&](const QModelIndex&, int a, int b) { listRemoved += b - a + 1; });
+    QObject::connect(list, &SummaryListModel::rowsInserted, &c, [&](const QModelIndex&, int a, int b) { listInserted += b - a + 1; });
+
+    c.openSavedListing(s->saveFile("without.txt", without.join('\n')));
+    ASSERT_TRUE(waitUntil([&] { return c.model()->savedListingName() == "without.txt"; }));
+    ASSERT_TRUE(readingDone(*s));
+    const std::string at_ = std::to_string(caffeinate);
+    EXPECT_EQ(events, std::vector<std::string>{"rows removed " + at_ + "-" + at_});
+    EXPECT_EQ(idle->count(), rowsBefore - 1);
+    EXPECT_EQ(listRemoved, 1);
+    EXPECT_EQ(listInserted, 0);
+    EXPECT_EQ(list->rowCount(), entriesBefore - 1);
+
+    events.clear();
+    c.openSavedListing(s->saveFile("again.txt", listing));
+    ASSERT_TRUE(waitUntil([&] { return c.model()->savedListingName() == "again.txt"; }));
+    ASSERT_TRUE(readingDone(*s));
+    EXPECT_EQ(events, std::vector<std::string>{"rows inserted " + at_ + "-" + at_});
+    EXPECT_EQ(list->rowCount(), entriesBefore);
+    EXPECT_EQ(idle->get(caffeinate).value("processName"), "caffeinate");
+    // A saved reading is no live change: nothing is marked new.
+    EXPECT_FALSE(idle->get(caffeinate).value("fresh").toBool());
+}
+
+// Rows a live change brought are marked new for a moment; the others are not.
+TEST(BlockerRowsModelTest, RowsALiveChangeBringsAreMarkedNew) {
+    const auto reading = [](std::vector<std::string> names) {
+        auto snapshot = std::make_shared<AssertionsSnapshot>();
+        snapshot->words = &macWords();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            Assertion a;
+            a.pid = static_cast<Pid>(100 + names[i].size());
+            a.setProcessName(names[i]);
+            a.setAssertionID("0x" + names[i]);
+            a.kind = AssertionKind("PreventUserIdleSystemSleep");
+            snapshot->assertions.push_back(a);
+        }
+        return std::shared_ptr<const AssertionsSnapshot>(snapshot);
+    };
+    const auto entries = [](const std::shared_ptr<const AssertionsSnapshot>& r) {
+        std::vector<const Assertion*> rows;
+        for (const Assertion& a : r->assertions) rows.push_back(&a);
+        return rows;
+    };
+    const auto names = std::make_shared<const ResolvedNames>();
+    BlockerRowsModel rows;
+    const auto first = reading({"backupd", "coreaudiod"});
+    rows.setRows(first, entries(first), names, true);
+    const auto later = reading({"backupd", "caffeinate", "coreaudiod"});
+    rows.setRows(later, entries(later), names, true);
+    ASSERT_EQ(rows.count(), 3);
+    EXPECT_EQ(rows.get(1).value("processName"), "caffeinate");
+    EXPECT_TRUE(rows.get(1).value("fresh").toBool());
+    EXPECT_FALSE(rows.get(0).value("fresh").toBool());
+    EXPECT_FALSE(rows.get(2).value("fresh").toBool());
+    // Without a live change, a row that comes is not marked.
+    const auto saved = reading({"backupd", "caffeinate", "coreaudiod", "powerd"});
+    rows.setRows(saved, entries(saved), names, false);
+    EXPECT_FALSE(rows.get(3).value("fresh").toBool());
 }
 
 TEST_F(ControllerTest, SettingsLinksOpenTheirExactURLs) {
