@@ -1,0 +1,105 @@
+// The real window, offscreen, following the real logind and gnome-session while it is
+// shown: a lock taken appears as a row marked New, the header says it is watching, and
+// a lock let go leaves. LULLWICK_LIVE_WINDOW_SHOT=FILE.png keeps a picture of the window
+// with the new row, for looking at.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "desktop/DesktopServices.h"
+#include "linux/LinuxAssertionSource.h"
+#include "linux/LinuxChangeWatch.h"
+#include "state/AssertionsModel.h"
+#include "state/RestartModel.h"
+#include "support/LinuxBusFixture.h"
+#include "support/RealServices.h"
+#include "ui/ContentController.h"
+#include "ui/Window.h"
+#include "ui/preview/Scripted.h"
+
+Q_IMPORT_QML_PLUGIN(LullwickPlugin)
+
+namespace lullwick {
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::LinuxBusFixture;
+
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The row of the Summary's idle list for a reason, or an empty map.
+QVariantMap idleRow(ui::ContentController& controller, const QString& reason) {
+    auto* rows = controller.findChild<ui::BlockerRowsModel*>("idleSystem");
+    for (int i = 0; rows && i < rows->count(); ++i) {
+        const QVariantMap row = rows->get(i);
+        if (row.value("reasonLine").toString().contains(reason) || row.value("title").toString().contains(reason)) {
+            return row;
+        }
+    }
+    return {};
+}
+
+TEST(LiveWindow, ARowAppearsMarkedNewAndLeavesWhileTheWindowIsShown) {
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    testsupport::RealLogind logind;
+    if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    testsupport::RealGnomeSession gnome;
+    if (gnome.unavailable()) GTEST_SKIP() << *gnome.unavailable();
+
+    QQmlApplicationEngine engine;
+    auto* model = new AssertionsModel(std::make_shared<LinuxAssertionSource>());
+    auto* controller = new ui::ContentController(model, new RestartModel, std::make_shared<preview::RecordingPasteboard>(),
+                                                 new preview::RecordingDesktop, LocaleSettings{"en_US", "UTC"}, &engine);
+    controller->watchLiveReading([] { return linuxbus::makeLinuxChangeWatch(); });
+    QQuickWindow* window = ui::loadMainWindow(engine, controller, nullptr);
+    ASSERT_TRUE(window);
+    window->show();
+    controller->start();
+    ASSERT_TRUE(pumpUntil([&] { return model->hasSnapshot() && controller->liveWatch()->watching(); }, 5s));
+    EXPECT_TRUE(controller->header().value("statusText").toString().startsWith(QString::fromUtf8("Watching \u00b7 updated ")))
+        << controller->header().value("statusText").toString().toStdString();
+
+    ASSERT_GT(logind.hold("sleep", "Photo backup", "Copying 40 GB to the NAS", "block"), 0) << logind.lastFailure();
+    ASSERT_TRUE(pumpUntil([&] { return !idleRow(*controller, "Copying 40 GB").isEmpty(); }, 3s));
+    const QVariantMap row = idleRow(*controller, "Copying 40 GB");
+    EXPECT_TRUE(row.value("fresh").toBool());
+    EXPECT_EQ(row.value("freshLabel"), "New");
+    pumpUntil([] { return false; }, 300ms);  // painted
+    if (const char* shot = std::getenv("LULLWICK_LIVE_WINDOW_SHOT")) window->grabWindow().save(QString::fromLocal8Bit(shot));
+
+    // The mark goes after a few seconds; the row stays.
+    ASSERT_TRUE(pumpUntil([&] { return !idleRow(*controller, "Copying 40 GB").value("fresh").toBool(); }, 7s));
+    EXPECT_EQ(idleRow(*controller, "Copying 40 GB").value("freshLabel"), "");
+
+    ASSERT_TRUE(logind.release("Photo backup"));
+    EXPECT_TRUE(pumpUntil([&] { return idleRow(*controller, "Copying 40 GB").isEmpty(); }, 3s));
+
+    // Minimised, nothing is watched.
+    window->showMinimized();
+    EXPECT_TRUE(pumpUntil([&] { return !controller->liveWatch()->watching(); }, 2s));
+}
+
+}  // namespace
+}  // namespace lullwick
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QGuiApplication app(argc, argv);
+    lullwick::ui::configureApplication(app);
+    return RUN_ALL_TESTS();
+}
