@@ -4,7 +4,7 @@
 #include "mac/MacWords.h"
 #include "mac/PMSetService.h"
 #include "mac/SavedListing.h"
-#include "model/PollingChangeWatch.h"
+#include "model/StreamedChangeWatch.h"
 
 namespace lullwick {
 
@@ -12,9 +12,17 @@ std::shared_ptr<AssertionSource> defaultAssertionSource() { return std::make_sha
 
 std::shared_ptr<RestartSource> defaultRestartSource() { return std::make_shared<MacRestartSource>(); }
 
-// pmset announces nothing a program can wait on cheaply: it is read again every few
-// seconds, and the reader compares.
-std::unique_ptr<ChangeWatch> defaultChangeWatch() { return std::make_unique<PollingChangeWatch>(std::chrono::seconds(3)); }
+// `pmset -g assertionslog` prints a line as each assertion is taken or released, for as
+// long as it runs.
+std::unique_ptr<ChangeWatch> defaultChangeWatch() {
+    return std::make_unique<StreamedChangeWatch>(StreamedChangeWatch::Options{
+        .executable = PMSetService::executablePath,
+        .arguments = {"-g", "assertionslog"},
+        .name = "pmset",
+        .stopped = std::string(macwords::kWatchToolStopped),
+        .cannotStart = std::string(macwords::kWatchToolCannotStart),
+    });
+}
 
 const savedreading::SavedReaders& savedreading::savedReaders() {
     static const SavedReaders known{maclisting::savedReaders(), macwords::kUnknownSavedFile};

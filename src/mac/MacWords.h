@@ -102,7 +102,9 @@ inline constexpr std::string_view kDecodeFailed =
     "Couldn’t decode automatically. Click “Reveal report” and open it in Console, or run "
         "spindump on it from Terminal with sudo.";
 
-// ---- Watching (pmset is read again every few seconds)
+// ---- Watching (pmset -g assertionslog says when to read again)
+inline constexpr std::string_view kWatchToolStopped = "its log of assertions stopped; starting it again";
+inline constexpr std::string_view kWatchToolCannotStart = "its log of assertions couldn’t be started: ";
 inline constexpr std::string_view kWatchStarted = "Watching for changes. Press Ctrl+C to stop.";
 inline constexpr std::string_view kWatchNowBlocking = " is now blocking ";
 inline constexpr std::string_view kWatchNowHolding = " now holds an assertion that blocks no sleep";
