@@ -112,6 +112,9 @@ TEST_F(LiveWatchReal, MinimisedItWatchesNothingAndReadsWhenShownAgain) {
 
     w.watch.setWindowShown(true);
     EXPECT_TRUE(pumpUntil([&] { return shows(w.model, "Copying while minimised") && shows(w.model, "Playing while minimised"); }, 2s));
+    // And it follows changes again.
+    ASSERT_TRUE(m_gnome.hold("org.gnome.Totem2", "Playing after coming back", "idle"));
+    EXPECT_TRUE(pumpUntil([&] { return shows(w.model, "Playing after coming back"); }, 2s));
 }
 
 TEST_F(LiveWatchReal, ASessionManagerThatLeavesAndComesBackIsFollowed) {
