@@ -1,6 +1,6 @@
 // The live watch, measured against the real services on private buses (the test
 // support's RealLogind, RealGnomeSession and RealPowerDevil), in one run:
-//   bench_watch [SECONDS]   (default 60)
+//   bench_watch [SECONDS] [memory]   (default 60; "memory": that measure alone)
 // - idle: the window's CPU time while nothing changes for SECONDS, watching against the
 //   same window not watching, and `lullwick-report watch`'s over the same time;
 // - latency: from a lock taken with the real systemd-inhibit, gnome-session-inhibit or a
@@ -212,6 +212,11 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     ui::configureApplication(app);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // `bench_watch SECONDS memory`: the memory measure alone (it needs no services).
+    if (argc > 2 && std::string(argv[2]) == "memory") {
+        memory();
+        return 0;
+    }
 
     testsupport::LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = testsupport::LinuxBusFixture::Kde::none}};
     testsupport::RealLogind logind;

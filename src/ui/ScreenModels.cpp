@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -76,7 +77,13 @@ void BlockerRowsModel::setRows(Reading reading, std::vector<const Assertion*> en
             for (std::size_t i = prefix; i < newSize - suffix; ++i) {
                 m_freshUntil[watchchanges::rowIdentity(*entries[i])] = until;
             }
-            QTimer::singleShot(kFreshMilliseconds + 50, this, &BlockerRowsModel::dropStaleFresh);
+            // One timer however many changes come: a burst must not leave a timer each.
+            if (!m_freshTimer) {
+                m_freshTimer = new QTimer(this);
+                m_freshTimer->setSingleShot(true);
+                connect(m_freshTimer, &QTimer::timeout, this, &BlockerRowsModel::dropStaleFresh);
+            }
+            if (!m_freshTimer->isActive()) m_freshTimer->start(kFreshMilliseconds + 50);
         }
     }
     if (oldSize != newSize) emit countChanged();
@@ -128,14 +135,17 @@ bool BlockerRowsModel::isFresh(int index) const {
 void BlockerRowsModel::dropStaleFresh() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     std::set<std::string> stale;
+    qint64 next = 0;
     for (auto it = m_freshUntil.begin(); it != m_freshUntil.end();) {
         if (it->second <= now) {
             stale.insert(it->first);
             it = m_freshUntil.erase(it);
         } else {
+            next = next == 0 ? it->second : std::min(next, it->second);
             ++it;
         }
     }
+    if (next != 0) m_freshTimer->start(static_cast<int>(next - now) + 50);
     for (int i = 0; i < count(); ++i) {
         if (stale.count(watchchanges::rowIdentity(*m_entries[static_cast<std::size_t>(i)]))) {
             emit dataChanged(index(i), index(i), {RowRole});

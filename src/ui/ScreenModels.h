@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QTimer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -63,6 +64,7 @@ private:
     Names m_names;
     std::vector<const Assertion*> m_entries;
     std::map<std::string, qint64> m_freshUntil;  // by row identity: until when, in ms since the epoch
+    QTimer* m_freshTimer = nullptr;              // one for all marks, at the first to end
 };
 
 // The Summary screen as one list, so a list view builds only what is in view: the top
