@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QKeySequence>
 
 namespace lullwick::ui {
 
@@ -13,6 +14,16 @@ QString Appearance::iconSource(const QString& symbol) const {
     const QString path = QStringLiteral(":/symbols/") + symbol + QStringLiteral(".svg");
     if (symbol.isEmpty() || !QFile::exists(path)) return {};
     return QStringLiteral("qrc") + path;
+}
+
+QString Appearance::shortcutText(const QString& portable) const {
+    return QKeySequence(portable, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+}
+
+QString Appearance::withShortcut(const QString& help, const QString& portable) const {
+    const QString keys = shortcutText(portable);
+    if (keys.isEmpty()) return help;
+    return help.isEmpty() ? keys : help + QStringLiteral(" (") + keys + QStringLiteral(")");
 }
 
 QString Appearance::monospaceFamily() const {

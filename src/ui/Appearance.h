@@ -20,6 +20,10 @@ public:
     // The app's own icon for a symbol name (src/ui/icons/SYMBOL.svg, one colour, for
     // the screen to tint); empty for a name it has no icon for.
     Q_INVOKABLE QString iconSource(const QString& symbol) const;
+    // A shortcut ("Ctrl+R") as this system writes it: "Ctrl+R" here, "⌘R" on a Mac.
+    Q_INVOKABLE QString shortcutText(const QString& portable) const;
+    // A help text with its shortcut after it: "Read everything again now (Ctrl+R)".
+    Q_INVOKABLE QString withShortcut(const QString& help, const QString& portable) const;
     QString monospaceFamily() const;
 };
 

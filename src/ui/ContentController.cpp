@@ -325,6 +325,7 @@ QVariantMap ContentController::texts() const {
         {"copy", q(kCopy)},
         {"reading", q(words.reading)},
         {"copyHelp", q(kCopyHelp)},
+        {"refreshHelp", q(kRefreshHelp)},
         {"refresh", q(kRefresh)},
         {"summaryIntro", q(words.summaryIntro)},
         {"orderToggle", q(kOrderToggle)},

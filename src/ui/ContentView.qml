@@ -61,7 +61,7 @@ Item {
             Item {
                 id: copyHelpArea
                 objectName: "copyHelpArea"
-                readonly property string helpText: content.controller.texts.copyHelp
+                readonly property string helpText: Appearance.withShortcut(content.controller.texts.copyHelp, "Ctrl+C")
                 implicitWidth: copyButton.implicitWidth
                 implicitHeight: copyButton.implicitHeight
                 HoverHandler {
@@ -95,6 +95,11 @@ Item {
                 Keys.onEnterPressed: clicked()
                 objectName: "refreshButton"
                 text: content.controller.texts.refresh
+                readonly property string helpText: Appearance.withShortcut(content.controller.texts.refreshHelp, "Ctrl+R")
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: helpText
+                Accessible.description: helpText
                 icon.source: Appearance.iconSource("arrow.clockwise")
                 icon.color: palette.buttonText
                 enabled: content.header.refreshEnabled
@@ -129,6 +134,12 @@ Item {
                     Accessible.role: Accessible.PageTab
                     Accessible.selected: checked
                     Accessible.onPressAction: tabBar.currentIndex = index
+                    // Ctrl+1, Ctrl+2, Ctrl+3 choose the tabs.
+                    readonly property string helpText: Appearance.shortcutText("Ctrl+" + (index + 1))
+                    Accessible.description: helpText
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: helpText
                     icon.source: Appearance.iconSource(modelData.symbol)
                     icon.color: palette.buttonText
                     width: implicitWidth

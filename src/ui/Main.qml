@@ -81,16 +81,23 @@ ApplicationWindow {
                 onTriggered: window.checkForUpdates()
             }
             MenuSeparator {}
-            // Its shortcut, Ctrl+O, belongs to the window content, which works without a menu.
-            Action {
+            // Its shortcut, Ctrl+O, belongs to the window content, which works without a
+            // menu: the item only shows it.
+            ShortcutMenuItem {
+                objectName: "openSavedListingItem"
                 text: window.controller.texts.openSavedListing
+                shortcut: "Ctrl+O"
                 onTriggered: window.openSavedListing()
             }
             MenuSeparator {}
-            Action {
-                text: window.controller.texts.quitLullwick
-                shortcut: StandardKey.Quit
-                onTriggered: Qt.quit()
+            ShortcutMenuItem {
+                objectName: "quitItem"
+                action: Action {
+                    text: window.controller.texts.quitLullwick
+                    shortcut: StandardKey.Quit
+                    onTriggered: Qt.quit()
+                }
+                shortcut: "Ctrl+Q"
             }
         }
     }

@@ -70,6 +70,11 @@ ScrollView {
                     highlighted: true
                     icon.source: Appearance.iconSource("stethoscope")
                     icon.color: ink
+                    readonly property string helpText: Appearance.shortcutText("Ctrl+Shift+A")
+                    Accessible.description: helpText
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: helpText
                     palette.buttonText: ink
                     font.pixelSize: Theme.body
                     topPadding: 8

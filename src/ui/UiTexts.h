@@ -20,6 +20,7 @@ inline constexpr std::string_view kNotWatchedInfix = " \u00b7 not watched: ";
 inline constexpr std::string_view kCopy = "Copy";
 inline constexpr std::string_view kCopyHelp = "Copy the current tab's text to the clipboard";
 inline constexpr std::string_view kRefresh = "Refresh";
+inline constexpr std::string_view kRefreshHelp = "Read everything again now";
 
 // Summary
 inline constexpr std::string_view kOrderToggle = "Show what isn’t blocked first";

@@ -348,17 +348,33 @@ RealPowerDevil::RealPowerDevil() {
     }
     fs::create_directories(m_directory / "runtime");
     fs::permissions(m_directory / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    // An X display of its own: Xvfb writes the number it took.
-    m_xvfb = spawn({kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"},
-                   m_directory / "xvfb.log");
-    waitUntil([&] { return !text::trimWhiteSpaceAndLineBreaks(fileText(m_directory / "xvfb.log")).empty(); });
-    const std::string log = fileText(m_directory / "xvfb.log");
-    const std::size_t digits = log.find_first_of("0123456789");
-    if (digits == std::string::npos) {
+    // An X display of its own: Xvfb writes the number it took on a line of its own. Two
+    // fixtures starting at once can pick the same free number, and the second then
+    // stops ("server already running"): it tries again.
+    std::string log;
+    for (int attempt = 0; attempt < 5 && m_display.empty(); ++attempt) {
+        const fs::path logPath = m_directory / ("xvfb-" + std::to_string(attempt) + ".log");
+        m_xvfb = spawn({kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, logPath);
+        const auto displayLine = [&] {
+            for (std::string_view line : text::splitLines(fileText(logPath))) {
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string_view::npos) return std::string(line);
+            }
+            return std::string();
+        };
+        bool ended = false;
+        waitUntil([&] { return !displayLine().empty() || (ended = ::waitpid(m_xvfb, nullptr, WNOHANG) == m_xvfb); });
+        m_display = displayLine().empty() ? "" : ":" + displayLine();
+        if (m_display.empty()) {
+            log = fileText(logPath);
+            if (!ended) stop(m_xvfb);
+            m_xvfb = -1;
+            ::usleep(static_cast<useconds_t>(50000 + 50000 * attempt));
+        }
+    }
+    if (m_display.empty()) {
         m_unavailable = "Xvfb did not start: " + log;
         return;
     }
-    m_display = ":" + log.substr(digits, log.find_first_not_of("0123456789", digits) - digits);
     m_upower = spawn({kUpower}, m_directory / "upower.log");
     m_powerDevil = spawn({kPowerDevil}, m_directory / "powerdevil.log",
                          {{"DISPLAY", m_display},

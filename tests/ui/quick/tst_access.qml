@@ -139,4 +139,31 @@ TestCase {
         for (let i = 0; i < 40; ++i) keyClick(Qt.Key_Down)
         verify(list.contentY > top, "Down moved nothing: " + list.contentY)
     }
+
+    Component {
+        id: menuItemComponent
+        ShortcutMenuItem {
+            text: "Open Saved Listing…"
+            shortcut: "Ctrl+O"
+        }
+    }
+
+    function test_everyShortcutIsShownOnItsControl() {
+        const view = show().view
+        const described = [
+            [findChild(view, "refreshButton"), "Read everything again now (Ctrl+R)"],
+            [findChild(view, "copyButton"), "Copy the current tab's text to the clipboard (Ctrl+C)"],
+            [findChild(view, "tabSummary"), "Ctrl+1"],
+            [findChild(view, "tabRestart"), "Ctrl+2"],
+            [findChild(view, "tabDetails"), "Ctrl+3"],
+        ]
+        for (const [item, description] of described) {
+            verify(item, description)
+            compare(item.Accessible.description, description)
+        }
+        const menuItem = createTemporaryObject(menuItemComponent, testCase)
+        compare(findChild(menuItem, "menuItemShortcut").text, "Ctrl+O")
+        compare(menuItem.Accessible.description, "Ctrl+O")
+        compare(menuItem.Accessible.name, "Open Saved Listing…")
+    }
 }

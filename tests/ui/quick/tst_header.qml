@@ -145,7 +145,7 @@ TestCase {
         tryCompare(part(s.view, "refreshButton"), "enabled", true)
         const copy = part(s.view, "copyButton")
         compare(copy.enabled, false)
-        compare(part(s.view, "copyHelpArea").helpText, "Copy the current tab's text to the clipboard")
+        compare(part(s.view, "copyHelpArea").helpText, "Copy the current tab's text to the clipboard (Ctrl+C)")
         waitForRendering(s.view)
         mouseMove(copy, copy.width / 2, copy.height / 2)
         tryCompare(part(s.view, "copyHover"), "hovered", true)
