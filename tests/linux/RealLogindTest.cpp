@@ -2,7 +2,10 @@
 // what every Linux user's reading starts from.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -107,4 +110,50 @@ TEST_F(RealLogindTest, ItsOwnListingOpensAsTheSameLocks) {
 }
 
 }  // namespace
+// Another user's lock, taken as that user through the real polkitd (with a rule of the
+// test's own that allows it): filed with the user's name and what overriding it asks.
+TEST(RealLogindOtherUser, AnotherUsersLockSaysWhoseItIs) {
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    // Other users (polkitd runs as its own) may reach the buses' sockets, as on a real
+    // system, but not list the folder.
+    std::filesystem::permissions(buses.directory(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                        std::filesystem::perms::others_exec);
+    RealLogind logind({}, RealLogind::Polkit::allowLocks);
+    if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody here";
+    struct Case {
+        const char* what;
+        const char* who;
+        const char* note;
+    };
+    const std::vector<Case> cases{
+        {"sleep", "Render queue", "Held by another user (nobody): suspending will ask for a password."},
+        {"shutdown", "Database backup", "Held by another user (nobody): restarting will ask for a password."},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(logind.holdAs(nobody->pw_uid, c.what, c.who, "Working overnight", "block"), 0) << logind.lastFailure();
+    }
+
+    const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
+    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.who);
+        const LogindInhibitor* row = nullptr;
+        for (const LogindInhibitor& lock : reading.logindInhibitors) {
+            if (lock.who == c.who) row = &lock;
+        }
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->uid, nobody->pw_uid);
+        bool filed = false;
+        for (const Assertion& a : snapshot.assertions) {
+            if (a.processName() != c.who) continue;
+            filed = true;
+            ASSERT_TRUE(a.holder->note.has_value());
+            EXPECT_EQ(*a.holder->note, c.note);
+        }
+        EXPECT_TRUE(filed);
+    }
+}
+
 }  // namespace lullwick

@@ -207,6 +207,8 @@ namespace {
 constexpr const char* kLogind = "/lib/systemd/systemd-logind";
 constexpr const char* kSystemdInhibit = "/usr/bin/systemd-inhibit";
 constexpr const char* kUnshare = "/usr/bin/unshare";
+constexpr const char* kPolkitd = "/usr/lib/polkit-1/polkitd";
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
 }  // namespace
 
@@ -237,7 +239,7 @@ std::string sessionFiles(const std::vector<RealLogind::Session>& sessions) {
 
 }  // namespace
 
-RealLogind::RealLogind(std::vector<Session> sessions) {
+RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
     if (::geteuid() != 0) {
         m_unavailable = "the real systemd-logind needs root (CI runs as root)";
         return;
@@ -250,9 +252,26 @@ RealLogind::RealLogind(std::vector<Session> sessions) {
         m_unavailable = "cannot make a folder for logind";
         return;
     }
+    // polkitd beside it, in the same namespace, with one rule of this namespace's own
+    // (a tmpfs over /etc/polkit-1/rules.d): logind asks it before it lets a user who is
+    // not root take a lock.
+    std::string polkitd;
+    if (polkit == Polkit::allowLocks) {
+        if (::access(kPolkitd, X_OK) != 0) {
+            m_unavailable = "polkitd is not installed (Debian package polkitd)";
+            return;
+        }
+        polkitd = "mount -t tmpfs tmpfs /etc/polkit-1/rules.d || exit 1\n"
+                  "cat > /etc/polkit-1/rules.d/10-lullwick-test.rules <<'RULE'\n"
+                  "polkit.addRule(function(action, subject) {\n"
+                  "  if (action.id.indexOf('org.freedesktop.login1.inhibit-') === 0) return polkit.Result.YES;\n"
+                  "});\n"
+                  "RULE\n" +
+                  std::string(kPolkitd) + " --no-debug &\n";
+    }
     // unshare, then sh, then logind: one pid, the same process all along.
     m_logind = spawn({kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
-                      "mount -t tmpfs tmpfs /run/systemd || exit 1\n" + sessionFiles(sessions) + "exec " +
+                      "mount -t tmpfs tmpfs /run/systemd || exit 1\n" + polkitd + sessionFiles(sessions) + "exec " +
                           std::string(kLogind)},
                      m_directory / "logind.log");
     const bool up = waitUntil([&] {
@@ -292,6 +311,19 @@ pid_t RealLogind::hold(const std::string& what, const std::string& who, const st
     m_holders.push_back({who, pid});
     if (waitForList(true, who)) return pid;
     m_lastFailure = fileText(m_directory / ("holder-" + std::to_string(m_holders.size() - 1) + ".log")) + list();
+    return -1;
+}
+
+pid_t RealLogind::holdAs(unsigned uid, const std::string& what, const std::string& who, const std::string& why,
+                         const std::string& mode) {
+    const std::string id = std::to_string(uid);
+    const pid_t pid = spawn({kSetpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups", kSystemdInhibit,
+                             "--what=" + what, "--who=" + who, "--why=" + why, "--mode=" + mode, "/bin/sleep", "600"},
+                            m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log"));
+    m_holders.push_back({who, pid});
+    if (waitForList(true, who)) return pid;
+    m_lastFailure = fileText(m_directory / ("holder-" + std::to_string(m_holders.size() - 1) + ".log")) + list() +
+                    "\nlogind and polkitd said:\n" + fileText(m_directory / "logind.log");
     return -1;
 }
 

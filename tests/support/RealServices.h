@@ -92,7 +92,11 @@ public:
         bool active = true;
     };
 
-    explicit RealLogind(std::vector<Session> sessions = {});
+    // With `allowLocks`, polkitd runs beside logind with a rule that lets any user take a
+    // lock, so that users other than root can (logind asks polkit first).
+    enum class Polkit { none, allowLocks };
+
+    explicit RealLogind(std::vector<Session> sessions = {}, Polkit polkit = Polkit::none);
     ~RealLogind();
     RealLogind(const RealLogind&) = delete;
     RealLogind& operator=(const RealLogind&) = delete;
@@ -102,6 +106,10 @@ public:
     // A lock as `systemd-inhibit --what … --who … --why … --mode …` takes it; returns its
     // holder's pid once logind lists it, or -1 if it never does.
     pid_t hold(const std::string& what, const std::string& who, const std::string& why, const std::string& mode);
+    // The same, taken by the user `uid` (one the system knows, such as nobody): needs
+    // Polkit::allowLocks.
+    pid_t holdAs(unsigned uid, const std::string& what, const std::string& who, const std::string& why,
+                 const std::string& mode);
     bool release(const std::string& who);
     // What `systemd-inhibit --list` prints now (with `--no-legend` when asked).
     std::string list(bool legend = true) const;
