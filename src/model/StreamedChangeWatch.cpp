@@ -65,6 +65,7 @@ bool StreamedChangeWatch::startTool() {
         return false;
     }
     m_pid = pid;
+    m_onSignal = std::make_unique<signalcleanup::ChildOnSignal>(pid);
     m_output = out[0];
     ::fcntl(m_output, F_SETFL, ::fcntl(m_output, F_GETFL) | O_NONBLOCK);
     m_problem.reset();
@@ -77,6 +78,8 @@ void StreamedChangeWatch::endTool() {
         m_output = -1;
     }
     if (m_pid > 0) {
+        // Forgotten before it is reaped, so that its number is never ended by mistake.
+        m_onSignal.reset();
         ::kill(-m_pid, SIGTERM);
         while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
         }

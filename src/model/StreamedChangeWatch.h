@@ -3,11 +3,13 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/SignalCleanup.h"
 #include "model/ChangeWatch.h"
 
 namespace lullwick {
@@ -52,6 +54,8 @@ private:
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_interrupted{false};
     pid_t m_pid = -1;
+    // A Ctrl+C or kill of Lullwick ends the tool too: it runs in a group of its own.
+    std::unique_ptr<signalcleanup::ChildOnSignal> m_onSignal;
     int m_output = -1;
     std::optional<std::string> m_problem;
     std::chrono::steady_clock::time_point m_retryAt{};
