@@ -388,7 +388,8 @@ RealPowerDevil::RealPowerDevil() {
         const fs::path logPath = m_directory / ("xvfb-" + std::to_string(attempt) + ".log");
         m_xvfb = spawn({kXvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, logPath);
         const auto displayLine = [&] {
-            for (std::string_view line : text::splitLines(fileText(logPath))) {
+            const std::string written = fileText(logPath);
+            for (std::string_view line : text::splitLines(written)) {
                 if (!line.empty() && line.find_first_not_of("0123456789") == std::string_view::npos) return std::string(line);
             }
             return std::string();
