@@ -64,7 +64,8 @@ ApplicationWindow {
     MenuBar {
         id: inWindowMenu
         visible: !window.nativeMenu
-        Menu {
+        FittingMenu {
+            id: appMenu
             title: window.controller.texts.title
             Action {
                 text: window.controller.texts.aboutLullwick

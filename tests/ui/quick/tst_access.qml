@@ -147,6 +147,19 @@ TestCase {
             shortcut: "Ctrl+O"
         }
     }
+    Component {
+        id: menuComponent
+        FittingMenu {
+            ShortcutMenuItem {
+                text: "Open Saved Listing… with a long name"
+                shortcut: "Ctrl+Shift+O"
+            }
+            ShortcutMenuItem {
+                text: "Quit"
+                shortcut: "Ctrl+Q"
+            }
+        }
+    }
 
     function test_everyShortcutIsShownOnItsControl() {
         const view = show().view
@@ -165,5 +178,15 @@ TestCase {
         compare(findChild(menuItem, "menuItemShortcut").text, "Ctrl+O")
         compare(menuItem.Accessible.description, "Ctrl+O")
         compare(menuItem.Accessible.name, "Open Saved Listing…")
+
+        // The menu is as wide as its widest item, so no shortcut is cut off.
+        const menu = createTemporaryObject(menuComponent, testCase)
+        menu.popup(testCase, 0, 0)
+        tryCompare(menu, "opened", true)
+        const widest = menu.itemAt(0)
+        verify(widest.implicitWidth > 200, "the item is wider than the style's menu: " + widest.implicitWidth)
+        compare(widest.width, widest.implicitWidth)
+        verify(menu.width >= widest.implicitWidth + menu.leftPadding + menu.rightPadding)
+        menu.close()
     }
 }
