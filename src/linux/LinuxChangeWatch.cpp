@@ -1,17 +1,16 @@
 #include "linux/LinuxChangeWatch.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "linux/LinuxWords.h"
 #include "linux/SdBus.h"
+#include "model/WatchInterrupt.h"
 
 // Why logind is polled rather than its inhibitor folder watched: logind keeps its locks
 // in /run/systemd/inhibit, but a sandboxed app or another mount namespace does not see
@@ -53,25 +52,24 @@ struct WatchedBus {
 class LinuxChangeWatch final : public ChangeWatch {
 public:
     explicit LinuxChangeWatch(WatchOptions options) : m_options(options) {
-        if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) m_wake[0] = m_wake[1] = -1;
         m_session.system = false;
         m_system.system = true;
-        connect(m_session);
-        connect(m_system);
-        pollLogind(/*announce=*/false);
-    }
-    ~LinuxChangeWatch() override {
-        for (int fd : m_wake) {
-            if (fd >= 0) ::close(fd);
-        }
     }
 
     Outcome waitForChange(milliseconds limit) override {
         const Clock::time_point deadline = Clock::now() + limit;
+        // Connected on the first wait, on the thread that waits: a bus that is slow to
+        // answer holds up that thread only, never the one that made the watch.
+        if (!m_started) {
+            m_started = true;
+            connect(m_session);
+            connect(m_system);
+            pollLogind(/*announce=*/false);
+        }
         bool signalled = false;
         std::optional<Clock::time_point> settled;
         for (;;) {
-            if (m_interrupted.load()) return Outcome::interrupted;
+            if (m_interrupt.interrupted()) return Outcome::interrupted;
             Clock::time_point now = Clock::now();
             for (WatchedBus* watched : {&m_session, &m_system}) {
                 if (!watched->bus && now >= watched->retryAt) {
@@ -94,7 +92,7 @@ public:
             Clock::time_point wakeAt = std::min(deadline, m_nextPoll);
             if (settled) wakeAt = std::min(wakeAt, *settled);
             std::vector<pollfd> fds;
-            if (m_wake[0] >= 0) fds.push_back({m_wake[0], POLLIN, 0});
+            if (m_interrupt.fd() >= 0) fds.push_back({m_interrupt.fd(), POLLIN, 0});
             for (WatchedBus* watched : {&m_session, &m_system}) {
                 if (!watched->bus) {
                     wakeAt = std::min(wakeAt, watched->retryAt);
@@ -111,21 +109,11 @@ public:
             }
             const auto wait = std::chrono::duration_cast<milliseconds>(wakeAt - Clock::now()).count();
             ::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(wait + 1, 0, 60000)));
-            if (m_wake[0] >= 0) {
-                char drained[64];
-                while (::read(m_wake[0], drained, sizeof drained) > 0) {
-                }
-            }
+            m_interrupt.drain();
         }
     }
 
-    void interrupt() noexcept override {
-        m_interrupted.store(true);
-        if (m_wake[1] >= 0) {
-            const char byte = 1;
-            [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &byte, 1);
-        }
-    }
+    void interrupt() noexcept override { m_interrupt.interrupt(); }
 
     std::vector<std::string> unwatched() const override {
         std::vector<std::string> names;
@@ -219,8 +207,8 @@ private:
     }
 
     WatchOptions m_options;
-    int m_wake[2] = {-1, -1};
-    std::atomic<bool> m_interrupted{false};
+    WatchInterrupt m_interrupt;
+    bool m_started = false;
     int m_signs = 0;
     WatchedBus m_session;
     WatchedBus m_system;

@@ -19,20 +19,9 @@ namespace lullwick {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-StreamedChangeWatch::StreamedChangeWatch(Options options) : m_options(std::move(options)) {
-    if (spawn::openCloseOnExecPipe(m_wake) != 0) m_wake[0] = m_wake[1] = -1;
-    for (int fd : m_wake) {
-        if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-    startTool();
-}
+StreamedChangeWatch::StreamedChangeWatch(Options options) : m_options(std::move(options)) { startTool(); }
 
-StreamedChangeWatch::~StreamedChangeWatch() {
-    endTool();
-    for (int fd : m_wake) {
-        if (fd >= 0) ::close(fd);
-    }
-}
+StreamedChangeWatch::~StreamedChangeWatch() { endTool(); }
 
 bool StreamedChangeWatch::startTool() {
     int out[2];
@@ -98,7 +87,7 @@ ChangeWatch::Outcome StreamedChangeWatch::waitForChange(milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
     std::optional<Clock::time_point> settled;
     for (;;) {
-        if (m_interrupted.load()) return Outcome::interrupted;
+        if (m_interrupt.interrupted()) return Outcome::interrupted;
         Clock::time_point now = Clock::now();
         if (m_pid < 0 && now >= m_retryAt) {
             // Started again: what changed while it was away is read at once.
@@ -110,16 +99,13 @@ ChangeWatch::Outcome StreamedChangeWatch::waitForChange(milliseconds limit) {
         Clock::time_point wakeAt = deadline;
         if (settled) wakeAt = std::min(wakeAt, *settled);
         if (m_pid < 0) wakeAt = std::min(wakeAt, m_retryAt);
-        pollfd fds[2] = {{m_wake[0], POLLIN, 0}, {m_output, POLLIN, 0}};
+        pollfd fds[2] = {{m_interrupt.fd(), POLLIN, 0}, {m_output, POLLIN, 0}};
         const nfds_t count = m_output >= 0 ? 2 : 1;
         const auto wait = std::chrono::duration_cast<milliseconds>(wakeAt - now).count();
         ::poll(fds, count, static_cast<int>(std::clamp<long long>(wait + 1, 0, 60000)));
-        char buffer[4096];
-        if (m_wake[0] >= 0) {
-            while (::read(m_wake[0], buffer, sizeof buffer) > 0) {
-            }
-        }
+        m_interrupt.drain();
         if (m_output < 0) continue;
+        char buffer[4096];
         for (;;) {
             const ssize_t n = ::read(m_output, buffer, sizeof buffer);
             if (n > 0) {
@@ -137,13 +123,7 @@ ChangeWatch::Outcome StreamedChangeWatch::waitForChange(milliseconds limit) {
     }
 }
 
-void StreamedChangeWatch::interrupt() noexcept {
-    m_interrupted.store(true);
-    if (m_wake[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_wake[1], &byte, 1);
-    }
-}
+void StreamedChangeWatch::interrupt() noexcept { m_interrupt.interrupt(); }
 
 std::vector<std::string> StreamedChangeWatch::unwatched() const {
     if (!m_problem) return {};

@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <memory>
 #include <chrono>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "base/SignalCleanup.h"
 #include "model/ChangeWatch.h"
+#include "model/WatchInterrupt.h"
 
 namespace lullwick {
 
@@ -51,8 +51,7 @@ private:
     void toolStopped(std::string why);
 
     Options m_options;
-    int m_wake[2] = {-1, -1};
-    std::atomic<bool> m_interrupted{false};
+    WatchInterrupt m_interrupt;
     pid_t m_pid = -1;
     // A Ctrl+C or kill of Lullwick ends the tool too: it runs in a group of its own.
     std::unique_ptr<signalcleanup::ChildOnSignal> m_onSignal;
