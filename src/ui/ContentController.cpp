@@ -167,17 +167,14 @@ void ContentController::setSelectedTab(int index) {
 QVariantMap ContentController::header() const {
     std::optional<Timestamp> capturedAt;
     if (m_model->snapshot()) capturedAt = m_model->snapshot()->capturedAt;
-    HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale, m_model->words(),
-                                          m_model->savedListingName(), m_model->lastError().has_value(),
-                                          tabHasTextWithoutReading());
-    // Following changes: the time says how fresh the reading is, and the quick readings
-    // a change brings show no spinner.
-    if (m_liveWatch && m_liveWatch->watching() && capturedAt && !m_model->savedListingName()) {
-        std::vector<std::string> unwatched;
-        for (const QString& name : m_liveWatch->unwatched()) unwatched.push_back(name.toStdString());
-        state.statusText = watchingStatus(*capturedAt, m_locale, unwatched);
-        state.spinnerShown = false;
+    std::optional<std::vector<std::string>> watching;
+    if (m_liveWatch && m_liveWatch->watching()) {
+        watching.emplace();
+        for (const QString& name : m_liveWatch->unwatched()) watching->push_back(name.toStdString());
     }
+    const HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale, m_model->words(),
+                                          m_model->savedListingName(), m_model->lastError().has_value(),
+                                          tabHasTextWithoutReading(), watching);
     return {{"statusText", q(state.statusText)},
             {"spinnerShown", state.spinnerShown},
             {"copyEnabled", state.copyEnabled},

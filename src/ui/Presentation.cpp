@@ -16,9 +16,18 @@ namespace lullwick::ui {
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
                         const LocaleSettings& locale, const Words& words,
                         const std::optional<std::string>& savedListingName, bool lastReadingFailed,
-                        bool tabHasText) {
+                        bool tabHasText, const std::optional<std::vector<std::string>>& watching) {
     HeaderState state;
-    if (capturedAt && savedListingName) {
+    // Following changes, the time says how fresh the reading is, and the quick readings a
+    // change brings show no spinner.
+    const bool followed = watching && capturedAt && !savedListingName;
+    if (followed) {
+        state.statusText = std::string(texts::kWatchingPrefix) + formatStandardTime(*capturedAt, locale);
+        for (std::size_t i = 0; i < watching->size(); ++i) {
+            state.statusText += (i == 0 ? std::string(texts::kNotWatchedInfix) : std::string("; ")) +
+                                text::shown((*watching)[i], text::kShownLineBytes);
+        }
+    } else if (capturedAt && savedListingName) {
         state.statusText = std::string(texts::kShowingPrefix) + text::shown(*savedListingName) +
                            std::string(texts::kShowingCapturedInfix) + formatStandardTime(*capturedAt, locale);
     } else if (capturedAt) {
@@ -31,19 +40,10 @@ HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetch
     } else {
         state.statusText = std::string(words.clickRefresh);
     }
-    state.spinnerShown = isFetching;
+    state.spinnerShown = isFetching && !followed;
     state.copyEnabled = capturedAt.has_value() || (words.copyWithoutReading && tabHasText);
     state.refreshEnabled = !isFetching;
     return state;
-}
-
-std::string watchingStatus(Timestamp capturedAt, const LocaleSettings& locale, const std::vector<std::string>& unwatched) {
-    std::string status = std::string(texts::kWatchingPrefix) + formatStandardTime(capturedAt, locale);
-    for (std::size_t i = 0; i < unwatched.size(); ++i) {
-        status += (i == 0 ? std::string(texts::kNotWatchedInfix) : std::string("; ")) +
-                  text::shown(unwatched[i], text::kShownLineBytes);
-    }
-    return status;
 }
 
 std::string sizeText(std::uintmax_t bytes) {

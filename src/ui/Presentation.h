@@ -28,17 +28,16 @@ struct HeaderState {
     bool refreshEnabled = false;
 };
 
-// The header's status while the window follows the live reading.
-std::string watchingStatus(Timestamp capturedAt, const LocaleSettings& locale, const std::vector<std::string>& unwatched);
-
 // `savedListingName`: the file shown in place of the live reading, if any.
 // `lastReadingFailed`: the last reading ended in an error. `tabHasText`: the shown tab has
 // something to copy without a reading (an error, an analysis), which Copy takes where the
-// words allow it.
+// words allow it. `watching`: the window follows the live reading, with the sources it
+// cannot follow just now (each with why); absent when it does not.
 HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetching,
                         const LocaleSettings& locale, const Words& words,
                         const std::optional<std::string>& savedListingName = std::nullopt,
-                        bool lastReadingFailed = false, bool tabHasText = false);
+                        bool lastReadingFailed = false, bool tabHasText = false,
+                        const std::optional<std::vector<std::string>>& watching = std::nullopt);
 
 // The error box's sentence for a saved listing that could not be opened:
 // "Couldn’t open “big.txt”: it’s larger than 64 MiB."

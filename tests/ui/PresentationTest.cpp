@@ -72,6 +72,38 @@ TEST(HeaderState, NamesTheSavedListingShown) {
     }
 }
 
+TEST(HeaderState, SaysItIsWatchingAndWhatItCannotFollow) {
+    using Sources = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::optional<Timestamp> capturedAt;
+        bool fetching;
+        std::optional<std::string> saved;
+        std::optional<Sources> watching;
+        std::string status;
+        bool spinner;
+    };
+    const std::vector<Case> cases{
+        {"watching", kTime, false, std::nullopt, Sources{}, "Watching \u00b7 updated 1:18:46\u202FPM", false},
+        // The quick reading a change brings shows no spinner.
+        {"a change being read", kTime, true, std::nullopt, Sources{}, "Watching \u00b7 updated 1:18:46\u202FPM", false},
+        {"a source lost", kTime, false, std::nullopt, Sources{"logind: Connection refused", "pmset: stopped"},
+         "Watching \u00b7 updated 1:18:46\u202FPM \u00b7 not watched: logind: Connection refused; pmset: stopped", false},
+        {"not watching", kTime, true, std::nullopt, std::nullopt, "Last checked 1:18:46\u202FPM", true},
+        // Nothing read yet, or a saved file shown: the usual status.
+        {"no reading yet", std::nullopt, true, std::nullopt, Sources{}, "Reading pmset\u2026", true},
+        {"a saved file", kTime, false, std::string("saved.txt"), Sources{}, "Showing saved.txt, captured 1:18:46\u202FPM",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HeaderState state =
+            headerState(c.capturedAt, c.fetching, kLocale, macWords(), c.saved, false, false, c.watching);
+        EXPECT_EQ(state.statusText, c.status);
+        EXPECT_EQ(state.spinnerShown, c.spinner);
+    }
+}
+
 TEST(OpenFailure, OneSentenceNamingTheFile) {
     using Kind = SavedFileError::Kind;
     struct Case {
