@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -133,12 +134,10 @@ private:
     bool connect(WatchedBus& watched) {
         Connection connection = connectBus(watched.system, m_options.callTimeout);
         int r = connection.bus ? 0 : -connection.errnoValue;
-        if (connection.bus) {
-            for (const char* match : watched.system ? std::vector<const char*>(std::begin(kSystemMatches), std::end(kSystemMatches))
-                                                    : std::vector<const char*>(std::begin(kSessionMatches), std::end(kSessionMatches))) {
-                r = sd_bus_add_match(connection.bus.get(), nullptr, match, &LinuxChangeWatch::onSign, this);
-                if (r < 0) break;
-            }
+        const std::span<const char* const> matches = watched.system ? std::span<const char* const>(kSystemMatches)
+                                                                    : std::span<const char* const>(kSessionMatches);
+        for (std::size_t i = 0; connection.bus && r >= 0 && i < matches.size(); ++i) {
+            r = sd_bus_add_match(connection.bus.get(), nullptr, matches[i], &LinuxChangeWatch::onSign, this);
         }
         if (r < 0) {
             fail(watched, errnoText(r));

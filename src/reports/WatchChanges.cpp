@@ -7,12 +7,11 @@
 #include "base/Text.h"
 
 namespace lullwick::watchchanges {
-namespace {
 
 // The fields that say which lock or assertion a row is, as one text. Not the time held
-// or pmset's continuation lines ("Timeout will fire in 59 secs"): they change while the
-// same assertion stays.
-std::string identityOf(const Assertion& row) {
+// or a listing's continuation lines (a timeout counting down): they change while the
+// same row stays.
+std::string rowIdentity(const Assertion& row) {
     std::string key;
     const auto add = [&key](std::string_view field) { key.append(field).push_back('\x1f'); };
     add(row.processName());
@@ -29,12 +28,14 @@ std::string identityOf(const Assertion& row) {
     return key;
 }
 
+namespace {
+
 std::vector<const Assertion*> missingFrom(const std::vector<Assertion>& rows, const std::vector<Assertion>& other) {
     std::map<std::string, int> count;
-    for (const Assertion& row : other) ++count[identityOf(row)];
+    for (const Assertion& row : other) ++count[rowIdentity(row)];
     std::vector<const Assertion*> missing;
     for (const Assertion& row : rows) {
-        int& left = count[identityOf(row)];
+        int& left = count[rowIdentity(row)];
         if (left > 0) {
             --left;
         } else {
@@ -73,8 +74,6 @@ std::string kindsInWords(const Assertion& row) {
 std::string holderName(const Assertion& row) { return text::shown(row.processName()); }
 
 }  // namespace
-
-std::string rowIdentity(const Assertion& row) { return identityOf(row); }
 
 Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after) {
     return {missingFrom(after.assertions, before.assertions), missingFrom(before.assertions, after.assertions)};

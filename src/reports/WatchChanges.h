@@ -20,7 +20,8 @@ struct Changes {
 // id; not the time held): two identical locks are two rows. The pointers are into
 // `before` and `after`.
 Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after);
-// What makes two rows the same, as one text (see `between`).
+// What makes two rows the same, as one text (see `between`); the row lists of the
+// window match rows by it too.
 std::string rowIdentity(const Assertion& row);
 
 // "10:42:07  + Photo backup is now blocking idle system sleep and all system sleep:

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <utility>
 
 #include "state/AssertionsModel.h"
 
@@ -12,11 +13,9 @@ namespace lullwick {
 LiveWatch::LiveWatch(AssertionsModel* model, Factory makeWatch, QObject* parent)
     : QObject(parent), m_model(model), m_makeWatch(std::move(makeWatch)) {
     connect(m_model, &AssertionsModel::snapshotChanged, this, &LiveWatch::update);
+    // A sign that came during a reading is read once that reading is over.
     connect(m_model, &AssertionsModel::isFetchingChanged, this, [this] {
-        if (m_model->isFetching() || !m_pending || !watching()) return;
-        m_pending = false;
-        ++m_refreshesAsked;
-        m_model->startRefresh();
+        if (!m_model->isFetching() && std::exchange(m_pending, false)) onSign();
     });
 }
 

@@ -168,20 +168,20 @@ bool RealGnomeSession::waitForList(bool (*done)(const std::string&, const std::s
     });
 }
 
-bool RealGnomeSession::hold(const std::string& appId, const std::string& reason, const std::string& what) {
+void RealGnomeSession::startHolder(const std::string& appId, const std::string& reason, const std::string& what) {
     const pid_t pid = spawn({kInhibit, "--inhibit", what, "--reason", reason, "--app-id", appId, "/bin/sleep", "600"},
                             m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log"), environment());
     m_holders.push_back({appId, pid});
+}
+
+bool RealGnomeSession::hold(const std::string& appId, const std::string& reason, const std::string& what) {
+    startHolder(appId, reason, what);
     return waitForList(&lists, appId);
 }
 
 bool RealGnomeSession::holdAll(const std::vector<std::string>& appIds, const std::string& reason,
                                const std::string& what) {
-    for (const std::string& appId : appIds) {
-        const pid_t pid = spawn({kInhibit, "--inhibit", what, "--reason", reason, "--app-id", appId, "/bin/sleep", "600"},
-                                m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log"), environment());
-        m_holders.push_back({appId, pid});
-    }
+    for (const std::string& appId : appIds) startHolder(appId, reason, what);
     // One listing a look, all of them in it.
     return waitUntil([&] {
         const std::string now = list();
@@ -305,25 +305,27 @@ bool RealLogind::waitForList(bool wanted, const std::string& who) const {
 }
 
 pid_t RealLogind::hold(const std::string& what, const std::string& who, const std::string& why, const std::string& mode) {
-    const pid_t pid = spawn({kSystemdInhibit, "--what=" + what, "--who=" + who, "--why=" + why, "--mode=" + mode,
-                             "/bin/sleep", "600"},
-                            m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log"));
-    m_holders.push_back({who, pid});
-    if (waitForList(true, who)) return pid;
-    m_lastFailure = fileText(m_directory / ("holder-" + std::to_string(m_holders.size() - 1) + ".log")) + list();
-    return -1;
+    return holdRunning({}, what, who, why, mode);
 }
 
 pid_t RealLogind::holdAs(unsigned uid, const std::string& what, const std::string& who, const std::string& why,
                          const std::string& mode) {
     const std::string id = std::to_string(uid);
-    const pid_t pid = spawn({kSetpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups", kSystemdInhibit,
-                             "--what=" + what, "--who=" + who, "--why=" + why, "--mode=" + mode, "/bin/sleep", "600"},
-                            m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log"));
+    return holdRunning({kSetpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups"}, what, who, why, mode);
+}
+
+pid_t RealLogind::holdRunning(std::vector<std::string> command, const std::string& what, const std::string& who,
+                              const std::string& why, const std::string& mode) {
+    for (std::string argument : {std::string(kSystemdInhibit), "--what=" + what, "--who=" + who, "--why=" + why,
+                                 "--mode=" + mode, std::string("/bin/sleep"), std::string("600")}) {
+        command.push_back(std::move(argument));
+    }
+    const fs::path log = m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log");
+    const pid_t pid = spawn(command, log);
     m_holders.push_back({who, pid});
     if (waitForList(true, who)) return pid;
-    m_lastFailure = fileText(m_directory / ("holder-" + std::to_string(m_holders.size() - 1) + ".log")) + list() +
-                    "\nlogind and polkitd said:\n" + fileText(m_directory / "logind.log");
+    m_lastFailure = fileText(log) + list() + "\nlogind (and polkitd, where it runs) said:\n" +
+                    fileText(m_directory / "logind.log");
     return -1;
 }
 

@@ -62,6 +62,7 @@ public:
 
 private:
     void start();
+    void startHolder(const std::string& appId, const std::string& reason, const std::string& what);
     struct Holder {
         std::string appId;
         pid_t pid = -1;
@@ -122,6 +123,9 @@ private:
         pid_t pid = -1;
     };
     bool waitForList(bool wanted, const std::string& who) const;
+    // systemd-inhibit after `command` (empty, or what runs it as another user).
+    pid_t holdRunning(std::vector<std::string> command, const std::string& what, const std::string& who,
+                      const std::string& why, const std::string& mode);
 
     ScratchFolder m_directory{"logind"};
     pid_t m_logind = -1;

@@ -16,14 +16,12 @@
 
 #include "../../tools/SchemaCheck.h"
 #include "base/Text.h"
-#include "support/LinuxBusFixture.h"
-#include "support/RealServices.h"
+#include "support/RealDesktopTest.h"
 
 namespace lullwick {
 namespace {
 
 using namespace std::chrono_literals;
-using testsupport::LinuxBusFixture;
 
 // `lullwick-report watch ARGS` running, its output read line by line as it comes.
 class Watching {
@@ -104,29 +102,13 @@ private:
     std::vector<std::string> m_seen;
 };
 
-std::string joinedLines(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    return all;
-}
-
-class WatchRealServices : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (m_logind.unavailable()) GTEST_SKIP() << *m_logind.unavailable();
-        if (m_gnome.unavailable()) GTEST_SKIP() << *m_gnome.unavailable();
-    }
-
-    LinuxBusFixture m_buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
-    testsupport::RealLogind m_logind;
-    testsupport::RealGnomeSession m_gnome;
-};
+using WatchRealServices = testsupport::RealDesktopTest;
 
 TEST_F(WatchRealServices, SaysEachLockTakenAndLetGoUntilCtrlC) {
     Watching watch({});
-    ASSERT_NE(watch.lineWith("Watching for changes. Press Ctrl+C to stop."), "") << joinedLines(watch.seen());
-    EXPECT_NE(joinedLines(watch.seen()).find("Nothing is preventing this computer from sleeping."), std::string::npos)
-        << joinedLines(watch.seen());
+    ASSERT_NE(watch.lineWith("Watching for changes. Press Ctrl+C to stop."), "") << text::join(watch.seen(), "\n");
+    EXPECT_NE(text::join(watch.seen(), "\n").find("Nothing is preventing this computer from sleeping."), std::string::npos)
+        << text::join(watch.seen(), "\n");
 
     // logind sends no signal: its poll finds the lock.
     ASSERT_GT(m_logind.hold("sleep", "Photo backup", "Copying 40 GB to the NAS", "block"), 0) << m_logind.lastFailure();
@@ -145,7 +127,7 @@ TEST_F(WatchRealServices, SaysEachLockTakenAndLetGoUntilCtrlC) {
 
     ASSERT_TRUE(m_logind.release("Photo backup"));
     EXPECT_TRUE(text::endsWith(watch.lineWith("released"), "  \u2212 Photo backup released its lock"))
-        << joinedLines(watch.seen());
+        << text::join(watch.seen(), "\n");
 
     const int status = watch.endsWith(SIGINT);
     ASSERT_TRUE(WIFEXITED(status)) << status;

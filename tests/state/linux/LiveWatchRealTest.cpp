@@ -14,6 +14,7 @@
 #include "state/AssertionsModel.h"
 #include "state/LiveWatch.h"
 #include "support/LinuxBusFixture.h"
+#include "support/RealDesktopTest.h"
 #include "support/RealServices.h"
 
 namespace lullwick {
@@ -48,17 +49,7 @@ struct Watched {
     LiveWatch watch;
 };
 
-class LiveWatchReal : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (m_logind.unavailable()) GTEST_SKIP() << *m_logind.unavailable();
-        if (m_gnome.unavailable()) GTEST_SKIP() << *m_gnome.unavailable();
-    }
-
-    LinuxBusFixture m_buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
-    testsupport::RealLogind m_logind;
-    testsupport::RealGnomeSession m_gnome;
-};
+using LiveWatchReal = testsupport::RealDesktopTest;
 
 TEST_F(LiveWatchReal, FollowsLocksTakenAndLetGoWhileShown) {
     Watched w;
