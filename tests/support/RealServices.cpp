@@ -209,6 +209,7 @@ constexpr const char* kSystemdInhibit = "/usr/bin/systemd-inhibit";
 constexpr const char* kUnshare = "/usr/bin/unshare";
 constexpr const char* kPolkitd = "/usr/lib/polkit-1/polkitd";
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
+constexpr const char* kBusctl = "/usr/bin/busctl";
 
 }  // namespace
 
@@ -280,6 +281,17 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
     });
     if (!up) {
         m_unavailable = "systemd-logind did not come up: " + fileText(m_directory / "logind.log");
+        stop(m_logind);
+        return;
+    }
+    // polkitd starts beside logind; a lock asked for before it is on the bus would be
+    // refused, so the fixture is ready only once it is.
+    if (polkit == Polkit::allowLocks &&
+        !waitUntil([&] {
+            return output({kBusctl, "--system", "--no-legend", "list"}, m_directory / "names.txt")
+                       .find("org.freedesktop.PolicyKit1 ") != std::string::npos;
+        })) {
+        m_unavailable = "polkitd did not come up: " + fileText(m_directory / "logind.log");
         stop(m_logind);
     }
 }
