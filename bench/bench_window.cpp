@@ -3,6 +3,7 @@
 //   bench_window scroll N [PIXELS]   median frame time scrolling the Summary, then the
 //                                    Details, PIXELS a frame (120; 0: most of a page)
 //   bench_window refresh N   one refresh painted against its bare tool runs (ms)
+//   bench_window details N   the Details tab, first opened, painted (ms) and peak memory (KiB)
 // One measure per process, so each peak memory is that size's own; bench/window.sh runs
 // them all and prints the ratios.
 #include <QElapsedTimer>
@@ -172,8 +173,8 @@ int main(int argc, char* argv[]) {
     const int entries = argc >= 3 ? std::atoi(argv[2]) : 0;
     // Pixels a frame while scrolling: a fast wheel or flick by default.
     const double scrollStep = argc >= 4 ? std::atof(argv[3]) : 120;
-    if ((mode != "start" && mode != "scroll" && mode != "refresh") || entries < 0) {
-        std::fprintf(stderr, "usage: bench_window start|refresh N | scroll N [PIXELS]\n");
+    if ((mode != "start" && mode != "scroll" && mode != "refresh" && mode != "details") || entries < 0) {
+        std::fprintf(stderr, "usage: bench_window start|refresh|details N | scroll N [PIXELS]\n");
         return 2;
     }
 
@@ -223,6 +224,20 @@ int main(int argc, char* argv[]) {
     if (!ready()) {
         std::fprintf(stderr, "the scripted reading did not finish\n");
         return 1;
+    }
+
+    if (mode == "details") {
+        // The tab is built when first shown, all its text at once.
+        lullwick::preview::settle(300);
+        arm();
+        const qint64 start = armedAt;
+        controller->setSelectedTab(2);
+        window->requestUpdate();
+        if (!painted()) return 1;
+        std::printf("details entries=%d painted_ms=%.1f", entries, static_cast<double>(paintedAt - start) / 1e6);
+        lullwick::preview::settle(300);
+        std::printf(" peak_kib=%ld\n", peakResidentKiB());
+        return 0;
     }
 
     if (mode == "scroll") {

@@ -2,15 +2,25 @@ import QtQuick
 import QtQuick.Controls
 import Lullwick
 
-// The Details tab: the two raw listings line for line, coloured by the adapters. One
-// list of headings and lines, so only the lines in view are built.
+// The Details tab: the raw listings line for line, coloured by the adapters, as one
+// read-only text. One text, so a selection can run across lines and sections, the arrow
+// keys move a caret through it with the view following, and a screen reader reads it as
+// the text area it is.
 ScrollView {
     id: view
     required property ContentController controller
     // What the page keys scroll.
-    readonly property Flickable flickable: list
+    readonly property Flickable flickable: contentItem
 
-    // One row's runs as rich text; colours resolved for the current appearance.
+    function escaped(text) {
+        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+    }
+
+    function fontStyle(family, pixelSize) {
+        return "font-family:'" + family.replace(/'/g, "") + "';font-size:" + pixelSize + "px"
+    }
+
+    // One line's runs; colours resolved for the current appearance.
     function lineHtml(runs) {
         let html = ""
         for (let i = 0; i < runs.length; ++i) {
@@ -18,8 +28,14 @@ ScrollView {
             html += "<span style=\"color:" + Theme.cssNamed(run.color)
                     + (run.bold ? ";font-weight:bold" : "") + "\">" + run.html + "</span>"
         }
-        return "<p style=\"white-space:pre-wrap;margin:0\">" + html + "</p>"
+        return html
     }
+
+    // Lines go into paragraphs of this many, one line break apart. Qt draws only the
+    // paragraphs of a long text in view, but looks for them through every paragraph on
+    // each frame of a scroll: a paragraph a line took 22 ms a frame for the Details of
+    // 10,000 entries.
+    property int linesAParagraph: 64
 
     // Each column as wide as its widest cell when the table fits; otherwise the widest
     // columns give way first, down to a few characters, and their cells wrap.
@@ -44,125 +60,124 @@ ScrollView {
         return natural.map(w => Math.min(w, cap))
     }
 
+    // A table's rows, cell by cell, each row in its line's colour, its columns as
+    // fitColumns gives them, so a long cell wraps inside itself, not across the table. A
+    // table always opens its section's text, and the document drops the heading's space
+    // below before a table, so the table keeps that space above itself.
+    function tableHtml(rows, charWidth) {
+        // Only a text with a table is built again when the width changes. The 8: the
+        // document's own margin either side.
+        const available = text.width - text.leftPadding - text.rightPadding - 8
+        const widths = view.fitColumns(rows[0].columns, available, charWidth, charWidth)
+        let html = "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:18px\">"
+        for (const row of rows) {
+            const run = row.runs.length > 0 ? row.runs[0] : { color: "primary", bold: false }
+            const style = "color:" + Theme.cssNamed(run.color) + (run.bold ? ";font-weight:bold" : "")
+            html += "<tr>"
+            for (let c = 0; c < row.cells.length; ++c) {
+                // The gap between columns is the cell's own right padding.
+                const last = c + 1 === row.cells.length
+                const width = Math.floor((widths[c] ?? charWidth) + (last ? 0 : charWidth))
+                html += "<td width=\"" + width + "\"" + (last ? "" : " style=\"padding-right:" + Math.floor(charWidth) + "px\"")
+                        + "><span style=\"" + style + "\">" + view.escaped(row.cells[c]) + "</span></td>"
+            }
+            html += "</tr>"
+        }
+        return html + "</table>"
+    }
+
+    // The whole tab: the legend, then each section's heading and its lines, its table or
+    // "(no output)".
+    function documentHtml(details, texts, charWidth) {
+        const plain = view.fontStyle(Qt.application.font.family, Theme.body)
+        let html = ""
+        if (texts.detailsLegend.length > 0) {
+            html += "<p style=\"" + plain + ";color:" + Theme.cssNamed("secondary") + ";margin-bottom:18px\">"
+                    + view.escaped(texts.detailsLegend) + "</p>"
+        }
+        let rows = []
+        let lines = []
+        const flushLines = () => {
+            for (let from = 0; from < lines.length; from += view.linesAParagraph) {
+                html += "<p style=\"white-space:pre-wrap;margin:0\">"
+                        + lines.slice(from, from + view.linesAParagraph).join("<br>") + "</p>"
+            }
+            lines = []
+        }
+        const flushRows = () => {
+            if (rows.length > 0) html += view.tableHtml(rows, charWidth)
+            rows = []
+        }
+        for (let i = 0; i <= details.count; ++i) {
+            const entry = i < details.count ? details.get(i) : { kind: "end" }
+            if (entry.kind === "cells") {
+                flushLines()
+                rows.push(entry)
+                continue
+            }
+            flushRows()
+            if (entry.kind === "line") {
+                lines.push(view.lineHtml(entry.runs))
+                continue
+            }
+            flushLines()
+            if (entry.kind === "heading") {
+                const above = entry.section > 0 || html.length > 0 ? 18 : 0
+                html += "<p style=\"" + view.fontStyle(Qt.application.font.family, Theme.headline)
+                        + ";font-weight:bold;margin-top:" + above + "px;margin-bottom:18px\">"
+                        + view.escaped(entry.text) + "</p>"
+            } else if (entry.kind === "noOutput") {
+                html += "<p style=\"" + plain + ";color:" + Theme.cssNamed("secondary") + "\">"
+                        + view.escaped(texts.noOutput) + "</p>"
+            }
+        }
+        return html
+    }
+
     clip: true
     contentWidth: availableWidth
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
-    ListView {
-        id: list
-        objectName: "detailsList"
-        model: view.controller.details
-        reuseItems: true
-        boundsBehavior: Flickable.StopAtBounds
-        // One stop for the keyboard: Up and Down go line by line, the page keys by page.
+    TextArea {
+        id: text
+        objectName: "detailsText"
+        // Rebuilt when the Details change (the controller says so) or the appearance does.
+        text: view.documentHtml(view.controller.details, view.controller.texts, metrics.averageCharacterWidth)
+        textFormat: TextEdit.RichText
+        readOnly: true
+        selectByMouse: true
+        selectByKeyboard: true
+        // The caret shows where the arrow keys read from, as in any read-only text view.
+        cursorVisible: activeFocus
         activeFocusOnTab: true
-        function scrollLines(lines) {
-            const step = lines * Theme.callout * 1.5
-            const top = originY - topMargin
-            const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
-            contentY = Math.max(top, Math.min(contentY + step, bottom))
-        }
-        Keys.onUpPressed: scrollLines(-1)
-        Keys.onDownPressed: scrollLines(1)
-        Accessible.role: Accessible.List
-        Accessible.name: view.controller.tabs[2].title
-
-        Rectangle {
-            // The focus ring, over the view's edge.
-            parent: view
-            anchors.fill: parent
-            anchors.margins: 2
-            visible: list.activeFocus
+        activeFocusOnPress: true
+        wrapMode: TextEdit.Wrap
+        // 20 from the view's edge: the document keeps a margin of 4 of its own.
+        padding: 16
+        font.family: Theme.monospaceFamily
+        font.pixelSize: Theme.callout
+        color: Theme.primary
+        selectionColor: Theme.palette.highlight
+        selectedTextColor: Theme.palette.highlightedText
+        background: Rectangle {
+            // The focus ring, inside the view's edge.
             color: "transparent"
             radius: 4
-            border.width: 2
+            border.width: text.activeFocus ? 2 : 0
             border.color: Theme.focusRing
-            z: 10
         }
-        topMargin: 20
-        bottomMargin: 20
+        Accessible.name: view.controller.tabs[2].title
+        // Read, not typed in: a reader offers no editing.
+        Accessible.readOnly: true
+        Accessible.editable: false
+        Accessible.multiLine: true
+        Accessible.selectableText: true
 
-        // What the colours mean, in words, so no line's meaning is its colour alone.
-        header: Label {
-            objectName: "detailsLegend"
-            x: 20
-            width: list.width - 40
-            visible: text.length > 0
-            height: visible ? implicitHeight + 12 : 0
-            text: view.controller.texts.detailsLegend
-            textFormat: Text.PlainText
+        FontMetrics {
+            id: metrics
+            font.family: Theme.monospaceFamily
             font.pixelSize: Theme.callout
-            color: Theme.secondary
-            wrapMode: Text.Wrap
-        }
-
-        // One text item per entry, styled by its kind: a heading 18 below what comes
-        // before it and 18 above its content, the "(no output)" placeholder, a line, or a
-        // table row, whose cells sit in columns that fit the width and wrap each on its own.
-        delegate: TextEdit {
-            id: entry
-            required property string kind
-            required property int section
-            required property string entryText
-            required property var runs
-            required property var cells
-            required property var columns
-            readonly property bool isLine: kind === "line"
-            readonly property bool isCells: kind === "cells"
-            objectName: kind
-            x: 20
-            width: list.width - 40
-            height: isCells ? cellRow.implicitHeight : implicitHeight
-            topPadding: kind === "heading" && section > 0 ? 18 : 0
-            bottomPadding: kind === "heading" ? 18 : 0
-            readOnly: true
-            selectByMouse: isLine
-            selectByKeyboard: isLine
-            activeFocusOnPress: isLine
-            textFormat: isLine ? TextEdit.RichText : TextEdit.PlainText
-            wrapMode: isLine ? TextEdit.Wrap : TextEdit.NoWrap
-            font.family: isLine || isCells ? Theme.monospaceFamily : Qt.application.font.family
-            font.pixelSize: kind === "heading" ? Theme.headline : isLine || isCells ? Theme.callout : Theme.body
-            font.bold: kind === "heading"
-            color: kind === "noOutput" ? Theme.secondary : Theme.primary
-            selectionColor: Theme.palette.highlight
-            selectedTextColor: Theme.palette.highlightedText
-            text: isLine ? view.lineHtml(runs) : kind === "heading" ? entryText
-                         : isCells ? "" : view.controller.texts.noOutput
-
-            Row {
-                id: cellRow
-                visible: entry.isCells
-                spacing: cellMetrics.averageCharacterWidth
-                readonly property var widths: entry.isCells
-                    ? view.fitColumns(entry.columns, entry.width, cellMetrics.averageCharacterWidth, spacing) : []
-                Repeater {
-                    model: entry.isCells ? entry.cells : []
-                    delegate: TextEdit {
-                        required property string modelData
-                        required property int index
-                        objectName: "cell"
-                        width: cellRow.widths[index] ?? 0
-                        readOnly: true
-                        selectByMouse: true
-                        selectByKeyboard: true
-                        textFormat: TextEdit.PlainText
-                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                        font: cellMetrics.font
-                        color: entry.runs.length > 0 ? Theme.cssNamed(entry.runs[0].color) : Theme.primary
-                        selectionColor: Theme.palette.highlight
-                        selectedTextColor: Theme.palette.highlightedText
-                        text: modelData
-                    }
-                }
-            }
-            FontMetrics {
-                id: cellMetrics
-                font.family: Theme.monospaceFamily
-                font.pixelSize: Theme.callout
-                font.bold: entry.isCells && entry.runs.length > 0 && entry.runs[0].bold
-            }
         }
     }
 }

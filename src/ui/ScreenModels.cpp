@@ -434,12 +434,11 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
     auto kept = std::make_shared<const std::string>(std::move(settings));
     std::vector<DetailsSource> sources = detailsSources(reading.get(), *kept, words);
     if (sources == m_sources) return false;
-    // The old texts stay until the new lines are compared with them.
-    const auto oldReading = std::exchange(m_reading, std::move(reading));
-    const auto oldSettings = std::exchange(m_settings, std::move(kept));
-    std::vector<DetailsSource> old = std::exchange(m_sources, std::move(sources));
+    m_reading = std::move(reading);
+    m_settings = std::move(kept);
+    m_sources = std::move(sources);
     std::vector<Entry> entries;
-    std::vector<QVariantList> oldColumns = std::exchange(m_columns, std::vector<QVariantList>(m_sources.size()));
+    m_columns.assign(m_sources.size(), {});
     for (std::size_t i = 0; i < m_sources.size(); ++i) {
         const int section = static_cast<int>(i);
         const DetailsSource& source = m_sources[i];
@@ -466,40 +465,10 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
             }
         }
     }
-    if (entries.size() != m_entries.size()) {
-        beginResetModel();
-        m_entries = std::move(entries);
-        endResetModel();
-        emit countChanged();
-        return true;
-    }
-    const auto same = [&](const Entry& a, const Entry& b) {
-        if (a.kind != b.kind || a.section != b.section || a.tableRow != b.tableRow) return false;
-        const DetailsSource& sa = m_sources[static_cast<std::size_t>(a.section)];
-        const DetailsSource& sb = old[static_cast<std::size_t>(b.section)];
-        if (a.kind == Kind::heading) return sa.heading == sb.heading;
-        if (a.kind == Kind::cells) {
-            // A row is laid out by its table's columns: it changes when they do.
-            if (sa.tableRows[static_cast<std::size_t>(a.tableRow)] != sb.tableRows[static_cast<std::size_t>(b.tableRow)] ||
-                m_columns[static_cast<std::size_t>(a.section)] != oldColumns[static_cast<std::size_t>(b.section)]) {
-                return false;
-            }
-        }
-        return a.line == b.line && sa.sectionLines == sb.sectionLines;
-    };
-    const int n = count();
-    int first = -1;
-    for (int i = 0; i <= n; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const bool changed = i < n && !same(entries[k], m_entries[k]);
-        if (i < n) m_entries[k] = entries[k];
-        if (changed) {
-            if (first < 0) first = i;
-        } else if (first >= 0) {
-            emit dataChanged(index(first), index(i - 1));
-            first = -1;
-        }
-    }
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+    emit countChanged();
     return true;
 }
 

@@ -119,8 +119,8 @@ private:
     std::set<QString> m_resetRows;      // row lists given new rows since the last rebuild
 };
 
-// The Details screen as one list: each section's heading, then its lines or the
-// "(no output)" placeholder, so a list view builds only the lines in view.
+// The Details screen as one list: each section's heading, then its lines, its table's
+// rows or the "(no output)" placeholder.
 class DetailsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT

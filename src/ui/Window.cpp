@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPalette>
 #include <QQmlApplicationEngine>
+#include <QKeyEvent>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -11,7 +13,37 @@
 
 namespace lullwick::ui {
 
+namespace {
+
+// A read-only text claims Ctrl+C even with nothing selected, and would copy nothing. Then
+// the key is left to the window's Copy, which copies the shown tab, as from any other
+// control.
+class CopyWithoutSelection : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return false;
+        const auto* text = qobject_cast<QQuickItem*>(receiver);
+        if (!text || !text->inherits("QQuickTextEdit") || !text->property("readOnly").toBool() ||
+            !text->property("selectedText").toString().isEmpty()) {
+            return false;
+        }
+        event->ignore();
+        return true;
+    }
+};
+
+}  // namespace
+
 void configureApplication(QGuiApplication& app) {
+    if (!app.findChild<QObject*>(QStringLiteral("copyWithoutSelection"), Qt::FindDirectChildrenOnly)) {
+        auto* copy = new CopyWithoutSelection(&app);
+        copy->setObjectName(QStringLiteral("copyWithoutSelection"));
+        app.installEventFilter(copy);
+    }
     app.setApplicationName(QStringLiteral("Lullwick"));
     app.setApplicationDisplayName(QStringLiteral("Lullwick"));
     app.setApplicationVersion(QStringLiteral(LULLWICK_VERSION));

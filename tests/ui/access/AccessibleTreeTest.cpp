@@ -106,6 +106,39 @@ TEST_F(AccessibleTree, ButtonsSayWhatTheyDoForWhomAndPress) {
     EXPECT_TRUE(waitUntil([&] { return scenario.controller()->selectedTab() == 2; }));
 }
 
+// The Details tab is one read-only text a reader can read through and select in: both
+// listings under their headings, in order.
+TEST_F(AccessibleTree, TheDetailsAreOneSelectableReadOnlyText) {
+    ASSERT_TRUE(press(find(root, QAccessible::PageTab, [](const QString& name) { return name == u"Details"; })));
+    QAccessibleInterface* details = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        details = find(root, QAccessible::EditableText, [](const QString& name) { return name == u"Details"; });
+        return details != nullptr;
+    }));
+    EXPECT_TRUE(details->state().readOnly);
+    EXPECT_TRUE(details->state().focusable);
+    EXPECT_TRUE(details->state().multiLine);
+    QAccessibleTextInterface* text = details->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString all = text->text(0, text->characterCount());
+    const qsizetype assertions = all.indexOf(u"pmset -g assertions");
+    const qsizetype owners = all.indexOf(u"Listed by owning process:");
+    const qsizetype settings = all.indexOf(u"pmset -g", owners);
+    EXPECT_EQ(assertions, 0) << all.left(80).toStdString();
+    EXPECT_GT(owners, assertions);
+    EXPECT_GT(settings, owners);
+    // What the user selects, the reader is told of.
+    QObject* item = details->object();
+    ASSERT_NE(item, nullptr);
+    QMetaObject::invokeMethod(item, "select", Q_ARG(int, 0), Q_ARG(int, static_cast<int>(owners)));
+    EXPECT_EQ(text->selectionCount(), 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, owners);
+}
+
 // A control a reader can land on always says what it is; no name is markup.
 TEST_F(AccessibleTree, EveryControlHasANameAndNoneIsMarkup) {
     int controls = 0;

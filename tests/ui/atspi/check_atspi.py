@@ -99,4 +99,17 @@ if not any(name and name.startswith("Idle system sleep, ") or name and name.star
 details = find(app, "page tab", lambda n: n == "Details")
 press(details)
 wait_for(lambda: details.getState().contains(pyatspi.STATE_SELECTED), "the Details tab was not selected")
-print("ok: headers toggle, Tab reaches the rows, the Details tab presses (%d stops)" % len(seen))
+
+# Its content is one read-only text the reader reads through: both listings, in order.
+text = wait_for(lambda: find(app, "text", lambda n: n == "Details"), "the Details text never appeared")
+state = text.getState()
+if state.contains(pyatspi.STATE_EDITABLE) or not state.contains(pyatspi.STATE_FOCUSABLE):
+    sys.exit("FAIL: the Details text is editable or cannot take the focus: %r"
+             % [pyatspi.stateToString(s) for s in state.getStates()])
+content = text.queryText().getText(0, -1)
+order = [content.find("pmset -g assertions"), content.find("Listed by owning process:"),
+         content.find("pmset -g", content.find("Listed by owning process:"))]
+if order[0] != 0 or not order[0] < order[1] < order[2]:
+    sys.exit("FAIL: the Details text reads %r" % content[:120])
+print("ok: headers toggle, Tab reaches the rows, the Details tab presses and reads as one text (%d stops)"
+      % len(seen))

@@ -97,10 +97,18 @@ TestCase {
             if (details.get(i).kind === "heading") headings.push(details.get(i).text)
         }
         compare(headings, ["logind inhibitor locks", "GNOME session inhibitors", "Sources read", "logind settings"])
-        // The colours are said in words above the lines.
-        const legend = part(view, "detailsLegend")
-        compare(legend.visible, true)
-        verify(legend.text.startsWith("Orange lines hold sleep off"), legend.text)
+        // The colours are said in words, first, then the blocks under their headings.
+        const text = part(view, "detailsText")
+        // Paragraphs end with U+2029, lines within one with U+2028; a table's cells sit
+        // between U+FDD0 and U+FDD1.
+        const lines = text.getText(0, text.length).split(/[\u2028\u2029\ufdd0\ufdd1]+/)
+        verify(lines[0].startsWith("Orange lines hold sleep off"), lines[0])
+        let at = 0
+        for (const heading of headings) {
+            const found = lines.indexOf(heading, at)
+            verify(found > at, heading)
+            at = found
+        }
     }
 
     function test_detailsTablesFitTheWindowCellByCell() {
@@ -108,31 +116,28 @@ TestCase {
         view.width = 600
         view.controller.selectedTab = 2
         waitForRendering(view)
-        const list = part(view, "detailsList")
-        list.forceLayout()
-        const rows = []
-        for (let i = 0; i < list.contentItem.children.length; ++i) {
-            const entry = list.contentItem.children[i]
-            if (entry.visible && entry.kind === "cells" && entry.section === 0) rows.push(entry)
+        const text = part(view, "detailsText")
+        const plain = text.getText(0, text.length)
+        const right = text.width - text.rightPadding
+        // Each lock's mode, its last cell, ends inside the window, on its row's first line.
+        const whos = ["NetworkManager", "GNOME Shell", "gsd-media-keys", "packagekitd"]
+        for (const who of whos) {
+            const start = plain.indexOf(who)
+            verify(start > 0, who)
+            const mode = plain.slice(start).search(/(delay|block)/) + start
+            const rowTop = text.positionToRectangle(start).y
+            const modeEnd = text.positionToRectangle(mode + 5)
+            verify(modeEnd.x <= right + 0.5, who + ": " + modeEnd.x + " > " + right)
+            compare(text.positionToRectangle(mode).y, rowTop, who)
         }
-        verify(rows.length >= 2, "the header and the locks")
-        for (const row of rows) {
-            const cells = []
-            const walk = item => {
-                if (item.objectName === "cell") cells.push(item)
-                for (let i = 0; i < item.children.length; ++i) walk(item.children[i])
-            }
-            walk(row)
-            compare(cells.length, 8, row.entryText)
-            // Every cell inside the row, none over the window's edge; one row holds them all.
-            const last = cells[cells.length - 1]
-            verify(last.mapToItem(row, 0, 0).x + last.width <= row.width + 0.5, row.entryText)
-            for (const cell of cells) compare(cell.mapToItem(row, 0, 0).y, 0)
-        }
-        // The key handler's long list wraps inside its own cell: the row grows, the columns stay.
-        const keys = rows.filter(r => r.entryText.indexOf("handle-power-key") >= 0)
-        compare(keys.length, 1)
-        verify(keys[0].height > rows[0].height)
+        // The key handler's long list wraps inside its own cell: its row grows, the
+        // columns stay.
+        const keys = plain.indexOf("handle-power-key")
+        const keysEnd = plain.indexOf("hibernate-key") + "hibernate-key".length
+        const keysRect = text.positionToRectangle(keys)
+        verify(text.positionToRectangle(keysEnd).y > keysRect.y)
+        compare(text.positionToRectangle(keysEnd).x >= keysRect.x, true)
+        compare(text.positionToRectangle(plain.indexOf("sleep:idle")).x, keysRect.x, "WHAT is one column")
     }
 
     function test_restartRanksTheEvidenceAndReadsTheLastShutdown() {

@@ -124,20 +124,33 @@ TestCase {
         tryVerify(() => scenario.assertionReadings === readings + 1)
     }
 
-    function test_theDetailsAreOneKeyboardStopThatScrollsLineByLine() {
+    // The Details are one text to the keyboard and the reader: Tab lands on it, the arrows
+    // move a caret through it, and the view follows the caret.
+    function test_theDetailsAreOneTextTheCaretReadsThrough() {
         const scenario = Scenarios.make("fixture", "fixture")
         const view = createTemporaryObject(contentComponent, testCase, { controller: scenario.controller, height: 400 })
         tryCompare(findChild(view, "refreshButton"), "enabled", true)
         keySequence("Ctrl+3")
         waitForRendering(view)
-        const list = findChild(view, "detailsList")
-        verify(list)
-        verify(list.activeFocusOnTab)
-        list.forceActiveFocus()
-        compare(list.Accessible.name, "Details")
-        const top = list.contentY
-        for (let i = 0; i < 40; ++i) keyClick(Qt.Key_Down)
-        verify(list.contentY > top, "Down moved nothing: " + list.contentY)
+        const text = findChild(view, "detailsText")
+        verify(text)
+        findChild(view, "tabDetails").forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        compare(view.Window.activeFocusItem, text)
+        compare(text.Accessible.name, "Details")
+        verify(text.cursorVisible)
+        const flickable = findChild(view, "detailsView").flickable
+        const top = flickable.contentY
+        for (let i = 0; i < 60; ++i) keyClick(Qt.Key_Down)
+        verify(text.cursorPosition > 0)
+        verify(flickable.contentY > top, "the view stayed put: " + flickable.contentY)
+        // The caret's line is in view.
+        const caret = text.cursorRectangle
+        verify(caret.y >= flickable.contentY && caret.y + caret.height <= flickable.contentY + flickable.height,
+               caret.y + " outside " + flickable.contentY + "+" + flickable.height)
+        // Shift+Down selects from the caret, as in any text.
+        keyClick(Qt.Key_Down, Qt.ShiftModifier)
+        verify(text.selectedText.length > 0)
     }
 
     Component {

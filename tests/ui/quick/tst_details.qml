@@ -19,93 +19,99 @@ TestCase {
         }
     }
 
-    function show(assertions) {
+    function show(assertions, height) {
         const scenario = Scenarios.make(assertions, "fixture")
-        const view = createTemporaryObject(contentComponent, testCase, { controller: scenario.controller })
+        const view = createTemporaryObject(contentComponent, testCase,
+                                           { controller: scenario.controller, height: height ?? 2000 })
         verify(view)
         tryCompare(findChild(view, "refreshButton"), "enabled", true)
         view.controller.selectedTab = 2
         const details = findChild(view, "detailsView")
         tryCompare(details, "visible", true)
-        return { scenario: scenario, view: view, details: details }
+        const text = findChild(details, "detailsText")
+        verify(text)
+        return { scenario: scenario, view: view, details: details, text: text }
     }
 
-    function part(root, name) {
-        const item = findChild(root, name)
-        verify(item, name)
-        return item
+    // The tab's text as the user selects and copies it and a reader reads it, a line each
+    // (the document ends a paragraph with U+2029 and a line within one with U+2028).
+    function lines(text) {
+        return text.getText(0, text.length).split(/[\u2028\u2029]/)
     }
 
-    // The built entries of the Details list, in the order shown: each a heading, a
-    // "(no output)" placeholder or a line, with the section it belongs to.
-    function entries(details) {
-        const list = part(details, "detailsList")
-        const result = []
-        for (let i = 0; i < list.contentItem.children.length; ++i) {
-            const entry = list.contentItem.children[i]
-            if (entry.visible && entry.kind !== undefined) result.push(entry)
-        }
-        result.sort((a, b) => a.y - b.y)
-        return result
+    // The raw text as the tab shows it: line for line, an empty line as one space.
+    function shown(raw) {
+        return raw.split("\n").map(line => line.length > 0 ? line : " ")
     }
 
-    function inSection(details, index, name) {
-        return entries(details).filter(e => e.section === index && e.objectName === name)
-    }
-
-    function rows(details, index) {
-        return inSection(details, index, "line")
-    }
-
-    function contentY(item) {
-        return item.mapToItem(null, 0, 0).y
+    // The colour the document gives the run that reads `words`.
+    function colourOf(text, words) {
+        const at = text.text.indexOf(">" + words + "<")
+        verify(at > 0, words)
+        const style = text.text.lastIndexOf("style=\"", at)
+        const found = /color:(#[0-9a-f]{6})/.exec(text.text.slice(style, at))
+        return found ? found[1] : ""
     }
 
     function test_noOutputWithoutAReading() {
         const s = show("fail")
-        const headings = []
-        for (const index of [0, 1]) {
-            const placeholders = inSection(s.details, index, "noOutput")
-            compare(placeholders.length, 1, "section " + index)
-            verify(placeholders[0].visible, "section " + index)
-            compare(placeholders[0].text, "(no output)")
-            compare(rows(s.details, index).length, 0, "section " + index)
-            const heading = inSection(s.details, index, "heading")
-            compare(heading.length, 1)
-            headings.push(heading[0])
-            // The heading comes before its placeholder.
-            verify(contentY(heading[0]) < contentY(placeholders[0]))
-        }
-        compare(headings[0].text, "pmset -g assertions")
-        compare(headings[1].text, "pmset -g")
+        compare(lines(s.text), ["pmset -g assertions", "(no output)", "pmset -g", "(no output)"])
+        compare(colourOf(s.text, "(no output)"), Theme.cssNamed("secondary"))
     }
 
-    function test_rowsShowEveryLineVerbatim() {
+    function test_everyLineIsShownVerbatimUnderItsHeading() {
         const s = show("fixture")
-        const model = s.view.controller.details
-        for (const index of [0, 1]) {
-            compare(inSection(s.details, index, "noOutput").length, 0, "section " + index)
-            const shown = rows(s.details, index)
-            verify(shown.length > 0, "section " + index)
-            const expected = []
-            for (let i = 0; i < model.count; ++i) {
-                const entry = model.get(i)
-                if (entry.kind === "line" && entry.section === index) expected.push(entry.runs)
-            }
-            compare(shown.length, expected.length, "one row per line")
-            for (let i = 0; i < shown.length; ++i) {
-                // The markup only colours the text: leading spaces, tabs and quotes stay.
-                const text = expected[i].map(run => run.text).join("")
-                compare(shown[i].getText(0, shown[i].length), text, "section " + index + " row " + i)
-                verify(shown[i].selectByMouse)
-            }
-            // Rows follow one another without spacing, in the order of the text.
-            waitForRendering(s.details)
-            for (let i = 1; i < shown.length; ++i)
-                compare(contentY(shown[i]), contentY(shown[i - 1]) + shown[i - 1].height, "row " + i)
+        const expected = ["pmset -g assertions"].concat(shown(s.scenario.fixtureText("assertions.txt")),
+                                                        ["pmset -g"], shown(s.scenario.fixtureText("settings.txt")))
+        // Leading spaces, tabs and quotes stay; the listing's final line feed is a blank last line.
+        compare(lines(s.text), expected)
+        // The colours are the lines' own: a section header in the primary colour, an idle
+        // sleep lock orange, a background task blue, a line that starts with a tab dimmed.
+        compare(colourOf(s.text, "Listed by owning process:"), Theme.cssNamed("primary"))
+        const all = lines(s.text)
+        compare(colourOf(s.text, all.find(l => l.indexOf("PreventUserIdleSystemSleep     1") >= 0)), Theme.cssNamed("orange"))
+        compare(colourOf(s.text, all.find(l => l.indexOf("BackgroundTask      ") >= 0)), Theme.cssNamed("blue"))
+        compare(colourOf(s.text, all.find(l => l.startsWith("\t"))), Theme.cssNamed("secondary"))
+    }
+
+    // Consecutive lines follow one another with no space between them, also where one of
+    // the paragraphs the lines are grouped in ends; a heading keeps its space below.
+    function test_linesFollowOneAnotherWithoutSpacing() {
+        const s = show("fixture")
+        const whole = lines(s.text)
+        s.details.linesAParagraph = 3
+        compare(lines(s.text), whole, "grouped by three")
+        waitForRendering(s.details)
+        const all = lines(s.text)
+        const starts = []
+        let at = 0
+        for (const line of all) {
+            starts.push(at)
+            at += line.length + 1
         }
-        // The listing ends with a line feed, so its last row is the blank one.
-        const last = rows(s.details, 0).pop()
-        compare(last.getText(0, last.length), " ")
+        const lineHeight = s.text.positionToRectangle(starts[2]).y - s.text.positionToRectangle(starts[1]).y
+        verify(lineHeight > 0)
+        compare(s.text.positionToRectangle(starts[1]).y - s.text.positionToRectangle(starts[0]).y > lineHeight + 10, true,
+                "the heading's space below")
+        // The short lines of the system-wide block, one row each, across paragraph ends.
+        const first = all.findIndex(l => l.indexOf("BackgroundTask") >= 0)
+        for (let i = first; i < first + 7; ++i)
+            compare(s.text.positionToRectangle(starts[i + 1]).y - s.text.positionToRectangle(starts[i]).y, lineHeight, all[i])
+    }
+
+    // One text: a selection runs across lines and both sections, and Ctrl+C copies it
+    // rather than the tab.
+    function test_aSelectionRunsAcrossTheTabAndIsWhatCopyCopies() {
+        const s = show("fixture", 500)
+        s.text.forceActiveFocus()
+        keySequence("Ctrl+A")
+        compare(s.text.selectedText.split(/[\u2028\u2029]/), lines(s.text))
+        const before = s.scenario.pasteboard
+        keySequence("Ctrl+C")
+        compare(s.scenario.pasteboard, before, "the tab's report was copied over a selection")
+        // With nothing selected, Ctrl+C copies the tab's report, though the text has the focus.
+        s.text.deselect()
+        keySequence("Ctrl+C")
+        compare(s.scenario.pasteboard, s.scenario.expectedReport(2))
     }
 }
