@@ -33,4 +33,6 @@ for n in $sizes; do
 done
 largest=$(awk '{print $NF}' <<<"$sizes")
 run scroll "$largest"
+# The Details tab is one text, laid out whole when first opened.
+for n in $sizes; do run details "$n"; done
 run refresh 100
