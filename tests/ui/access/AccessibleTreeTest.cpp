@@ -106,6 +106,55 @@ TEST_F(AccessibleTree, ButtonsSayWhatTheyDoForWhomAndPress) {
     EXPECT_TRUE(waitUntil([&] { return scenario.controller()->selectedTab() == 2; }));
 }
 
+// Each row and each section header of the Summary, as the reader walks the tree.
+std::vector<QAccessibleInterface*> summaryRows(QAccessibleInterface* root) {
+    std::vector<QAccessibleInterface*> rows;
+    for (QAccessibleInterface* node : walk(root)) {
+        const QString name = node->text(QAccessible::Name);
+        if (node->role() == QAccessible::Button && !node->state().invisible &&
+            (name.contains(u" for ") || name.endsWith(u", expanded") || name.endsWith(u", collapsed"))) {
+            rows.push_back(node);
+        }
+    }
+    return rows;
+}
+
+void expectScreenOrder(const std::vector<QAccessibleInterface*>& rows) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_GT(rows[i]->rect().top(), rows[i - 1]->rect().top())
+            << rows[i]->text(QAccessible::Name).toStdString() << " is read after "
+            << rows[i - 1]->text(QAccessible::Name).toStdString();
+    }
+}
+
+// While a screen reader reads, it gets every row of the Summary, those out of view too,
+// in the order shown, also once a section has been closed and opened again.
+TEST_F(AccessibleTree, TheReaderGetsEveryRowInScreenOrder) {
+    window->resize(760, 320);
+    lullwick::preview::settle(200);
+    // The reader starts once the window is up, as Orca does when it is turned on.
+    QAccessible::setActive(true);
+    lullwick::preview::settle(300);
+    std::vector<QAccessibleInterface*> rows = summaryRows(root);
+    ASSERT_GE(rows.size(), 6u);
+    const std::size_t all = rows.size();
+    int outOfView = 0;
+    for (QAccessibleInterface* row : rows) {
+        if (row->rect().top() > window->geometry().bottom()) ++outOfView;
+    }
+    EXPECT_GT(outOfView, 0) << "every row fits the window; the test shows nothing";
+    expectScreenOrder(rows);
+
+    ASSERT_TRUE(press(rows.front()));
+    lullwick::preview::settle(200);
+    ASSERT_TRUE(press(summaryRows(root).front()));
+    lullwick::preview::settle(300);
+    rows = summaryRows(root);
+    EXPECT_EQ(rows.size(), all);
+    expectScreenOrder(rows);
+    QAccessible::setActive(false);
+}
+
 // The Details tab is one read-only text a reader can read through and select in: both
 // listings under their headings, in order.
 TEST_F(AccessibleTree, TheDetailsAreOneSelectableReadOnlyText) {

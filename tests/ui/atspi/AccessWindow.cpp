@@ -26,6 +26,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "the window did not load\n");
         return 1;
     }
+    // Short, so the Summary has rows well out of view.
+    window->resize(window->width(), 300);
     // Under Xvfb no window manager hands out the keyboard: the window takes it itself.
     window->requestActivate();
     std::printf("ready\n");

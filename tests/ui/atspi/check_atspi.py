@@ -65,6 +65,23 @@ app = wait_for(application, "the window never appeared on the accessibility bus"
 wait_for(lambda: find(app, "push button", lambda n: n.startswith("Idle system sleep, ")),
          "the Summary's sections never appeared")
 
+# Every row and header of the Summary is there, those out of view too, in the order shown.
+def summary_tops():
+    tops = []
+    for node in nodes(app):
+        name = node.name or ""
+        if node.getRoleName() == "push button" and (" for " in name or name.endswith((", expanded", ", collapsed"))):
+            tops.append(node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y)
+    return tops
+
+
+tops = summary_tops()
+frame = app.getChildAtIndex(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+if tops != sorted(tops):
+    sys.exit("FAIL: the Summary's rows are read out of order: %r" % tops)
+if not any(top > frame.y + frame.height for top in tops):
+    sys.exit("FAIL: no row out of view reached the reader (%d rows, window %d high)" % (len(tops), frame.height))
+
 # A section header is a button that says its state, and toggles when pressed.
 idle = find(app, "push button", lambda n: n.startswith("Idle system sleep, "))
 if not idle.name.endswith(", expanded"):

@@ -4,15 +4,19 @@
 // with the new row, for looking at.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "desktop/DesktopServices.h"
 #include "linux/LinuxAssertionSource.h"
@@ -54,6 +58,22 @@ QVariantMap idleRow(ui::ContentController& controller, const QString& reason) {
     return {};
 }
 
+// The tops of the row buttons a screen reader finds in the window, in the order it
+// reads them.
+std::vector<int> rowButtonTops(QQuickWindow* window) {
+    std::vector<int> tops;
+    std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* node) {
+        if (!node || !node->isValid()) return;
+        if (node->role() == QAccessible::Button && !node->state().invisible &&
+            node->text(QAccessible::Name).contains(u" for ")) {
+            tops.push_back(node->rect().top());
+        }
+        for (int i = 0; i < node->childCount(); ++i) visit(node->child(i));
+    };
+    visit(QAccessible::queryAccessibleInterface(window));
+    return tops;
+}
+
 TEST(LiveWindow, ARowAppearsMarkedNewAndLeavesWhileTheWindowIsShown) {
     LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
     testsupport::RealLogind logind;
@@ -85,6 +105,19 @@ TEST(LiveWindow, ARowAppearsMarkedNewAndLeavesWhileTheWindowIsShown) {
     // The mark goes after a few seconds; the row stays.
     ASSERT_TRUE(pumpUntil([&] { return !idleRow(*controller, "Copying 40 GB").value("fresh").toBool(); }, 7s));
     EXPECT_EQ(idleRow(*controller, "Copying 40 GB").value("freshLabel"), "");
+
+    // While a screen reader reads, rows a change brings in among those shown reach it
+    // where they are shown.
+    QAccessible::setActive(true);
+    for (const char* who : {"Archive sync", "Music player", "Backup check"}) {
+        ASSERT_GT(logind.hold("sleep", who, "Keeping awake", "block"), 0) << logind.lastFailure();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return rowButtonTops(window).size() >= 8; }, 3s));
+    pumpUntil([] { return false; }, 300ms);
+    const std::vector<int> tops = rowButtonTops(window);
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    for (const char* who : {"Archive sync", "Music player", "Backup check"}) EXPECT_TRUE(logind.release(who));
+    QAccessible::setActive(false);
 
     ASSERT_TRUE(logind.release("Photo backup"));
     EXPECT_TRUE(pumpUntil([&] { return idleRow(*controller, "Copying 40 GB").isEmpty(); }, 3s));
