@@ -160,19 +160,26 @@ ScrollView {
         color: Theme.primary
         selectionColor: Theme.palette.highlight
         selectedTextColor: Theme.palette.highlightedText
-        background: Rectangle {
-            // The focus ring, inside the view's edge.
-            color: "transparent"
-            radius: 4
-            border.width: text.activeFocus ? 2 : 0
-            border.color: Theme.focusRing
-        }
+        background: null
         Accessible.name: view.controller.tabs[2].title
         // Read, not typed in: a reader offers no editing.
         Accessible.readOnly: true
         Accessible.editable: false
         Accessible.multiLine: true
         Accessible.selectableText: true
+
+        Rectangle {
+            // The focus ring, over the view's edge, where it stays while the text scrolls.
+            parent: view
+            anchors.fill: parent
+            anchors.margins: 2
+            visible: text.activeFocus
+            color: "transparent"
+            radius: 4
+            border.width: 2
+            border.color: Theme.focusRing
+            z: 10
+        }
 
         FontMetrics {
             id: metrics
