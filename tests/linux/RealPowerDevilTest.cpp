@@ -2,7 +2,10 @@
 // application adds one: what a KDE user's reading holds.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "linux/LinuxDesktopReader.h"
@@ -39,6 +42,43 @@ TEST(RealPowerDevilTest, ReadsAnInhibitionAsTheApplicationAddedIt) {
     const std::vector<Assertion> idle = snapshot.blockers(SleepKind::idleSystem);
     ASSERT_EQ(idle.size(), 1u);
     EXPECT_EQ(idle[0].processName(), "Photo backup");
+}
+
+// Inside a login session PowerDevil takes the power keys and the lid from logind, as on
+// a Plasma desktop. That lock is the desktop acting on the keys itself: an expected
+// helper that blocks no kind of sleep, named from its program, not its cut-off comm.
+TEST(RealPowerDevilTest, ItsOwnKeyLockInASessionIsAnExpectedHelper) {
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    testsupport::RealLogind logind({{.id = "c1", .uid = 0}});
+    if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    testsupport::RealPowerDevil kde(testsupport::RealPowerDevil::InSession{.id = "c1", .uid = 0});
+    if (kde.unavailable()) GTEST_SKIP() << *kde.unavailable();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (logind.list().find("PowerDevil") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_NE(logind.list().find("PowerDevil"), std::string::npos) << logind.list();
+
+    const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
+    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    const Assertion* keys = nullptr;
+    for (const Assertion& a : snapshot.assertions) {
+        if (a.holder && a.holder->source == "logind" && a.holder->what.find("handle-power-key") != std::string::npos) {
+            keys = &a;
+        }
+    }
+    ASSERT_NE(keys, nullptr) << logind.list();
+    EXPECT_EQ(keys->holder->what, "handle-power-key:handle-suspend-key:handle-hibernate-key:handle-lid-switch");
+    EXPECT_TRUE(keys->holder->expectedHelper);
+    for (SleepKind kind : {SleepKind::idleSystem, SleepKind::system, SleepKind::display}) {
+        EXPECT_FALSE(keys->blocks(kind)) << static_cast<int>(kind);
+    }
+    // The row is named by the lock's holder; the command it names is the program's own,
+    // not comm, which the kernel cuts at 15 bytes ("org_kde_powerde").
+    EXPECT_EQ(keys->processName(), "PowerDevil");
+    EXPECT_NE(keys->holder->processLineRest.find("process “org_kde_powerdevil”"), std::string::npos)
+        << keys->holder->processLineRest;
 }
 
 }  // namespace

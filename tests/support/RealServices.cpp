@@ -381,7 +381,13 @@ std::string powerDevilList(const fs::path& file) {
 
 }  // namespace
 
-RealPowerDevil::RealPowerDevil() {
+namespace {
+
+constexpr const char* kUnifiedCgroups = "/sys/fs/cgroup/unified";
+
+}  // namespace
+
+RealPowerDevil::RealPowerDevil(std::optional<InSession> session) {
     for (const char* program : {kPowerDevil, kUpower, kXvfb, kPython}) {
         if (::access(program, X_OK) != 0) {
             m_unavailable = std::string(program) + " is not installed (Debian packages powerdevil, upower, xvfb)";
@@ -423,7 +429,25 @@ RealPowerDevil::RealPowerDevil() {
         return;
     }
     m_upower = spawn({kUpower}, m_directory / "upower.log");
-    m_powerDevil = spawn({kPowerDevil}, m_directory / "powerdevil.log",
+    std::vector<std::string> command{kPowerDevil};
+    if (session) {
+        // cgroup v2 on its own, or beside v1 (as on these machines).
+        const std::string root = fs::exists(std::string(kUnifiedCgroups) + "/cgroup.procs") ? kUnifiedCgroups
+                                                                                         : "/sys/fs/cgroup";
+        const std::string user = root + "/user.slice/user-" + std::to_string(session->uid) + ".slice";
+        const std::string scope = user + "/session-" + session->id + ".scope";
+        std::error_code error;
+        for (const std::string& folder : {root + "/user.slice", user, scope}) {
+            if (!fs::exists(folder) && fs::create_directory(folder, error)) m_cgroups.insert(m_cgroups.begin(), folder);
+        }
+        if (!fs::exists(scope + "/cgroup.procs")) {
+            m_unavailable = "cannot make the session's cgroup " + scope + ": " + error.message();
+            return;
+        }
+        // The shell moves itself into the scope, then becomes PowerDevil.
+        command = {"/bin/sh", "-c", "echo $$ > " + scope + "/cgroup.procs && exec " + std::string(kPowerDevil)};
+    }
+    m_powerDevil = spawn(command, m_directory / "powerdevil.log",
                          {{"DISPLAY", m_display},
                           {"QT_QPA_PLATFORM", "xcb"},
                           {"KDE_DEBUG", "1"},  // no crash handler restarting it
@@ -437,6 +461,8 @@ RealPowerDevil::~RealPowerDevil() {
     stop(m_powerDevil);
     stop(m_upower);
     stop(m_xvfb);
+    // Empty once PowerDevil has ended.
+    for (const std::string& folder : m_cgroups) ::rmdir(folder.c_str());
 }
 
 bool RealPowerDevil::hold(const std::string& app, const std::string& reason) {

@@ -141,9 +141,18 @@ private:
 //
 //   RealLogind logind;  RealPowerDevil kde;     // check both unavailable() first
 //   kde.hold("Photo backup", "Copying 40 GB to the NAS");
+//
+// Started inside a login session of RealLogind's, PowerDevil takes the power keys and the
+// lid from logind as it does on a Plasma desktop. logind tells a process's session by its
+// cgroup, so PowerDevil runs in the session's scope (user.slice/user-UID.slice/
+// session-ID.scope of the unified cgroup tree, made for the test and removed after it).
 class RealPowerDevil {
 public:
-    RealPowerDevil();
+    struct InSession {
+        std::string id;
+        unsigned uid = 0;
+    };
+    explicit RealPowerDevil(std::optional<InSession> session = std::nullopt);
     ~RealPowerDevil();
     RealPowerDevil(const RealPowerDevil&) = delete;
     RealPowerDevil& operator=(const RealPowerDevil&) = delete;
@@ -156,6 +165,8 @@ public:
 
 private:
     ScratchFolder m_directory{"kde"};
+    // The cgroups made for the session, innermost first, to remove after.
+    std::vector<std::string> m_cgroups;
     pid_t m_xvfb = -1;
     pid_t m_upower = -1;
     pid_t m_powerDevil = -1;
