@@ -1,5 +1,5 @@
-// Qt Quick tests of the screens reading a mocked Linux desktop live: real buses with
-// mock services, the real Linux sources, the real window offscreen.
+// Qt Quick tests of the screens reading a Linux laptop live: the real systemd-logind and
+// gnome-session on private buses, the real Linux sources, the real window offscreen.
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "MockedDesktop.h"
+#include "LaptopDesktop.h"
 #include "support/LinuxBusFixture.h"
 #include "ui/Window.h"
 #include "ui/preview/Scripted.h"
@@ -21,15 +21,23 @@ namespace {
 class LinuxDesktop : public QObject {
     Q_OBJECT
 public:
-    // A window content over the mocked desktop; the desktop is started once per run.
+    // Why the laptop's real services cannot run here (a test then skips); empty when
+    // they run. The desktop is started once per run.
+    Q_INVOKABLE QString unavailable() {
+        if (!m_desktop) m_desktop = std::make_unique<lullwick::testing::LaptopDesktop>();
+        return QString::fromStdString(m_desktop->unavailable().value_or(""));
+    }
+    // The pid holding the laptop's logind lock taken for `who`.
+    Q_INVOKABLE int holder(const QString& who) const { return m_desktop ? m_desktop->holder(who.toStdString()) : -1; }
+    // A window content over the laptop.
     Q_INVOKABLE QObject* make() {
-        if (!m_desktop) m_desktop = std::make_unique<lullwick::testing::MockedDesktop>();
+        if (!m_desktop) m_desktop = std::make_unique<lullwick::testing::LaptopDesktop>();
         return new lullwick::preview::Scenario(m_desktop->options(), this);
     }
     // A window content in a session with no bus at all (a container, an SSH login): both
     // bus addresses point nowhere until restoreBuses().
     Q_INVOKABLE QObject* makeWithoutBuses() {
-        if (!m_desktop) m_desktop = std::make_unique<lullwick::testing::MockedDesktop>();
+        if (!m_desktop) m_desktop = std::make_unique<lullwick::testing::LaptopDesktop>();
         m_savedSystem = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
         m_savedSession = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         const QByteArray nowhere = "unix:path=" + m_nowhere.filePath(QStringLiteral("no-bus")).toLocal8Bit();
@@ -41,17 +49,13 @@ public:
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_savedSystem);
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedSession);
     }
-    // The desktop's GNOME list loses its logout inhibitor, as when the document is saved.
-    Q_INVOKABLE void releaseLocks() {
-        if (m_desktop) m_desktop->bus().setLogindInhibitors({});
-    }
     void disposeAll() {
         qDeleteAll(findChildren<lullwick::preview::Scenario*>(Qt::FindDirectChildrenOnly));
         m_desktop.reset();
     }
 
 private:
-    std::unique_ptr<lullwick::testing::MockedDesktop> m_desktop;
+    std::unique_ptr<lullwick::testing::LaptopDesktop> m_desktop;
     QTemporaryDir m_nowhere;
     QByteArray m_savedSystem;
     QByteArray m_savedSession;

@@ -1,14 +1,15 @@
-// Renders each tab of the window reading a mocked Linux desktop live, light and dark:
+// Renders each tab of the window reading a Linux laptop live, light and dark:
 //   lullwick-render-linux OUTPUT_DIR
 // writes linux-summary-light.png, linux-restart-light.png, linux-details-light.png and
-// the -dark ones. Needs dbus-daemon and python3-dbusmock (scripts/deps.sh).
+// the -dark ones. Needs root and the test packages (scripts/deps.sh test): the laptop runs
+// on the real systemd-logind and gnome-session.
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
 
 #include <cstdio>
 
-#include "MockedDesktop.h"
+#include "LaptopDesktop.h"
 #include "ui/Window.h"
 #include "ui/preview/Render.h"
 
@@ -27,7 +28,11 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "cannot create %s\n", argv[1]);
         return 1;
     }
-    lullwick::testing::MockedDesktop desktop;
+    lullwick::testing::LaptopDesktop desktop;
+    if (desktop.unavailable()) {
+        std::fprintf(stderr, "cannot set up the laptop: %s\n", desktop.unavailable()->c_str());
+        return 1;
+    }
     lullwick::preview::Scenario::Options options = desktop.options();
     options.locale = {"en_US", "Europe/Berlin"};
     return lullwick::preview::renderTabs(out, options, QStringLiteral("linux-"));

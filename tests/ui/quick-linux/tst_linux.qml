@@ -3,9 +3,9 @@ import QtTest
 import Lullwick
 import LullwickLinuxTest
 
-// The three tabs reading a mocked GNOME laptop live: Linux words, rows without held
-// times, the monitor button only where a pid is known, the blind spots, the restart
-// evidence and the previous shutdown read from its journal.
+// The three tabs reading a GNOME laptop live, on the real logind and gnome-session: Linux
+// words, rows without held times, the monitor button only where a pid is known, the
+// blind spots, the restart evidence and the previous shutdown read from its journal.
 TestCase {
     id: testCase
     name: "LinuxScreens"
@@ -26,6 +26,13 @@ TestCase {
         const item = findChild(root, name)
         verify(item, name)
         return item
+    }
+
+    // The laptop runs on the real services, which need root: without them there is
+    // nothing to read, and the test says why.
+    function init() {
+        const why = LinuxDesktop.unavailable()
+        if (why.length > 0) skip(why)
     }
 
     function show(scenario) {
@@ -74,7 +81,7 @@ TestCase {
         const updateRow = rowOf(update[0])
         compare(findChild(updateRow, "systemMonitorButton").parent.visible, true)
         compare(findChild(updateRow, "systemMonitorButton").text, "Open System Monitor")
-        verify(findChild(updateRow, "processLine").text.indexOf("(pid 2231)") >= 0)
+        verify(findChild(updateRow, "processLine").text.indexOf("(pid " + LinuxDesktop.holder("PackageKit") + ")") >= 0)
 
         // gnome-session's mirror of the GNOME list is not shown twice.
         verify(!titles.some(t => t.text.indexOf("user session inhibited") >= 0))
@@ -137,7 +144,7 @@ TestCase {
         const keysRect = text.positionToRectangle(keys)
         verify(text.positionToRectangle(keysEnd).y > keysRect.y)
         compare(text.positionToRectangle(keysEnd).x >= keysRect.x, true)
-        compare(text.positionToRectangle(plain.indexOf("sleep:idle")).x, keysRect.x, "WHAT is one column")
+        compare(text.positionToRectangle(plain.indexOf("shutdown:sleep")).x, keysRect.x, "WHAT is one column")
     }
 
     function test_restartRanksTheEvidenceAndReadsTheLastShutdown() {
