@@ -139,11 +139,24 @@ ScrollView {
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
+    // The whole text, made again when the Details change (the controller says so), when
+    // the appearance does, and, with a table, when the width does.
+    readonly property string documentText: view.documentHtml(view.controller.details, view.controller.texts,
+                                                             metrics.averageCharacterWidth)
+    // A new text puts the caret at its start, and the view would follow it there: a live
+    // change would throw the reader back to the top. The place read and the caret stay.
+    onDocumentTextChanged: {
+        const y = flickable.contentY
+        const caret = text.cursorPosition
+        text.text = documentText
+        text.cursorPosition = Math.min(caret, text.length)
+        flickable.contentY = Math.max(0, Math.min(y, flickable.contentHeight - flickable.height))
+    }
+
     TextArea {
         id: text
         objectName: "detailsText"
-        // Rebuilt when the Details change (the controller says so) or the appearance does.
-        text: view.documentHtml(view.controller.details, view.controller.texts, metrics.averageCharacterWidth)
+        Component.onCompleted: text.text = view.documentText
         textFormat: TextEdit.RichText
         readOnly: true
         selectByMouse: true

@@ -114,4 +114,18 @@ TestCase {
         keySequence("Ctrl+C")
         compare(s.scenario.pasteboard, s.scenario.expectedReport(2))
     }
+
+    // The text made again (as a live change does) leaves the view where it was read and
+    // the caret where it was, not back at the top.
+    function test_aNewTextKeepsThePlaceRead() {
+        const s = show("fixture", 400)
+        s.text.forceActiveFocus()
+        for (let i = 0; i < 20; ++i) keyClick(Qt.Key_Down)
+        const caret = s.text.cursorPosition
+        const y = s.details.flickable.contentY
+        verify(y > 0 && caret > 0)
+        s.details.linesAParagraph = 5
+        compare(s.text.cursorPosition, caret)
+        compare(s.details.flickable.contentY, y)
+    }
 }
