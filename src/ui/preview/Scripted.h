@@ -126,7 +126,7 @@ public:
         std::string restart = "fixture";
         LocaleSettings locale{"en_US", "UTC"};
         // When set, both models come from here instead of the scripted tools: the live
-        // Linux readings against a mocked desktop, for its screen tests and pictures.
+        // Linux readings of a test laptop, for its screen tests and pictures.
         std::function<std::pair<AssertionsModel*, RestartModel*>()> liveModels;
         // Instead of the realistic listing: this text, with a name for each created-for
         // pid it mentions (the path ps prints), and the time each assertion-side run takes.
