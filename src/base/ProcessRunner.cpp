@@ -6,6 +6,7 @@
 #include <climits>
 #include <csignal>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -327,9 +328,17 @@ ProcessResult PosixProcessRunner::runWithOptions(const std::string& executable,
         }
 
         pid_t pid = -1;
-        // posix_spawn, not posix_spawnp: the path is used as given, never searched.
-        const int spawnError = ::posix_spawn(&pid, executable.c_str(), setup.actions(),
-                                             setup.attributes(), argv.data(), environ);
+        int spawnError = 0;
+        std::optional<RunningChild> running;
+        {
+            // A signal between the start and the registration would leave the child
+            // running; the child itself starts with no signal held.
+            const signalcleanup::HeldSignals held;
+            // posix_spawn, not posix_spawnp: the path is used as given, never searched.
+            spawnError = ::posix_spawn(&pid, executable.c_str(), setup.actions(), setup.attributes(), argv.data(),
+                                       environ);
+            if (spawnError == 0) running.emplace(pid);
+        }
         // The child holds its own copies of the write ends; ours must close so the
         // reads see end of file when the child is done.
         outWrite.reset();
@@ -338,7 +347,7 @@ ProcessResult PosixProcessRunner::runWithOptions(const std::string& executable,
             result.launchError = text::systemErrorMessage(spawnError);
             return result;
         }
-        RunningChild child(pid);
+        RunningChild& child = *running;
 
         const Sink out{&result.standardOutput,
                        options.onStandardOutput ? &options.onStandardOutput : nullptr};

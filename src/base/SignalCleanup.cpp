@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,17 @@ void installHandlers() {
         if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         ::sigaction(signalNumber, &action, nullptr);
     }
+}
+
+HeldSignals::HeldSignals() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signalNumber);
+    m_held = ::pthread_sigmask(SIG_BLOCK, &ending, &m_previous) == 0;
+}
+
+HeldSignals::~HeldSignals() {
+    if (m_held) ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
 RemovalOnSignal::RemovalOnSignal(std::string_view path, Kind kind) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include <signal.h>
 #include <sys/types.h>
 
 // What a SIGINT, SIGTERM, SIGHUP or SIGQUIT must not leave behind: private temporary files and
@@ -48,6 +49,22 @@ public:
 
 private:
     int m_slot = -1;
+};
+
+// Holds the four ending signals off on this thread while it lives, and lets any that
+// came meanwhile through when it ends. Held across starting a child and registering it,
+// so a signal cannot fall between the two and leave the child running. (In a process of
+// many threads another thread may still take such a signal.)
+class HeldSignals {
+public:
+    HeldSignals();
+    ~HeldSignals();
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t m_previous;
+    bool m_held = false;
 };
 
 }  // namespace lullwick::signalcleanup

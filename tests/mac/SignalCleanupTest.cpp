@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "RestartTestSupport.h"
+#include "base/SignalCleanup.h"
 
 extern char** environ;
 
@@ -73,6 +74,26 @@ bool appearsSoon(const std::string& path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+volatile std::sig_atomic_t g_hangups = 0;
+
+// A signal that comes while a child is started and registered waits for the registration:
+// held, it is not handled; let go, it is.
+TEST(HeldSignals, ASignalThatComesWhileHeldIsHandledWhenLetGo) {
+    struct sigaction counting {};
+    counting.sa_handler = [](int) { g_hangups = g_hangups + 1; };
+    sigemptyset(&counting.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGHUP, &counting, &previous), 0);
+    g_hangups = 0;
+    {
+        const signalcleanup::HeldSignals held;
+        ::raise(SIGHUP);
+        EXPECT_EQ(g_hangups, 0);
+    }
+    EXPECT_EQ(g_hangups, 1);
+    ::sigaction(SIGHUP, &previous, nullptr);
 }
 
 class DecodeInterrupted : public ::testing::TestWithParam<int> {};
