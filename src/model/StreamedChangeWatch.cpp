@@ -33,18 +33,27 @@ bool StreamedChangeWatch::startTool() {
     posix_spawnattr_t attributes;
     ::posix_spawn_file_actions_init(&actions);
     ::posix_spawnattr_init(&attributes);
-    short flags = POSIX_SPAWN_SETPGROUP;
+    // The tool starts with no signal held, whatever this thread holds while starting it.
+    short flags = POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK;
+    sigset_t none;
+    sigemptyset(&none);
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     int e = spawn::keepOnlyStandardStreams(actions, flags);
     if (e == 0) e = ::posix_spawnattr_setpgroup(&attributes, 0);
+    if (e == 0) e = ::posix_spawnattr_setsigmask(&attributes, &none);
     if (e == 0) e = ::posix_spawnattr_setflags(&attributes, flags);
     std::vector<char*> argv{const_cast<char*>(m_options.executable.c_str())};
     for (const std::string& a : m_options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (e == 0) e = ::posix_spawn(&pid, m_options.executable.c_str(), &actions, &attributes, argv.data(), environ);
+    {
+        // A signal between the start and the registration would leave the tool running.
+        const signalcleanup::HeldSignals held;
+        if (e == 0) e = ::posix_spawn(&pid, m_options.executable.c_str(), &actions, &attributes, argv.data(), environ);
+        if (e == 0) m_onSignal = std::make_unique<signalcleanup::ChildOnSignal>(pid);
+    }
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
     ::close(out[1]);
@@ -54,7 +63,6 @@ bool StreamedChangeWatch::startTool() {
         return false;
     }
     m_pid = pid;
-    m_onSignal = std::make_unique<signalcleanup::ChildOnSignal>(pid);
     m_output = out[0];
     ::fcntl(m_output, F_SETFL, ::fcntl(m_output, F_GETFL) | O_NONBLOCK);
     m_problem.reset();
