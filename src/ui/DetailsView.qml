@@ -20,14 +20,15 @@ ScrollView {
         return "font-family:'" + family.replace(/'/g, "") + "';font-size:" + pixelSize + "px"
     }
 
-    // One line's runs; colours resolved for the current appearance.
+    // A run's colour, resolved for the current appearance, and its weight.
+    function runStyle(run) {
+        return "color:" + Theme.cssNamed(run.color) + (run.bold ? ";font-weight:bold" : "")
+    }
+
+    // One line's runs.
     function lineHtml(runs) {
         let html = ""
-        for (let i = 0; i < runs.length; ++i) {
-            const run = runs[i]
-            html += "<span style=\"color:" + Theme.cssNamed(run.color)
-                    + (run.bold ? ";font-weight:bold" : "") + "\">" + run.html + "</span>"
-        }
+        for (const run of runs) html += "<span style=\"" + view.runStyle(run) + "\">" + run.html + "</span>"
         return html
     }
 
@@ -71,8 +72,7 @@ ScrollView {
         const widths = view.fitColumns(rows[0].columns, available, charWidth, charWidth)
         let html = "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:18px\">"
         for (const row of rows) {
-            const run = row.runs.length > 0 ? row.runs[0] : { color: "primary", bold: false }
-            const style = "color:" + Theme.cssNamed(run.color) + (run.bold ? ";font-weight:bold" : "")
+            const style = view.runStyle(row.runs.length > 0 ? row.runs[0] : { color: "primary", bold: false })
             html += "<tr>"
             for (let c = 0; c < row.cells.length; ++c) {
                 // The gap between columns is the cell's own right padding.
@@ -89,12 +89,12 @@ ScrollView {
     // The whole tab: the legend, then each section's heading and its lines, its table or
     // "(no output)".
     function documentHtml(details, texts, charWidth) {
-        const plain = view.fontStyle(Qt.application.font.family, Theme.body)
+        // A dimmed paragraph in the window's own font: the legend, "(no output)".
+        const dimmed = (words, margins) => "<p style=\"" + view.fontStyle(Qt.application.font.family, Theme.body)
+                                           + ";color:" + Theme.cssNamed("secondary") + margins + "\">"
+                                           + view.escaped(words) + "</p>"
         let html = ""
-        if (texts.detailsLegend.length > 0) {
-            html += "<p style=\"" + plain + ";color:" + Theme.cssNamed("secondary") + ";margin-bottom:18px\">"
-                    + view.escaped(texts.detailsLegend) + "</p>"
-        }
+        if (texts.detailsLegend.length > 0) html += dimmed(texts.detailsLegend, ";margin-bottom:18px")
         let rows = []
         let lines = []
         const flushLines = () => {
@@ -122,13 +122,13 @@ ScrollView {
             }
             flushLines()
             if (entry.kind === "heading") {
-                const above = entry.section > 0 || html.length > 0 ? 18 : 0
+                // 18 below whatever comes before it.
+                const above = html.length > 0 ? 18 : 0
                 html += "<p style=\"" + view.fontStyle(Qt.application.font.family, Theme.headline)
                         + ";font-weight:bold;margin-top:" + above + "px;margin-bottom:18px\">"
                         + view.escaped(entry.text) + "</p>"
             } else if (entry.kind === "noOutput") {
-                html += "<p style=\"" + plain + ";color:" + Theme.cssNamed("secondary") + "\">"
-                        + view.escaped(texts.noOutput) + "</p>"
+                html += dimmed(texts.noOutput, "")
             }
         }
         return html

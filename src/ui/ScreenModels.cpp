@@ -362,71 +362,36 @@ void SummaryListModel::rowsChanged(const QString& key, int first, int last) {
     emit dataChanged(index(it->second + first), index(it->second + last), {RowRole});
 }
 
-int DetailsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
-
-QVariant DetailsModel::value(const Entry& entry, int role) const {
-    switch (role) {
-        case KindRole:
-            switch (entry.kind) {
-                case Kind::heading: return QStringLiteral("heading");
-                case Kind::noOutput: return QStringLiteral("noOutput");
-                case Kind::line: return QStringLiteral("line");
-                case Kind::cells: return QStringLiteral("cells");
-            }
-            return {};
-        case SectionRole:
-            return entry.section;
-        case TextRole: {
-            if (entry.kind == Kind::heading) {
-                return QString::fromStdString(m_sources[static_cast<std::size_t>(entry.section)].heading);
-            }
-            std::string text;
-            if (entry.kind == Kind::line || entry.kind == Kind::cells) {
-                for (const TextRun& run : detailsLine(m_sources[static_cast<std::size_t>(entry.section)], entry.line)) {
-                    text += run.text;
-                }
-            }
-            return QString::fromStdString(text);
-        }
-        case RunsRole:
-            if (entry.kind != Kind::line && entry.kind != Kind::cells) return QVariantList();
-            return toVariant(detailsLine(m_sources[static_cast<std::size_t>(entry.section)], entry.line));
-        case CellsRole: {
-            QVariantList cells;
-            if (entry.kind != Kind::cells) return cells;
-            for (const std::string& cell :
-                 m_sources[static_cast<std::size_t>(entry.section)].tableRows[static_cast<std::size_t>(entry.tableRow)]) {
-                cells.append(QString::fromStdString(cell));
-            }
-            return cells;
-        }
-        case ColumnsRole:
-            if (entry.kind != Kind::cells) return QVariantList();
-            return m_columns[static_cast<std::size_t>(entry.section)];
-        default:
-            return {};
-    }
-}
-
-QVariant DetailsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= count()) return {};
-    return value(m_entries[static_cast<std::size_t>(index.row())], role);
-}
-
-QHash<int, QByteArray> DetailsModel::roleNames() const {
-    return {{KindRole, "kind"},   {SectionRole, "section"}, {TextRole, "entryText"},
-            {RunsRole, "runs"},   {CellsRole, "cells"},     {ColumnsRole, "columns"}};
-}
-
 QVariantMap DetailsModel::get(int index) const {
     if (index < 0 || index >= count()) return {};
     const Entry& entry = m_entries[static_cast<std::size_t>(index)];
-    return {{"kind", value(entry, KindRole)},
-            {"section", value(entry, SectionRole)},
-            {"text", value(entry, TextRole)},
-            {"runs", value(entry, RunsRole)},
-            {"cells", value(entry, CellsRole)},
-            {"columns", value(entry, ColumnsRole)}};
+    const auto section = static_cast<std::size_t>(entry.section);
+    const DetailsSource& source = m_sources[section];
+    static const QString kinds[] = {QStringLiteral("heading"), QStringLiteral("noOutput"), QStringLiteral("line"),
+                                    QStringLiteral("cells")};
+    QVariantMap shown{{"kind", kinds[static_cast<int>(entry.kind)]},
+                      {"section", entry.section},
+                      {"text", QString()},
+                      {"runs", QVariantList()},
+                      {"cells", QVariantList()},
+                      {"columns", QVariantList()}};
+    if (entry.kind == Kind::heading) shown["text"] = QString::fromStdString(source.heading);
+    if (entry.kind == Kind::line || entry.kind == Kind::cells) {
+        const LineRuns runs = detailsLine(source, entry.line);
+        std::string text;
+        for (const TextRun& run : runs) text += run.text;
+        shown["text"] = QString::fromStdString(text);
+        shown["runs"] = toVariant(runs);
+    }
+    if (entry.kind == Kind::cells) {
+        QVariantList cells;
+        for (const std::string& cell : source.tableRows[static_cast<std::size_t>(entry.tableRow)]) {
+            cells.append(QString::fromStdString(cell));
+        }
+        shown["cells"] = cells;
+        shown["columns"] = m_columns[section];
+    }
+    return shown;
 }
 
 bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings,
@@ -465,9 +430,7 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
             }
         }
     }
-    beginResetModel();
     m_entries = std::move(entries);
-    endResetModel();
     emit countChanged();
     return true;
 }

@@ -120,23 +120,19 @@ private:
 };
 
 // The Details screen as one list: each section's heading, then its lines, its table's
-// rows or the "(no output)" placeholder.
-class DetailsModel : public QAbstractListModel {
+// rows or the "(no output)" placeholder. The screen reads it entry by entry; the
+// controller's detailsChanged tells of a change.
+class DetailsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The controller makes the Details list.")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { KindRole = Qt::UserRole + 1, SectionRole, TextRole, RunsRole, CellsRole, ColumnsRole };
     // `cells`: a table row, laid out by column; its text and runs are still the line's.
     enum class Kind { heading, noOutput, line, cells };
 
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
+    using QObject::QObject;
 
     int count() const { return static_cast<int>(m_entries.size()); }
     // One entry: kind ("heading", "noOutput", "line", "cells"), section, text and, for a
@@ -159,7 +155,6 @@ private:
         std::string_view line;  // a line: a view into its section's text
         int tableRow = -1;      // cells: the row of its section's table
     };
-    QVariant value(const Entry& entry, int role) const;
 
     // What the sources' texts are views into.
     std::shared_ptr<const AssertionsSnapshot> m_reading;

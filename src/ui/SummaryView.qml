@@ -34,11 +34,15 @@ ScrollView {
         // so, against 0.30 s all built).
         readonly property int wholeUpTo: 300
         cacheBuffer: ReadingOrder.readerActive && count <= wholeUpTo ? 1000000 : 320
+        // Rows come in order only as they are built or reused; a reader turned on finds
+        // what was built before in the order it was built.
         function putInOrder() {
             if (ReadingOrder.readerActive) ReadingOrder.byPosition(contentItem)
         }
-        onCountChanged: Qt.callLater(putInOrder)
-        onContentHeightChanged: Qt.callLater(putInOrder)
+        Connections {
+            target: ReadingOrder
+            function onReaderActiveChanged() { Qt.callLater(list.putInOrder) }
+        }
 
         delegate: Loader {
             id: entry
