@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "../AccessibleWalk.h"
 #include "../TestApp.h"
 #include "ui/ContentController.h"
 #include "ui/Window.h"
@@ -26,18 +27,8 @@ Q_IMPORT_QML_PLUGIN(LullwickPlugin)
 namespace {
 
 using lullwick::uitest::waitUntil;
+using lullwick::uitest::walk;
 
-// Every interface under `root`, depth first, in the order the tree gives them.
-std::vector<QAccessibleInterface*> walk(QAccessibleInterface* root) {
-    std::vector<QAccessibleInterface*> all;
-    std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* node) {
-        if (!node || !node->isValid()) return;
-        all.push_back(node);
-        for (int i = 0; i < node->childCount(); ++i) visit(node->child(i));
-    };
-    visit(root);
-    return all;
-}
 
 QAccessibleInterface* find(QAccessibleInterface* root, QAccessible::Role role,
                            const std::function<bool(const QString&)>& name) {

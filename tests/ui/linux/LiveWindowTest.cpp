@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "state/RestartModel.h"
 #include "support/LinuxBusFixture.h"
 #include "support/RealServices.h"
+#include "../AccessibleWalk.h"
 #include "ui/ContentController.h"
 #include "ui/Window.h"
 #include "ui/preview/Scripted.h"
@@ -62,15 +62,12 @@ QVariantMap idleRow(ui::ContentController& controller, const QString& reason) {
 // reads them.
 std::vector<int> rowButtonTops(QQuickWindow* window) {
     std::vector<int> tops;
-    std::function<void(QAccessibleInterface*)> visit = [&](QAccessibleInterface* node) {
-        if (!node || !node->isValid()) return;
+    for (QAccessibleInterface* node : uitest::walk(QAccessible::queryAccessibleInterface(window))) {
         if (node->role() == QAccessible::Button && !node->state().invisible &&
             node->text(QAccessible::Name).contains(u" for ")) {
             tops.push_back(node->rect().top());
         }
-        for (int i = 0; i < node->childCount(); ++i) visit(node->child(i));
-    };
-    visit(QAccessible::queryAccessibleInterface(window));
+    }
     return tops;
 }
 
