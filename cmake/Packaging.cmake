@@ -1,7 +1,7 @@
 # The Debian package, built by CPack from an installed tree:
 #   cmake --workflow --preset deb   (or: cpack --config build/app/CPackConfig.cmake -G DEB)
 # Library dependencies come from dpkg-shlibdeps; what the window loads at run time
-# (QML modules, the SVG image plugin for its icons, the Breeze fallback icons) is not
+# (QML modules and the SVG image plugin for its icons) is not
 # linked, so it is named here.
 
 set(CPACK_PACKAGE_NAME lullwick)
@@ -43,8 +43,7 @@ set(LULLWICK_DEBIAN_RUNTIME_DEPENDS
   qml6-module-qtquick-window
   qml6-module-qtquick-dialogs
   qml6-module-qt-labs-folderlistmodel
-  libqt6svg6
-  breeze-icon-theme)
+  libqt6svg6)
 list(JOIN LULLWICK_DEBIAN_RUNTIME_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Without it Qt runs through XWayland on a Wayland desktop, which still works.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)

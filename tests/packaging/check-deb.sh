@@ -26,10 +26,10 @@ names=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/^ *//; s/ *$//' | LC_ALL=C 
 needed=(
   # Found by dpkg-shlibdeps from what the programs link.
   libc6 libstdc++6 libicu72 libqt6core6 libqt6gui6 libqt6qml6 libqt6quick6 libqt6quickcontrols2-6
-  # Loaded at run time: the modules that the imported ones pull in, the SVG plugin
-  # (the icon and Breeze's symbols are SVG files) and the fallback icon theme.
+  # Loaded at run time: the modules that the imported ones pull in and the SVG plugin
+  # (the icon and the window's own symbols are SVG files).
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick-templates
-  libqt6svg6 breeze-icon-theme
+  libqt6svg6
 )
 # And the package of every module the window's QML imports (the macOS menu bar's
 # Qt.labs.platform aside, as it is never loaded elsewhere).
