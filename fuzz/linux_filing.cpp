@@ -196,32 +196,30 @@ bool read(const LinuxReading& reading, SourceId id) {
 
 std::size_t fromSource(const AssertionsSnapshot& snapshot, std::string_view source) {
     std::size_t n = 0;
-    for (const Assertion& a : snapshot.assertions) n += a.holder && a.holder->source == source;
+    for (const Assertion& a : snapshot.assertions) n += a.source() == source;
     return n;
 }
 
 void checkRow(const Assertion& a) {
-    LULLWICK_FUZZ_CHECK(a.holder != nullptr);
-    const HolderFacts& h = *a.holder;
     LULLWICK_FUZZ_CHECK(text::isValidUtf8(a.processName()));
-    for (const std::string* s : {&h.source, &h.what, &h.mode, &h.title, &h.processLineRest}) {
-        LULLWICK_FUZZ_CHECK(text::isValidUtf8(*s));
+    for (std::string_view s : {a.source(), a.type(), a.mode(), a.title(), a.processLineRest()}) {
+        LULLWICK_FUZZ_CHECK(text::isValidUtf8(s));
     }
     if (a.namedReason()) LULLWICK_FUZZ_CHECK(text::isValidUtf8(*a.namedReason()));
-    LULLWICK_FUZZ_CHECK(!h.title.empty());
-    for (const std::optional<std::string>* s : {&h.note, &h.explanation, &h.callToAction}) {
-        if (*s) LULLWICK_FUZZ_CHECK(text::isValidUtf8(**s));
+    LULLWICK_FUZZ_CHECK(!a.title().empty());
+    for (const std::optional<std::string_view>& s : {a.note(), a.explanation(), a.callToAction()}) {
+        if (s) LULLWICK_FUZZ_CHECK(text::isValidUtf8(*s));
     }
-    LULLWICK_FUZZ_CHECK(a.pid == h.pid.value_or(0));
+    LULLWICK_FUZZ_CHECK(a.listedUnder == a.blocks);
     // A helper that only delays something keeps nothing awake.
-    if (h.expectedHelper) LULLWICK_FUZZ_CHECK(!h.blocks[0] && !h.blocks[1] && !h.blocks[2]);
+    if (a.expectedHelper) LULLWICK_FUZZ_CHECK(a.blocks.none());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const LinuxReading reading = readingFrom(fuzz::bytes(data, size));
-    const AssertionsSnapshot snapshot = fileReading(reading);
+    const AssertionsSnapshot snapshot = classifyReading(reading);
     LULLWICK_FUZZ_CHECK(snapshot.words == &linuxWords());
 
     // Counts: one row per listed lock, less the duplicates the rules drop.
@@ -244,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (SleepKind kind : allSleepKinds) {
             const std::vector<const Assertion*> entries = snapshot.blockerEntries(kind);
             const bool listed = std::find(entries.begin(), entries.end(), &a) != entries.end();
-            LULLWICK_FUZZ_CHECK(listed == a.blocks(kind));
+            LULLWICK_FUZZ_CHECK(listed == a.blocks.has(kind));
             LULLWICK_FUZZ_CHECK(!listed || snapshot.isBlocked(kind));
             any = any || listed;
         }

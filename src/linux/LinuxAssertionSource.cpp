@@ -14,7 +14,7 @@ Result<AssertionsSnapshot, ReadingFailure> LinuxAssertionSource::readAssertions(
     if (auto error = linuxdesktop::readingError(reading)) {
         return ReadingFailure{std::move(*error), linuxdesktop::failureDetails(reading)};
     }
-    return linuxdesktop::fileReading(reading);
+    return linuxdesktop::classifyReading(reading);
 }
 
 }  // namespace lullwick

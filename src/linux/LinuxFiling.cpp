@@ -19,9 +19,16 @@ namespace {
 
 namespace words = linuxwords;
 
-constexpr std::size_t kIdle = 0;     // SleepKind::idleSystem
-constexpr std::size_t kSystem = 1;   // SleepKind::system
-constexpr std::size_t kDisplay = 2;  // SleepKind::display
+// GNOME's inhibit flags (org.gnome.SessionManager.Inhibit).
+constexpr std::uint32_t kGnomeLogout = 1u;
+constexpr std::uint32_t kGnomeSwitchUser = 2u;
+constexpr std::uint32_t kGnomeSuspend = 4u;
+constexpr std::uint32_t kGnomeIdle = 8u;
+constexpr std::uint32_t kGnomeAutomount = 16u;
+// PowerDevil's inhibition types (org.kde.Solid.PowerManagement.PolicyAgent).
+constexpr std::uint32_t kKdeSuspend = 1u;
+constexpr std::uint32_t kKdePowerProfile = 2u;
+constexpr std::uint32_t kKdeScreen = 4u;
 
 std::vector<std::string_view> whatTokens(std::string_view what) {
     std::vector<std::string_view> tokens;
@@ -143,8 +150,8 @@ std::string listedCount(std::size_t count, std::string_view one, std::string_vie
     return std::to_string(count) + " " + std::string(count == 1 ? one : many) + std::string(words::kListedTail);
 }
 
-Assertion makeRow(HolderFacts facts, std::string processName, std::optional<std::string> reason,
-                  std::optional<ProcessInfo> info) {
+Assertion makeRow(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std::string processName,
+                  std::optional<std::string> reason, std::optional<ProcessInfo> info) {
     if (info) {
         facts.title = info->headline;
         facts.explanation = info->explanation;
@@ -155,14 +162,7 @@ Assertion makeRow(HolderFacts facts, std::string processName, std::optional<std:
             facts.reasonLine = std::string(words::kReasonOpen) + std::string(why) + std::string(words::kReasonClose);
         }
     }
-    Assertion assertion;
-    assertion.id = Uuid::random();
-    assertion.pid = facts.pid.value_or(0);
-    assertion.setProcessName(processName);
-    assertion.kind = AssertionKind(facts.what);
-    assertion.setNamedReason(reason);
-    assertion.holder = std::make_shared<const HolderFacts>(std::move(facts));
-    return assertion;
+    return rowOf(text, std::move(facts), std::move(processName), std::move(reason));
 }
 
 // The reason gnome-session gives the one logind lock that stands for its whole list.
@@ -176,8 +176,9 @@ bool isMirrorRow(const LinuxReading& reading, const LogindInhibitor& row) {
     return name && row.who == *name;
 }
 
-Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, bool kdeRunning) {
-    HolderFacts facts;
+Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, const LogindInhibitor& row,
+                    bool kdeRunning) {
+    ClassifiedRow facts;
     facts.source = std::string(words::kSourceLogind);
     facts.what = row.what;
     facts.mode = row.mode;
@@ -185,15 +186,12 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
 
     const WhatList what(row.what);
     if (isBlockMode(row.mode)) {
-        if (what.has("sleep")) {
-            facts.blocks[kIdle] = true;
-            facts.blocks[kSystem] = true;
-        }
+        if (what.has("sleep")) facts.blocks |= {SleepKind::idleSystem, SleepKind::system};
         if (what.has("idle")) {
-            facts.blocks[kIdle] = true;
-            if (kdeRunning) facts.blocks[kDisplay] = true;
+            facts.blocks.add(SleepKind::idleSystem);
+            if (kdeRunning) facts.blocks.add(SleepKind::display);
         }
-        if (what.has("handle-lid-switch")) facts.blocks[kSystem] = true;
+        if (what.has("handle-lid-switch")) facts.blocks.add(SleepKind::system);
     } else {
         facts.expectedHelper = true;
     }
@@ -230,7 +228,7 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
     // The desktop's own key and lid handler acts on them itself: nothing is held off, and
     // nothing will ask for a password.
     if (entry && entry->desktopKeyHandler) {
-        facts.blocks = {false, false, false};
+        facts.blocks = {};
         facts.expectedHelper = true;
         facts.note.reset();
     }
@@ -240,7 +238,7 @@ Assertion logindRow(const LinuxReading& reading, const LogindInhibitor& row, boo
                            std::string(words::kOtherSessionMirrorAction)};
     }
     if (!info) facts.title = rowTitle(name, whatWords(row.what), row.why);
-    return makeRow(std::move(facts), std::move(name), row.why, std::move(info));
+    return makeRow(text, std::move(facts), std::move(name), row.why, std::move(info));
 }
 
 std::string appName(const LinuxReading& reading, const std::string& appId) {
@@ -249,18 +247,12 @@ std::string appName(const LinuxReading& reading, const std::string& appId) {
     return appId;
 }
 
-Assertion gnomeRow(const LinuxReading& reading, const GnomeInhibitor& row) {
-    HolderFacts facts;
+Assertion gnomeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, const GnomeInhibitor& row) {
+    ClassifiedRow facts;
     facts.source = std::string(words::kSourceGnome);
     facts.what = gnomeFlagWords(row.flags);
-    if (row.flags & 8u) {
-        facts.blocks[kDisplay] = true;
-        facts.blocks[kIdle] = true;
-    }
-    if (row.flags & 4u) {
-        facts.blocks[kIdle] = true;
-        facts.blocks[kSystem] = true;
-    }
+    if (row.flags & kGnomeIdle) facts.blocks |= {SleepKind::display, SleepKind::idleSystem};
+    if (row.flags & kGnomeSuspend) facts.blocks |= {SleepKind::idleSystem, SleepKind::system};
     std::string name = appName(reading, row.appId);
     if (name.empty()) name = words::kAnApplication;
     facts.processLineRest = std::string(words::kGnomeRowPrefix) + facts.what;
@@ -268,17 +260,18 @@ Assertion gnomeRow(const LinuxReading& reading, const GnomeInhibitor& row) {
     const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
     if (!info) facts.title = rowTitle(name, facts.what, row.reason);
-    return makeRow(std::move(facts), std::move(name), row.reason, std::move(info));
+    return makeRow(text, std::move(facts), std::move(name), row.reason, std::move(info));
 }
 
-Assertion kdeRow(const LinuxReading& reading, const KdeInhibition& row) {
-    HolderFacts facts;
+Assertion kdeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, const KdeInhibition& row) {
+    ClassifiedRow facts;
     facts.source = std::string(words::kSourceKde);
     facts.what = kdeFlagWords(row.flags);
     if (row.active && row.allowed) {
-        const std::uint32_t flags = row.flags.value_or(1u);
-        if (flags & 4u) facts.blocks[kDisplay] = true;
-        if (flags & 1u) facts.blocks[kIdle] = true;
+        // Plasma 5.27 lists no flags; its list holds suspend inhibitions.
+        const std::uint32_t flags = row.flags.value_or(kKdeSuspend);
+        if (flags & kKdeScreen) facts.blocks.add(SleepKind::display);
+        if (flags & kKdeSuspend) facts.blocks.add(SleepKind::idleSystem);
     } else if (!row.allowed) {
         facts.note = std::string(words::kKdeSuppressedNote);
     } else {
@@ -291,7 +284,7 @@ Assertion kdeRow(const LinuxReading& reading, const KdeInhibition& row) {
     const HolderKey key{HolderSource::kdePowerDevil, row.app, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
     if (!info) facts.title = rowTitle(name, facts.what, row.reason);
-    return makeRow(std::move(facts), std::move(name), row.reason, std::move(info));
+    return makeRow(text, std::move(facts), std::move(name), row.reason, std::move(info));
 }
 
 bool isKdeCopyOfLogind(const LinuxReading& reading, const KdeInhibition& row) {
@@ -427,14 +420,19 @@ std::string flagWords(std::uint32_t flags, std::initializer_list<FlagName> names
 }  // namespace
 
 std::string gnomeFlagWords(std::uint32_t flags) {
-    return flagWords(flags, {{1u, words::kFlagLogout}, {2u, words::kFlagSwitchUser}, {4u, words::kFlagSuspend},
-                            {8u, words::kFlagIdle}, {16u, words::kFlagAutomount}});
+    return flagWords(flags, {{kGnomeLogout, words::kFlagLogout},
+                             {kGnomeSwitchUser, words::kFlagSwitchUser},
+                             {kGnomeSuspend, words::kFlagSuspend},
+                             {kGnomeIdle, words::kFlagIdle},
+                             {kGnomeAutomount, words::kFlagAutomount}});
 }
 
 std::string kdeFlagWords(std::optional<std::uint32_t> flags) {
     // Plasma 5.27 lists no flags; its list holds suspend inhibitions.
     if (!flags) return std::string(words::kFlagSuspend);
-    return flagWords(*flags, {{1u, words::kFlagSuspend}, {2u, words::kFlagPowerProfile}, {4u, words::kFlagScreen}});
+    return flagWords(*flags, {{kKdeSuspend, words::kFlagSuspend},
+                              {kKdePowerProfile, words::kFlagPowerProfile},
+                              {kKdeScreen, words::kFlagScreen}});
 }
 
 namespace {
@@ -510,8 +508,37 @@ std::vector<RawSection> failureDetails(const LinuxReading& reading) {
     return {{std::string(words::kSourcesHeading), text::join(sourceLines(reading), "\n") + "\n", {}}};
 }
 
-AssertionsSnapshot fileReading(const LinuxReading& reading) {
+Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std::string processName,
+                std::optional<std::string> reason) {
+    const auto kept = [&text](std::optional<std::string> value) -> std::optional<std::string_view> {
+        if (!value) return std::nullopt;
+        return text->keep(std::move(*value));
+    };
+    Assertion::Fields fields;
+    fields.processName = text->keep(std::move(processName));
+    fields.type = text->keep(std::move(facts.what));
+    fields.namedReason = kept(std::move(reason));
+    fields.source = text->keep(std::move(facts.source));
+    fields.mode = text->keep(std::move(facts.mode));
+    fields.title = text->keep(std::move(facts.title));
+    fields.processLineRest = text->keep(std::move(facts.processLineRest));
+    fields.reasonLine = kept(std::move(facts.reasonLine));
+    fields.note = kept(std::move(facts.note));
+    fields.explanation = kept(std::move(facts.explanation));
+    fields.callToAction = kept(std::move(facts.callToAction));
+    Assertion assertion(text, fields);
+    assertion.id = Uuid::random();
+    assertion.pid = facts.pid;
+    assertion.blocks = facts.blocks;
+    assertion.listedUnder = facts.blocks;
+    assertion.expectedHelper = facts.expectedHelper;
+    return assertion;
+}
+
+AssertionsSnapshot classifyReading(const LinuxReading& reading) {
     AssertionsSnapshot snapshot;
+    // The rows' texts; the raw output, made last, keeps a text of its own.
+    const auto text = std::make_shared<KeptText>();
     snapshot.words = &linuxWords();
     snapshot.capturedAt = reading.capturedAt;
 
@@ -520,15 +547,15 @@ AssertionsSnapshot fileReading(const LinuxReading& reading) {
 
     for (const LogindInhibitor& row : reading.logindInhibitors) {
         if (gnomeRead && isMirrorRow(reading, row)) continue;
-        snapshot.assertions.push_back(logindRow(reading, row, kdeRead));
+        snapshot.assertions.push_back(logindRow(text, reading, row, kdeRead));
     }
     if (gnomeRead) {
-        for (const GnomeInhibitor& row : reading.gnomeInhibitors) snapshot.assertions.push_back(gnomeRow(reading, row));
+        for (const GnomeInhibitor& row : reading.gnomeInhibitors) snapshot.assertions.push_back(gnomeRow(text, reading, row));
     }
     if (kdeRead) {
         for (const KdeInhibition& row : reading.kdeInhibitions) {
             if (reading.kdeShape == KdeShape::plasma5 && isKdeCopyOfLogind(reading, row)) continue;
-            snapshot.assertions.push_back(kdeRow(reading, row));
+            snapshot.assertions.push_back(kdeRow(text, reading, row));
         }
     }
 

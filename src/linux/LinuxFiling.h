@@ -9,9 +9,31 @@
 #include "linux/LinuxReading.h"
 
 // Turns what the Linux services said into the snapshot the Summary, the reports and the
-// Details take: each holder filed under the kinds of sleep it keeps awake, duplicates
+// Details take: each holder classified by the kinds of sleep it keeps awake, duplicates
 // dropped, expected helpers set apart, and every text of its row made once.
 namespace lullwick::linuxdesktop {
+
+// A row as it is classified, its texts made one by one.
+struct ClassifiedRow {
+    std::string source;  // "logind", "GNOME session", "KDE power management"
+    std::string what;    // logind's what, or the desktop's flags in words
+    std::string mode;    // logind's "block" / "delay"; empty for the desktop lists
+    std::optional<Pid> pid;
+    SleepKinds blocks;
+    bool expectedHelper = false;
+    std::string title;
+    std::string processLineRest;  // after the holder's name
+    std::optional<std::string> note;  // e.g. a lock of another user's
+    // The holder's own reason, quoted, where the title is not made from it (a catalogue
+    // entry's headline stands there).
+    std::optional<std::string> reasonLine;
+    std::optional<std::string> explanation;
+    std::optional<std::string> callToAction;
+};
+
+// The snapshot's row for one classified holder, its texts kept in `text`.
+Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow row, std::string processName,
+                std::optional<std::string> reason);
 
 // Rules, in order:
 // - logind `sleep` block → idle and all system sleep; `idle` block → idle system sleep
@@ -26,7 +48,7 @@ namespace lullwick::linuxdesktop {
 //   Inhibitions KDE lists as requested but not active block nothing.
 // - gnome-session's mirror row in logind ("user session inhibited", who = the user) is
 //   left out whenever the GNOME list was read; so are KDE's copies of logind block locks.
-AssertionsSnapshot fileReading(const LinuxReading& reading);
+AssertionsSnapshot classifyReading(const LinuxReading& reading);
 // The snapshot's Details blocks as its raw text, one block after another, for what reads
 // a reading whole.
 void keepSectionsAsRawOutput(AssertionsSnapshot& snapshot);

@@ -27,7 +27,7 @@ std::vector<std::string_view> nonBlankLines(std::string_view text) {
 }
 
 // A reading of one source, the others named as not in the file.
-LinuxReading fileReadingOf(SourceId only, Timestamp capturedAt) {
+LinuxReading readingOfFile(SourceId only, Timestamp capturedAt) {
     LinuxReading reading;
     reading.capturedAt = capturedAt;
     reading.savedFile = true;
@@ -170,7 +170,7 @@ InhibitList inhibitList(std::string_view text) {
 
 // A saved tool listing's reading, in its own words.
 Reading listingReading(const LinuxReading& reading) {
-    AssertionsSnapshot snapshot = fileReading(reading);
+    AssertionsSnapshot snapshot = classifyReading(reading);
     snapshot.words = &linuxSavedListingWords();
     return Reading::of({std::move(snapshot), std::nullopt});
 }
@@ -179,7 +179,7 @@ std::optional<Reading> readInhibitList(std::string& text, Timestamp modified, bo
     InhibitList list = inhibitList(text);
     if (!list.recognised) return std::nullopt;
     if (list.damaged) return Reading::unreadable(linuxwords::kSavedInhibitListDamaged);
-    LinuxReading reading = fileReadingOf(SourceId::logind, modified);
+    LinuxReading reading = readingOfFile(SourceId::logind, modified);
     reading.logindInhibitors = std::move(list.rows);
     reading.userNames = std::move(list.users);
     for (auto& [pid, comm] : list.comms) reading.processes[pid].comm = std::move(comm);
@@ -243,7 +243,7 @@ std::optional<std::vector<GnomeInhibitor>> gnomeList(std::string_view text) {
 std::optional<Reading> readGnomeList(std::string& text, Timestamp modified, bool) {
     auto rows = gnomeList(text);
     if (!rows) return std::nullopt;
-    LinuxReading reading = fileReadingOf(SourceId::gnomeSession, modified);
+    LinuxReading reading = readingOfFile(SourceId::gnomeSession, modified);
     reading.gnomeInhibitors = std::move(*rows);
     return listingReading(reading);
 }
@@ -272,18 +272,18 @@ std::vector<std::string> texts(const Json& document, const char* key) {
 
 bool isKindKey(const Json& key, std::string_view name) { return key.is_string() && key.get<std::string>() == name; }
 
-// A row as the report filed it, with every text the window shows.
-Assertion rowOf(const Json& row) {
-    HolderFacts facts;
+// A row as the report gave it, with every text the window shows.
+Assertion rowOf(const std::shared_ptr<KeptText>& text, const Json& row) {
+    ClassifiedRow facts;
     facts.source = textOr(row, "source");
     facts.what = textOr(row, "assertionType");
     facts.mode = textOr(row, "mode");
     if (const auto pid = row.find("pid"); pid != row.end() && pid->is_number_unsigned()) facts.pid = pid->get<Pid>();
     if (const auto blocks = row.find("blocks"); blocks != row.end() && blocks->is_array()) {
         for (const Json& kind : *blocks) {
-            if (isKindKey(kind, "idleSystem")) facts.blocks[0] = true;
-            if (isKindKey(kind, "system")) facts.blocks[1] = true;
-            if (isKindKey(kind, "display")) facts.blocks[2] = true;
+            for (SleepKind each : allSleepKinds) {
+                if (isKindKey(kind, kindKey(each))) facts.blocks.add(each);
+            }
         }
     }
     if (const auto helper = row.find("expectedHelper"); helper != row.end() && helper->is_boolean()) {
@@ -296,14 +296,7 @@ Assertion rowOf(const Json& row) {
     facts.explanation = optionalText(row, "explanation");
     facts.callToAction = optionalText(row, "action");
 
-    Assertion assertion;
-    assertion.id = Uuid::random();
-    assertion.pid = facts.pid.value_or(0);
-    assertion.setProcessName(textOr(row, "processName"));
-    assertion.kind = AssertionKind(facts.what);
-    assertion.setNamedReason(optionalText(row, "name"));
-    assertion.holder = std::make_shared<const HolderFacts>(std::move(facts));
-    return assertion;
+    return linuxdesktop::rowOf(text, std::move(facts), textOr(row, "processName"), optionalText(row, "name"));
 }
 
 // A live reading, or a saved tool listing that holds one source's list.
@@ -331,9 +324,10 @@ std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
         if (!section.is_object()) return damaged;
         snapshot.rawSections.push_back({textOr(section, "heading"), textOr(section, "text"), {}});
     }
+    const auto rowsText = std::make_shared<KeptText>();
     for (const Json& row : *rows) {
         if (!row.is_object()) return damaged;
-        snapshot.assertions.push_back(rowOf(row));
+        snapshot.assertions.push_back(rowOf(rowsText, row));
     }
     snapshot.sourceLines = texts(document, "sources");
     snapshot.unseen = texts(document, "unseen");

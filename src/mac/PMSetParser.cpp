@@ -7,6 +7,7 @@
 
 #include "base/Text.h"
 #include "mac/MacWords.h"
+#include "mac/PMSetRows.h"
 
 // The parser of `pmset -g assertions`: one pass over the listing, line by line.
 namespace lullwick {
@@ -20,15 +21,7 @@ constexpr std::string_view kNoTimeoutHeader = "No timeout-based assertions";
 constexpr std::string_view kEntryPrefix = "   pid ";
 constexpr std::string_view kNamedMarker = "named: \"";
 
-// The entry being read: every field a view of the listing.
-struct PartialAssertion {
-    Pid pid = 0;
-    std::string_view processName;
-    std::string_view assertionID;
-    std::string_view timeHeld;
-    std::string_view rawType;
-    std::optional<std::string_view> namedReason;
-};
+using PartialAssertion = pmsetrows::Entry;
 
 // The first space-free piece of `s` after skipping spaces, and where it ends.
 // Only U+0020 separates; tabs stay inside pieces.
@@ -123,22 +116,18 @@ public:
 
     void finishEntry() {
         if (!m_pending) return;
-        const PartialAssertion& p = *m_pending;
-        Assertion::Fields fields{p.processName, p.assertionID, p.timeHeld, p.namedReason, std::nullopt};
+        PartialAssertion& entry = *m_pending;
         if (m_continuation.size() == 1) {
-            fields.extras = m_continuation.front();
+            entry.extras = m_continuation.front();
         } else if (!m_continuation.empty()) {
             std::string joined;
             for (std::string_view piece : m_continuation) {
                 if (!joined.empty()) joined += '\n';
                 joined += piece;
             }
-            fields.extras = m_snapshot.text()->keep(std::move(joined));
+            entry.extras = m_snapshot.text()->keep(std::move(joined));
         }
-        Assertion& a = m_snapshot.assertions.emplace_back(m_snapshot.text(), fields);
-        a.id = Uuid::random();
-        a.pid = p.pid;
-        a.kind = AssertionKind(p.rawType);
+        m_snapshot.assertions.push_back(pmsetrows::rowOf(entry, m_snapshot.text()));
         m_pending.reset();
         m_continuation.clear();
     }
@@ -198,6 +187,7 @@ AssertionsSnapshot PMSetService::parse(std::string&& rawOutput, Timestamp captur
         start = lineFeed + 1;
     }
     parser.finishEntry();
+    pmsetrows::listUnderKinds(snapshot.assertions);
     return snapshot;
 }
 

@@ -10,6 +10,7 @@
 
 
 #include "base/SignalCleanup.h"
+#include "mac/AssertionKind.h"
 #include "mac/MacWords.h"
 #include "base/Text.h"
 #include "model/RunningApps.h"
@@ -121,7 +122,7 @@ std::vector<RestartFinding> RestartBlockerService::updateFindings(
     std::vector<std::string> names;
     for (const Assertion& assertion : snapshot->assertions) {
         const std::string lowered = text::lowercased(assertion.processName());
-        const bool selected = assertion.kind.is(AssertionKind::Case::softwareUpdateTask) ||
+        const bool selected = AssertionKind(assertion.type()).is(AssertionKind::Case::softwareUpdateTask) ||
                               lowered == "softwareupdated" || lowered == "mobileassetd";
         if (!selected) continue;
         if (std::find(names.begin(), names.end(), assertion.processName()) == names.end()) {

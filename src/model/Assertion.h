@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <deque>
 #include <memory>
 #include <cstdint>
@@ -16,99 +17,49 @@
 
 namespace lullwick {
 
-// The three kinds of sleep an assertion can block. The raw value is also the title
-// that screens and reports show.
+// The three kinds of sleep a hold can keep off.
 enum class SleepKind { idleSystem, system, display };
 
 inline constexpr std::array<SleepKind, 3> allSleepKinds{SleepKind::idleSystem, SleepKind::system,
                                                         SleepKind::display};
 
-std::string_view rawValue(SleepKind kind);
+// The title the screens and reports give the kind: "Idle system sleep".
+std::string_view kindTitle(SleepKind kind);
 // The kind's stable key, for what stores or exchanges it: "idleSystem", "system", "display".
 std::string_view kindKey(SleepKind kind);
-// Exact, case-sensitive match of one of the three raw values.
-std::optional<SleepKind> sleepKindFromRawValue(std::string_view raw);
+// Exact, case-sensitive match of one of the three titles.
+std::optional<SleepKind> sleepKindFromTitle(std::string_view title);
 
-// The assertion type: 21 named cases and `other`, which keeps the listed type text.
-class AssertionKind {
+// A set of kinds of sleep.
+class SleepKinds {
 public:
-    enum class Case {
-        preventUserIdleSystemSleep,
-        preventSystemSleep,
-        preventUserIdleDisplaySleep,
-        preventDiskIdle,
-        userIsActive,
-        systemIsActive,
-        noIdleSleepLegacy,
-        noDisplaySleepLegacy,
-        denySystemSleepLegacy,
-        backgroundTask,
-        applePushServiceTask,
-        interactivePushServiceTask,
-        softwareUpdateTask,
-        maintenanceWake,
-        networkClientActive,
-        externalMedia,
-        displayWake,
-        requiresDisplayAudio,
-        awakeOnReservePower,
-        internalPreventSleep,
-        internalPreventDisplaySleep,
-        other,
-    };
+    constexpr SleepKinds() = default;
+    constexpr SleepKinds(std::initializer_list<SleepKind> kinds) {
+        for (SleepKind kind : kinds) add(kind);
+    }
+    static constexpr SleepKinds all() { return {SleepKind::idleSystem, SleepKind::system, SleepKind::display}; }
 
-    // Exact, case-sensitive match against the 21 type strings; no trimming.
-    AssertionKind() : m_case(Case::other) {}  // `other` with no text
-    explicit AssertionKind(std::string_view rawType);
-    static AssertionKind named(Case c);  // c must not be Case::other
+    constexpr bool has(SleepKind kind) const { return (m_bits & bit(kind)) != 0; }
+    constexpr bool none() const { return m_bits == 0; }
+    constexpr void add(SleepKind kind) { m_bits = static_cast<std::uint8_t>(m_bits | bit(kind)); }
+    constexpr void remove(SleepKind kind) { m_bits = static_cast<std::uint8_t>(m_bits & ~bit(kind)); }
+    constexpr SleepKinds& operator|=(SleepKinds other) {
+        m_bits = static_cast<std::uint8_t>(m_bits | other.m_bits);
+        return *this;
+    }
 
-    Case value() const { return m_case; }
-    bool is(Case c) const { return m_case == c; }
-    // The listed type text for `other`; empty for the named cases.
-    const std::string& otherText() const;
-    // The pmset type string of the case ("PreventSystemSleep"), or the other text.
-    std::string typeString() const;
-
-    std::string humanDescription() const;
-    void appendHumanDescription(std::string& out) const;
-    // In the order of allSleepKinds; empty for kinds that block nothing.
-    std::vector<SleepKind> blockedSleepKinds() const;
-    bool blocks(SleepKind kind) const;
-
-    bool operator==(const AssertionKind& other) const { return m_case == other.m_case && otherText() == other.otherText(); }
+    constexpr bool operator==(const SleepKinds&) const = default;
 
 private:
-    AssertionKind(Case c, std::string otherText);
-    Case m_case;
-    // Only `other` has a text, and nearly no record is `other`: a pointer costs the rest
-    // less than a string in place would.
-    std::shared_ptr<const std::string> m_otherText;
-};
-
-// What a row of a Linux reading carries beyond the fields pmset has: the kinds it was
-// filed under and its ready texts, made once when the reading is filed.
-struct HolderFacts {
-    std::string source;   // "logind", "GNOME session", "KDE power management"
-    std::string what;     // logind's what, or the desktop's flags in words
-    std::string mode;     // logind's "block" / "delay"; empty for the desktop lists
-    std::optional<Pid> pid;
-    std::array<bool, 3> blocks{false, false, false};  // in allSleepKinds order
-    bool expectedHelper = false;
-    std::string title;
-    std::string processLineRest;            // after the holder's name
-    std::optional<std::string> note;        // e.g. a lock of another user's
-    // The holder's own reason, quoted, where the title is not made from it (a catalogue
-    // entry's headline stands there).
-    std::optional<std::string> reasonLine;
-    std::optional<std::string> explanation;
-    std::optional<std::string> callToAction;
-
-    bool operator==(const HolderFacts&) const = default;
+    static constexpr std::uint8_t bit(SleepKind kind) {
+        return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+    }
+    std::uint8_t m_bits = 0;
 };
 
 // The texts the records of one reading point into: the listing as it was read, and the
-// few texts made while reading it (continuation lines joined, fields set one by one).
-// A piece once kept never moves, so views of it stay good while the text lives.
+// texts made while reading it. A piece once kept never moves, so views of it stay good
+// while the text lives.
 class KeptText {
 public:
     std::string_view keep(std::string text) { return m_pieces.emplace_back(std::move(text)); }
@@ -117,58 +68,82 @@ private:
     std::deque<std::string> m_pieces;
 };
 
-// One per-process assertion as pmset lists it. Its texts are views into its reading's
-// kept text, which the records of one reading share: a parse copies no field, and a
-// record copied out of its snapshot keeps that text alive.
+// One hold on sleep as its platform read it: what it keeps off, who holds it, and every
+// text the screens and reports show for it, made once when the reading was classified.
+// The texts are views into its reading's kept text (or into texts that live as long as
+// the program): a record copied out of its snapshot keeps that text alive. Texts may
+// hold what a process or a service said, so whatever shows them shows them as text only.
 struct Assertion {
     Uuid id;
-    Pid pid = 0;
-    AssertionKind kind;
-    std::shared_ptr<const HolderFacts> holder;  // rows of a Linux reading only
+    // The holder's process; absent where the source names an application and no process.
+    std::optional<Pid> pid;
+    // The process the hold was taken for, when another took it on its behalf; its name is
+    // looked up after the reading, and its catalogue entry then speaks for the row.
+    std::optional<Pid> createdForPID;
+    // The kinds of sleep it keeps off.
+    SleepKinds blocks;
+    // The Summary sections that list it: its kinds, less those where another row of the
+    // same holder already stands for it.
+    SleepKinds listedUnder;
+    // One of the desktop's own helpers, which keeps nothing awake for long.
+    bool expectedHelper = false;
 
-    // The fields of a record as views into `text`.
+    // The fields of a record as views.
     struct Fields {
+        // As the source listed it.
         std::string_view processName;
         std::string_view assertionID;
-        std::string_view timeHeld;
+        std::string_view timeHeld;  // "HH:MM:SS"; empty where the source keeps none
+        std::string_view type;      // the source's own name for what is held
         std::optional<std::string_view> namedReason;
         std::optional<std::string_view> extras;  // continuation lines joined with LF
+        std::string_view source;                 // the service that listed it; empty for a tool's listing
+        std::string_view mode;                   // empty where the source has no modes
+        // What the screens and reports say of it.
+        std::string_view title;
+        std::string_view processLineRest;  // after the holder's name: " (pid 1)—what it holds"
+        std::optional<std::string_view> reasonLine;  // the holder's own reason, where the title is not it
+        std::optional<std::string_view> note;        // e.g. a lock of another user's
+        std::optional<std::string_view> explanation;
+        std::optional<std::string_view> callToAction;
     };
 
     Assertion() = default;
-    // How a parser hands over a record whose fields lie in the text it keeps already.
+    // How a reader hands over a record whose fields lie in the text it keeps already.
     Assertion(std::shared_ptr<KeptText> text, const Fields& fields) : m_text(std::move(text)), m_fields(fields) {}
 
+    const Fields& fields() const { return m_fields; }
     std::string_view processName() const { return m_fields.processName; }
     std::string_view assertionID() const { return m_fields.assertionID; }
     std::string_view timeHeld() const { return m_fields.timeHeld; }
+    std::string_view type() const { return m_fields.type; }
     std::optional<std::string_view> namedReason() const { return m_fields.namedReason; }
-    // Continuation lines joined with LF; absent when none.
     std::optional<std::string_view> extras() const { return m_fields.extras; }
+    std::string_view source() const { return m_fields.source; }
+    std::string_view mode() const { return m_fields.mode; }
+    std::string_view title() const { return m_fields.title; }
+    std::string_view processLineRest() const { return m_fields.processLineRest; }
+    std::optional<std::string_view> reasonLine() const { return m_fields.reasonLine; }
+    std::optional<std::string_view> note() const { return m_fields.note; }
+    std::optional<std::string_view> explanation() const { return m_fields.explanation; }
+    std::optional<std::string_view> callToAction() const { return m_fields.callToAction; }
 
     // Setting a field copies the value into this record's text; a text other records
     // share is never changed: the record's fields move to a text of its own first.
-    void setProcessName(std::string_view value) { m_fields.processName = keep(value); }
-    void setAssertionID(std::string_view value) { m_fields.assertionID = keep(value); }
-    void setTimeHeld(std::string_view value) { m_fields.timeHeld = keep(value); }
-    void setNamedReason(std::optional<std::string_view> value) { m_fields.namedReason = keep(value); }
-    void setExtras(std::optional<std::string_view> value) { m_fields.extras = keep(value); }
-
-    // The kinds this row keeps awake: by its type on macOS, by its filing on Linux.
-    bool blocks(SleepKind kind) const;
-
-    // The number after "Created for PID:" on the first continuation line that has one.
-    std::optional<Pid> createdForPID() const;
+    void set(std::string_view Fields::*field, std::string_view value) { m_fields.*field = keep(value); }
+    void set(std::optional<std::string_view> Fields::*field, std::optional<std::string_view> value) {
+        m_fields.*field = value ? std::optional<std::string_view>(keep(*value)) : std::nullopt;
+    }
+    void setProcessName(std::string_view value) { set(&Fields::processName, value); }
+    void setTimeHeld(std::string_view value) { set(&Fields::timeHeld, value); }
+    void setNamedReason(std::optional<std::string_view> value) { set(&Fields::namedReason, value); }
+    void setExtras(std::optional<std::string_view> value) { set(&Fields::extras, value); }
 
     // By value: two records with the same fields are equal whatever text holds them.
     bool operator==(const Assertion& other) const;
 
 private:
     std::string_view keep(std::string_view value);
-    std::optional<std::string_view> keep(std::optional<std::string_view> value) {
-        if (!value) return std::nullopt;
-        return keep(*value);
-    }
 
     std::shared_ptr<KeptText> m_text;
     Fields m_fields;
@@ -181,8 +156,7 @@ struct SystemWideCount {
     bool operator==(const SystemWideCount&) const = default;
 };
 
-// One complete reading of the listing; never changed after it is made.
-// One titled block of the raw text a Linux reading shows in Details.
+// One titled block of the raw text that a reading bringing its own Details shows there.
 struct RawSection {
     std::string heading;
     std::string text;  // empty: nothing to show
@@ -193,6 +167,7 @@ struct RawSection {
     bool operator==(const RawSection&) const = default;
 };
 
+// One complete reading; never changed after it is made.
 struct AssertionsSnapshot {
     // The words that explain this reading: its platform's, set by whoever made it.
     const Words* words = nullptr;
@@ -208,8 +183,7 @@ struct AssertionsSnapshot {
     // session"): while it is not empty, finding nothing is no all-clear.
     std::vector<std::string> unseen;
 
-    // Assertions blocking `kind`, in listing order; a process holding a system-sleep
-    // assertion is shown once, by that assertion, not also by its idle one.
+    // The rows listed under `kind`, in listing order.
     std::vector<Assertion> blockers(SleepKind kind) const;
     // The same entries without copying them: pointers into `assertions`.
     std::vector<const Assertion*> blockerEntries(SleepKind kind) const;
@@ -219,10 +193,10 @@ struct AssertionsSnapshot {
     std::vector<Assertion> nonBlockingAssertions() const;
     // The same entries without copying them.
     std::vector<const Assertion*> nonBlockingEntries() const;
-    // Each "Created for PID" of the listing once, ascending: what a refresh looks up.
+    // Each process a row was created for, once, ascending: what a refresh looks up.
     std::set<Pid> createdForPIDs() const;
 
-    // The listing as it was read (on Linux, the Details blocks in one text).
+    // The listing as it was read (for a reading with its own blocks, those blocks in one text).
     std::string_view rawOutput() const { return m_rawOutput; }
     void setRawOutput(std::string raw) {
         m_text = std::make_shared<KeptText>();

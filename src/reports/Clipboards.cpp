@@ -14,48 +14,30 @@ namespace SummaryClipboard {
 
 namespace {
 
-// A row its reading filed with its own texts: no held time (the services keep none).
-void appendFiledRow(std::string& out, const Assertion& assertion) {
-    const HolderFacts& holder = *assertion.holder;
-    out += "\n  • ";
-    text::appendShown(out, holder.title);
-    out += "\n    ";
-    summary::appendProcessLine(out, assertion);
-    if (holder.reasonLine) {
-        out += "\n    ";
-        text::appendShown(out, *holder.reasonLine);
-    }
-    if (holder.note) {
-        out += "\n    ";
-        text::appendShown(out, *holder.note);
-    }
-    if (holder.callToAction) {
-        out += "\n    ";
-        out += *holder.callToAction;
-    }
-}
-
 // One row of a kind, from its line feed on.
 void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames& names, const Words& words) {
-    if (assertion.holder) {
-        appendFiledRow(out, assertion);
-        return;
-    }
     const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
     out += "\n  • ";
     summary::appendRowTitle(out, assertion, lookup);
-    out += "  (held ";
-    text::appendShown(out, assertion.timeHeld());
-    out += ")\n    ";
+    if (!assertion.timeHeld().empty()) {
+        out += "  (held ";
+        text::appendShown(out, assertion.timeHeld());
+        out += ')';
+    }
+    out += "\n    ";
     summary::appendProcessLine(out, assertion);
+    if (const auto reason = assertion.reasonLine()) {
+        out += "\n    ";
+        text::appendShown(out, *reason);
+    }
     const std::size_t beforeCreatedFor = out.size();
     out += "\n    ";
     if (!summary::appendCreatedForLine(out, assertion, lookup)) out.resize(beforeCreatedFor);
-    // Only the holder's own entry gives the call to action, even when the created-for
-    // process supplied the title.
-    if (lookup.holderInfo && lookup.holderInfo->callToAction) {
+    // Only the row's own call to action, even when the created-for process supplied the
+    // title.
+    if (const auto action = assertion.callToAction()) {
         out += "\n    ";
-        out += *lookup.holderInfo->callToAction;
+        text::appendShown(out, *action);
     }
 }
 
@@ -94,7 +76,7 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
     const auto blockersByKind = snapshot.blockerEntriesByKind();
     for (SleepKind kind : allSleepKinds) {
         out += '\n';
-        out += rawValue(kind);
+        out += kindTitle(kind);
         const std::vector<const Assertion*>& blockers = blockersByKind[static_cast<std::size_t>(kind)];
         if (blockers.empty()) out += "\n  (not blocked)";
         appendRows(out, blockers, resolvedNames, words, sink);

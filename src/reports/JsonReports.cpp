@@ -49,39 +49,30 @@ Json header(std::string_view report, const AssertionsSnapshot& snapshot, std::st
                 {"source", source}};
 }
 
-// A pid the row really has: some filed rows name an application and no process.
-Json pidOf(const Assertion& assertion) {
-    if (assertion.holder) return orNull(assertion.holder->pid);
-    return Json(assertion.pid);
-}
+Json heldForOf(const Assertion& assertion) { return orNull(text::capped(assertion.timeHeld(), kValueBytes)); }
 
-Json assertionTypeOf(const Assertion& assertion) {
-    return kept(assertion.holder ? assertion.holder->what : assertion.kind.typeString());
-}
-
-Json heldForOf(const Assertion& assertion) { return assertion.holder ? Json(nullptr) : keptOrNull(assertion.timeHeld()); }
-
-Json heldSecondsOf(const Assertion& assertion) {
-    return assertion.holder ? Json(nullptr) : orNull(summary::heldSeconds(assertion.timeHeld()));
+std::optional<std::string> shownOrNull(std::optional<std::string_view> text) {
+    if (!text) return std::nullopt;
+    return text::shown(*text);
 }
 
 // One row of the Summary, with the texts the screen shows for it.
 Json summaryRow(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
     const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
     return Json{
-        {"pid", pidOf(assertion)},
+        {"pid", orNull(assertion.pid)},
         {"processName", kept(assertion.processName())},
-        {"assertionType", assertionTypeOf(assertion)},
+        {"assertionType", kept(assertion.type())},
         {"name", keptOrNull(assertion.namedReason())},
         {"heldFor", heldForOf(assertion)},
-        {"heldSeconds", heldSecondsOf(assertion)},
-        {"createdForPID", orNull(assertion.createdForPID())},
+        {"heldSeconds", orNull(summary::heldSeconds(assertion.timeHeld()))},
+        {"createdForPID", orNull(assertion.createdForPID)},
         {"createdForName", keptOrNull(summary::createdForName(assertion, names))},
         {"headline", summary::rowTitle(assertion, lookup)},
         {"explanation", orNull(summary::rowExplanation(assertion, lookup))},
         {"action", orNull(summary::rowCallToAction(assertion, lookup))},
-        {"mode", assertion.holder && !assertion.holder->mode.empty() ? kept(assertion.holder->mode) : Json(nullptr)},
-        {"note", assertion.holder ? keptOrNull(assertion.holder->note) : Json(nullptr)},
+        {"mode", assertion.mode().empty() ? Json(nullptr) : kept(assertion.mode())},
+        {"note", keptOrNull(assertion.note())},
     };
 }
 
@@ -94,7 +85,7 @@ Json summaryRows(const std::vector<const Assertion*>& assertions, const Resolved
 Json blockedKinds(const Assertion& assertion) {
     Json kinds = Json::array();
     for (SleepKind kind : allSleepKinds) {
-        if (assertion.blocks(kind)) kinds.push_back(kindKey(kind));
+        if (assertion.blocks.has(kind)) kinds.push_back(kindKey(kind));
     }
     return kinds;
 }
@@ -102,38 +93,37 @@ Json blockedKinds(const Assertion& assertion) {
 // A listed entry, every field as its listing gave it.
 Json listedEntry(const Assertion& assertion) {
     return Json{
-        {"pid", assertion.pid},
+        {"pid", orNull(assertion.pid)},
         {"processName", kept(assertion.processName())},
         {"assertionID", kept(assertion.assertionID())},
-        {"assertionType", kept(assertion.kind.typeString())},
+        {"assertionType", kept(assertion.type())},
         {"name", keptOrNull(assertion.namedReason())},
-        {"heldFor", keptOrNull(assertion.timeHeld())},
+        {"heldFor", heldForOf(assertion)},
         {"heldSeconds", orNull(summary::heldSeconds(assertion.timeHeld()))},
-        {"createdForPID", orNull(assertion.createdForPID())},
+        {"createdForPID", orNull(assertion.createdForPID)},
         {"extras", keptOrNull(assertion.extras())},
         {"blocks", blockedKinds(assertion)},
     };
 }
 
-// A row as its reading filed it: which service listed it and what it was filed under.
-Json filedRow(const Assertion& assertion) {
-    const HolderFacts& holder = *assertion.holder;
+// A row as its reading classified it: which service listed it and what it was filed
+// under, with the rest of the row as the window shows it, so a saved report reopens whole.
+Json classifiedRow(const Assertion& assertion) {
     return Json{
-        {"source", holder.source},
-        {"pid", orNull(holder.pid)},
+        {"source", kept(assertion.source())},
+        {"pid", orNull(assertion.pid)},
         {"processName", kept(assertion.processName())},
-        {"assertionType", kept(holder.what)},
+        {"assertionType", kept(assertion.type())},
         {"name", keptOrNull(assertion.namedReason())},
-        {"mode", holder.mode.empty() ? Json(nullptr) : kept(holder.mode)},
+        {"mode", assertion.mode().empty() ? Json(nullptr) : kept(assertion.mode())},
         {"blocks", blockedKinds(assertion)},
-        {"expectedHelper", holder.expectedHelper},
-        {"headline", text::shown(holder.title)},  // the screen's text, as in the Summary
-        {"note", keptOrNull(holder.note)},
-        // The rest of the row as the window shows it, so that a saved report reopens whole.
-        {"explanation", orNull(holder.explanation)},
-        {"action", orNull(holder.callToAction)},
-        {"processLine", kept(holder.processLineRest)},
-        {"reasonLine", orNull(holder.reasonLine)},
+        {"expectedHelper", assertion.expectedHelper},
+        {"headline", text::shown(assertion.title())},  // the screen's text, as in the Summary
+        {"note", keptOrNull(assertion.note())},
+        {"explanation", orNull(shownOrNull(assertion.explanation()))},
+        {"action", orNull(shownOrNull(assertion.callToAction()))},
+        {"processLine", kept(assertion.processLineRest())},
+        {"reasonLine", orNull(shownOrNull(assertion.reasonLine()))},
     };
 }
 
@@ -156,7 +146,7 @@ Json summaryDocument(const AssertionsSnapshot& snapshot, const ResolvedNames& re
     for (SleepKind kind : allSleepKinds) {
         const std::vector<const Assertion*>& blockers = blockersByKind[static_cast<std::size_t>(kind)];
         kinds.push_back(Json{{"kind", kindKey(kind)},
-                             {"title", rawValue(kind)},
+                             {"title", kindTitle(kind)},
                              {"blocked", !blockers.empty()},
                              {"blockers", summaryRows(blockers, resolvedNames, *snapshot.words)}});
     }
@@ -172,7 +162,7 @@ Json summaryDocument(const AssertionsSnapshot& snapshot, const ResolvedNames& re
     std::vector<const Assertion*> helpers;
     std::vector<const Assertion*> others;
     for (const Assertion* assertion : snapshot.nonBlockingEntries()) {
-        (assertion->holder && assertion->holder->expectedHelper ? helpers : others).push_back(assertion);
+        (assertion->expectedHelper ? helpers : others).push_back(assertion);
     }
     document["otherAssertions"] = summaryRows(others, resolvedNames, *snapshot.words);
     document["expectedHelpers"] = summaryRows(helpers, resolvedNames, *snapshot.words);
@@ -206,9 +196,7 @@ std::string details(const AssertionsSnapshot& snapshot, std::string_view setting
             sections.push_back(Json{{"heading", section.heading}, {"text", orNull(section.text)}});
         }
         Json rows = Json::array();
-        for (const Assertion& assertion : snapshot.assertions) {
-            if (assertion.holder) rows.push_back(filedRow(assertion));
-        }
+        for (const Assertion& assertion : snapshot.assertions) rows.push_back(classifiedRow(assertion));
         document["sections"] = std::move(sections);
         document["rows"] = std::move(rows);
         document["unseen"] = snapshot.unseen;

@@ -14,14 +14,12 @@ bool isBlocked(const AssertionsSnapshot& snapshot, SleepKind kind) {
     return snapshot.isBlocked(kind);
 }
 
-constexpr std::string_view kLocalizedMarker = "Localized=";
-
 }  // namespace
 
 Headline headline(const AssertionsSnapshot& snapshot) {
     std::vector<std::string> blocked;
     for (SleepKind kind : allSleepKinds) {
-        if (isBlocked(snapshot, kind)) blocked.push_back(text::lowercased(rawValue(kind)));
+        if (isBlocked(snapshot, kind)) blocked.push_back(text::lowercased(kindTitle(kind)));
     }
     const bool incomplete = !snapshot.unseen.empty();
     const std::string unseen = text::join(snapshot.unseen, ", ") + ".";
@@ -86,70 +84,7 @@ HeldDurationLabel heldDurationLabel(std::string_view timeHeld) {
             "How long this assertion has been held, since the moment the process created it."};
 }
 
-bool looksLikeFriendlyReason(std::string_view reason) {
-    if (reason.find(' ') != std::string_view::npos) return true;
-    std::size_t dots = 0;
-    for (char c : reason) {
-        if (c == '.') ++dots;
-    }
-    return dots < 2;
-}
-
 namespace {
-
-// The value after "Localized=", as a slice of the extras: the report asks for it on
-// every row.
-std::optional<std::string_view> localizedReasonIn(std::optional<std::string_view> extras) {
-    if (!extras) return std::nullopt;
-    // The first marker lies on the first line that has one; only that line counts, even
-    // when its value is blank.
-    const std::size_t at = extras->find(kLocalizedMarker);
-    if (at == std::string_view::npos) return std::nullopt;
-    const std::size_t start = at + kLocalizedMarker.size();
-    const std::size_t lineEnd = extras->find('\n', start);
-    const std::string_view value =
-        text::trimWhiteSpace(extras->substr(start, lineEnd == std::string_view::npos ? lineEnd : lineEnd - start));
-    if (value.empty()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
-
-std::optional<std::string> localizedReason(std::optional<std::string_view> extras) {
-    if (const auto value = localizedReasonIn(extras)) return std::string(*value);
-    return std::nullopt;
-}
-
-namespace {
-
-// A kind's description; an unknown kind's is built on the type text as listed.
-void appendKindDescription(std::string& out, const AssertionKind& kind) {
-    if (!kind.is(AssertionKind::Case::other)) {
-        kind.appendHumanDescription(out);
-        return;
-    }
-    text::appendShown(out, kind.humanDescription());
-}
-
-// The reason as the row's own fields give it, for a row without a holder's title.
-void appendReason(std::string& out, const Assertion& assertion, const ProcessInfo* holderInfo) {
-    if (holderInfo) {
-        out += holderInfo->headline;
-        return;
-    }
-    const std::optional<std::string_view> candidate = localizedReasonIn(assertion.extras());
-    const std::optional<std::string_view> named = assertion.namedReason();
-    if (!candidate && named && !named->empty()) {
-        if (looksLikeFriendlyReason(*named)) {
-            text::appendShown(out, *named);
-            return;
-        }
-    } else if (candidate && looksLikeFriendlyReason(*candidate)) {
-        text::appendShown(out, *candidate);
-        return;
-    }
-    appendKindDescription(out, assertion.kind);
-}
 
 void appendNumber(std::string& out, std::int64_t value) {
     char digits[24];
@@ -164,43 +99,38 @@ std::string made(Append&& append) {
     return out;
 }
 
+std::optional<std::string> shownOrNone(std::optional<std::string_view> text) {
+    if (!text) return std::nullopt;
+    return text::shown(*text);
+}
+
 }  // namespace
 
 RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
     RowLookup lookup;
-    if (assertion.holder || !words.catalogue) return lookup;
-    lookup.createdForPID = assertion.createdForPID();
-    if (lookup.createdForPID) {
-        if (const auto it = names.find(*lookup.createdForPID); it != names.end()) {
-            lookup.createdForName = &it->second;
-            lookup.createdForInfo = words.catalogue(it->second);
-        }
+    lookup.createdForPID = assertion.createdForPID;
+    if (!lookup.createdForPID) return lookup;
+    if (const auto it = names.find(*lookup.createdForPID); it != names.end()) {
+        lookup.createdForName = &it->second;
+        if (words.catalogue) lookup.createdForInfo = words.catalogue(it->second);
     }
-    lookup.holderInfo = words.catalogue(assertion.processName());
     return lookup;
 }
 
-std::string reasonText(const Assertion& assertion, const Words& words) {
-    if (assertion.holder) return text::shown(assertion.holder->title);
-    const ProcessInfo* holderInfo = words.catalogue ? words.catalogue(assertion.processName()) : nullptr;
-    return made([&](std::string& out) { appendReason(out, assertion, holderInfo); });
-}
+std::string reasonText(const Assertion& assertion) { return text::shown(assertion.title()); }
 
 std::optional<std::string> createdForName(const Assertion& assertion, const ResolvedNames& names) {
-    const auto pid = assertion.createdForPID();
-    if (!pid) return std::nullopt;
-    const auto it = names.find(*pid);
+    if (!assertion.createdForPID) return std::nullopt;
+    const auto it = names.find(*assertion.createdForPID);
     if (it == names.end()) return std::nullopt;
     return it->second;
 }
 
 void appendRowTitle(std::string& out, const Assertion& assertion, const RowLookup& lookup) {
-    if (assertion.holder) {
-        text::appendShown(out, assertion.holder->title);
-    } else if (lookup.createdForInfo) {
+    if (lookup.createdForInfo) {
         out += lookup.createdForInfo->headline;
     } else {
-        appendReason(out, assertion, lookup.holderInfo);
+        text::appendShown(out, assertion.title());
     }
 }
 
@@ -214,14 +144,7 @@ std::string rowTitle(const Assertion& assertion, const ResolvedNames& names, con
 
 void appendProcessLine(std::string& out, const Assertion& assertion) {
     text::appendShown(out, assertion.processName());
-    if (assertion.holder) {
-        text::appendShown(out, assertion.holder->processLineRest);
-        return;
-    }
-    out += " (pid ";
-    appendNumber(out, assertion.pid);
-    out += ")—";
-    appendKindDescription(out, assertion.kind);
+    text::appendShown(out, assertion.processLineRest());
 }
 
 std::string processLine(const Assertion& assertion) {
@@ -229,13 +152,11 @@ std::string processLine(const Assertion& assertion) {
 }
 
 bool appendCreatedForLine(std::string& out, const Assertion& assertion, const RowLookup& lookup) {
-    // A filed row has no created-for process; its note (another user's lock) stands there.
-    if (assertion.holder) {
-        if (!assertion.holder->note) return false;
-        text::appendShown(out, *assertion.holder->note);
+    if (!lookup.createdForPID) {
+        if (!assertion.note()) return false;
+        text::appendShown(out, *assertion.note());
         return true;
     }
-    if (!lookup.createdForPID) return false;
     out += "Created for ";
     if (lookup.createdForName) {
         text::appendShown(out, *lookup.createdForName);
@@ -260,16 +181,13 @@ std::optional<std::string> createdForLine(const Assertion& assertion, const Reso
 }
 
 std::optional<std::string> rowExplanation(const Assertion& assertion, const RowLookup& lookup) {
-    if (assertion.holder) {
-        const HolderFacts& holder = *assertion.holder;
-        if (holder.explanation && *holder.explanation != holder.title) return holder.explanation;
+    if (lookup.createdForInfo) {
+        if (lookup.createdForInfo->explanation != assertion.title()) return lookup.createdForInfo->explanation;
         return std::nullopt;
     }
-    const ProcessInfo* entry = lookup.createdForInfo ? lookup.createdForInfo : lookup.holderInfo;
-    if (!entry) return std::nullopt;
-    const std::string reason = made([&](std::string& out) { appendReason(out, assertion, lookup.holderInfo); });
-    if (entry->explanation != reason) return entry->explanation;
-    return std::nullopt;
+    const std::optional<std::string_view> explanation = assertion.explanation();
+    if (!explanation || *explanation == assertion.title()) return std::nullopt;
+    return text::shown(*explanation);
 }
 
 std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
@@ -277,10 +195,8 @@ std::optional<std::string> rowExplanation(const Assertion& assertion, const Reso
 }
 
 std::optional<std::string> rowCallToAction(const Assertion& assertion, const RowLookup& lookup) {
-    if (assertion.holder) return assertion.holder->callToAction;
     if (lookup.createdForInfo && lookup.createdForInfo->callToAction) return lookup.createdForInfo->callToAction;
-    if (lookup.holderInfo && lookup.holderInfo->callToAction) return lookup.holderInfo->callToAction;
-    return std::nullopt;
+    return shownOrNone(assertion.callToAction());
 }
 
 std::optional<std::string> rowCallToAction(const Assertion& assertion, const ResolvedNames& names, const Words& words) {

@@ -24,7 +24,7 @@ Headline headline(const AssertionsSnapshot& snapshot);
 std::array<SleepKind, 3> orderedKinds(const AssertionsSnapshot& snapshot, bool showNonBlockedFirst);
 std::string prettyDuration(std::string_view timeHeld);
 // The held time in seconds, read the way prettyDuration reads it; absent when it does
-// not have the three parts (filed rows keep no held time at all).
+// not have the three parts (some sources keep no held time at all).
 std::optional<std::int64_t> heldSeconds(std::string_view timeHeld);
 
 struct HeldDurationLabel {
@@ -33,27 +33,25 @@ struct HeldDurationLabel {
 };
 HeldDurationLabel heldDurationLabel(std::string_view timeHeld);
 
-bool looksLikeFriendlyReason(std::string_view reason);
-std::optional<std::string> localizedReason(std::optional<std::string_view> extras);
-
-// What a row's texts need from outside the record, looked up once per row: its
-// created-for process (number and resolved name) and the entries of that process and of
-// the holder in the words' catalogue. A row filed with its own texts needs none of it.
+// What a row's texts need from outside the record, looked up once per row: the process
+// it was created for (number and resolved name) and that name's entry in the words'
+// catalogue, which then speaks for the row.
 struct RowLookup {
     std::optional<Pid> createdForPID;
     const std::string* createdForName = nullptr;  // in the ResolvedNames it was made from
     const ProcessInfo* createdForInfo = nullptr;
-    const ProcessInfo* holderInfo = nullptr;
 };
 RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names, const Words& words);
 
 // Each text appended to `out`, so a long report is written without a string per piece.
 void appendRowTitle(std::string& out, const Assertion& assertion, const RowLookup& lookup);
 void appendProcessLine(std::string& out, const Assertion& assertion);
+// The line under the process line: who the row was created for, else the row's note.
 // False, appending nothing, when the row has no such line.
 bool appendCreatedForLine(std::string& out, const Assertion& assertion, const RowLookup& lookup);
 
-std::string reasonText(const Assertion& assertion, const Words& words);
+// The row's own title, as shown, whoever it was created for.
+std::string reasonText(const Assertion& assertion);
 std::optional<std::string> createdForName(const Assertion& assertion, const ResolvedNames& names);
 std::string rowTitle(const Assertion& assertion, const RowLookup& lookup);
 std::string rowTitle(const Assertion& assertion, const ResolvedNames& names, const Words& words);
@@ -61,8 +59,8 @@ std::string processLine(const Assertion& assertion);
 std::optional<std::string> createdForLine(const Assertion& assertion, const RowLookup& lookup);
 std::optional<std::string> createdForLine(const Assertion& assertion, const ResolvedNames& names, const Words& words);
 // What the Summary screen says under a row's title, and its call to action: the
-// created-for process's catalogue entry first, the holder's as the fallback (a filed row
-// has its texts already). An explanation that only repeats the reason is left out.
+// created-for process's catalogue entry first, the row's own as the fallback. An
+// explanation that only repeats the row's own title is left out.
 std::optional<std::string> rowExplanation(const Assertion& assertion, const RowLookup& lookup);
 std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names, const Words& words);
 std::optional<std::string> rowCallToAction(const Assertion& assertion, const RowLookup& lookup);

@@ -15,16 +15,12 @@ std::string rowIdentity(const Assertion& row) {
     std::string key;
     const auto add = [&key](std::string_view field) { key.append(field).push_back('\x1f'); };
     add(row.processName());
-    add(std::to_string(row.pid));
-    add(row.kind.typeString());
+    add(row.pid ? std::to_string(*row.pid) : "");
+    add(row.type());
     add(row.assertionID());
     add(row.namedReason().value_or("\x1e"));
-    if (row.holder) {
-        add(row.holder->source);
-        add(row.holder->what);
-        add(row.holder->mode);
-        add(row.holder->pid ? std::to_string(*row.holder->pid) : "");
-    }
+    add(row.source());
+    add(row.mode());
     return key;
 }
 
@@ -58,8 +54,8 @@ std::string clockTime(Timestamp at) {
 std::string kindsInWords(const Assertion& row) {
     std::vector<std::string> names;
     for (SleepKind kind : allSleepKinds) {
-        if (!row.blocks(kind)) continue;
-        std::string name(rawValue(kind));
+        if (!row.blocks.has(kind)) continue;
+        std::string name(kindTitle(kind));
         if (!name.empty()) name[0] = static_cast<char>(name[0] - 'A' + 'a');
         names.push_back(std::move(name));
     }

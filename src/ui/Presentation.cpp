@@ -83,45 +83,25 @@ std::string_view kindExplanation(SleepKind kind, const Words& words) {
     return words.kindExplanations[static_cast<std::size_t>(kind)];
 }
 
-namespace {
-
-// A filed row: its texts were made when the reading was filed; no held time.
-BlockerRow holderRow(const Assertion& assertion) {
-    const HolderFacts& holder = *assertion.holder;
-    BlockerRow row;
-    // The row's texts hold what the services said: shown as text only, and cut where a
-    // line could grow long enough to hold the window up.
-    row.title = text::shown(holder.title);
-    row.processName = text::shown(assertion.processName());
-    row.processLineRest = text::shown(holder.processLineRest);
-    if (holder.reasonLine) row.reasonLine = text::shown(*holder.reasonLine);
-    if (holder.note) row.createdForLine = text::shown(*holder.note);
-    // A filed row needs nothing looked up.
-    row.explanation = summary::rowExplanation(assertion, summary::RowLookup{});
-    row.callToAction = summary::rowCallToAction(assertion, summary::RowLookup{});
-    if (holder.pid) row.pidToCopy = std::to_string(*holder.pid);
-    return row;
-}
-
-}  // namespace
-
 BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
-    if (assertion.holder) return holderRow(assertion);
     BlockerRow row;
     const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
+    // The row's texts hold what the services and processes said: shown as text only, and
+    // cut where a line could grow long enough to hold the window up.
     row.title = summary::rowTitle(assertion, lookup);
-    const summary::HeldDurationLabel held = summary::heldDurationLabel(assertion.timeHeld());
-    row.heldText = text::shown(held.text);
-    row.heldHelp = held.helpText;
-
-    const std::string line = summary::processLine(assertion);
+    if (!assertion.timeHeld().empty()) {
+        const summary::HeldDurationLabel held = summary::heldDurationLabel(assertion.timeHeld());
+        row.heldText = text::shown(held.text);
+        row.heldHelp = held.helpText;
+    }
     row.processName = text::shown(assertion.processName());
-    row.processLineRest = line.substr(std::min(row.processName.size(), line.size()));
+    row.processLineRest = text::shown(assertion.processLineRest());
+    if (const auto reason = assertion.reasonLine()) row.reasonLine = text::shown(*reason);
     row.createdForLine = summary::createdForLine(assertion, lookup);
     row.explanation = summary::rowExplanation(assertion, lookup);
     row.callToAction = summary::rowCallToAction(assertion, lookup);
-
-    row.pidToCopy = std::to_string(lookup.createdForPID.value_or(assertion.pid));
+    // The process the row was created for is the one to look at.
+    if (const auto pid = lookup.createdForPID ? lookup.createdForPID : assertion.pid) row.pidToCopy = std::to_string(*pid);
     return row;
 }
 
@@ -161,7 +141,7 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
         SleepSection section;
         section.kind = kind;
         section.key = std::string(kindKey(kind));
-        section.title = std::string(rawValue(kind));
+        section.title = std::string(kindTitle(kind));
         section.explanation = std::string(kindExplanation(kind, words));
         section.entries = std::move(blockersByKind[static_cast<std::size_t>(kind)]);
         section.blocked = !section.entries.empty();

@@ -157,7 +157,7 @@ void BlockerRowsModel::setNames(Names names, const std::set<Pid>& changed) {
     const Names oldNames = std::exchange(m_names, std::move(names));
     for (int i = 0; i < count(); ++i) {
         const Assertion& assertion = *m_entries[static_cast<std::size_t>(i)];
-        const std::optional<Pid> pid = assertion.createdForPID();
+        const std::optional<Pid> pid = assertion.createdForPID;
         if (!pid || !changed.count(*pid)) continue;
         const Words& words = *m_reading->words;
         if (!(blockerRow(assertion, *oldNames, words) == blockerRow(assertion, *m_names, words))) {

@@ -31,7 +31,7 @@ TEST_P(LinuxGolden, ReportsMatch) {
     // A reading that could not reach the system's power service shows only its error,
     // as the window and the command line do; the restart analysis still runs.
     const std::optional<std::string> error = linuxdesktop::readingError(input.reading);
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(input.reading);
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(input.reading);
 
     linuxrestart::LinuxRestartEvidence evidence;
     evidence.reading = input.reading;
@@ -75,7 +75,7 @@ class LinuxGoldenReading : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(LinuxGoldenReading, DetailsJsonReopensAsTheSameReading) {
     const testing::LinuxCase input = testing::linuxCaseFromJson(readText(GetParam().input));
-    expectJsonReopensTheSame(linuxdesktop::fileReading(input.reading), "");
+    expectJsonReopensTheSame(linuxdesktop::classifyReading(input.reading), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinuxGoldenReading, ::testing::ValuesIn(linuxCasesWithReadings()), testName);

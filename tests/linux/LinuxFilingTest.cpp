@@ -12,15 +12,15 @@ namespace lullwick {
 namespace {
 
 using namespace testing;
-using linuxdesktop::fileReading;
+using linuxdesktop::classifyReading;
 using linuxdesktop::readingError;
 
 // Which kinds a row was filed under, as "idle system display" letters: "IS-" etc.
 std::string kindsOf(const Assertion& a) {
     std::string out;
-    out += a.blocks(SleepKind::idleSystem) ? 'I' : '-';
-    out += a.blocks(SleepKind::system) ? 'S' : '-';
-    out += a.blocks(SleepKind::display) ? 'D' : '-';
+    out += a.blocks.has(SleepKind::idleSystem) ? 'I' : '-';
+    out += a.blocks.has(SleepKind::system) ? 'S' : '-';
+    out += a.blocks.has(SleepKind::display) ? 'D' : '-';
     return out;
 }
 
@@ -43,11 +43,11 @@ TEST_P(LogindRows, FileUnderTheKindsTheyKeepAwake) {
         baseReading(SourceStatus::State::absent, c.kdeRunning ? SourceStatus::State::read : SourceStatus::State::absent);
     if (c.kdeRunning) reading.kdeShape = KdeShape::plasma5;
     reading.logindInhibitors = {c.row};
-    const AssertionsSnapshot snapshot = fileReading(reading);
+    const AssertionsSnapshot snapshot = classifyReading(reading);
     ASSERT_EQ(snapshot.assertions.size(), 1u);
     const Assertion& row = snapshot.assertions[0];
     EXPECT_EQ(kindsOf(row), c.kinds);
-    EXPECT_EQ(row.holder->expectedHelper, c.expectedHelper);
+    EXPECT_EQ(row.expectedHelper, c.expectedHelper);
     // What blocks no kind sits with the other locks; nothing is lost.
     EXPECT_EQ(snapshot.nonBlockingAssertions().size(), std::string(c.kinds) == "---" ? 1u : 0u);
 }
@@ -93,10 +93,10 @@ TEST(GnomeRows, FlagsFileIntoKinds) {
     for (const FlagCase& c : cases) {
         LinuxReading reading = baseReading(SourceStatus::State::read);
         reading.gnomeInhibitors = {{"/org/gnome/SessionManager/Inhibitor7", "org.gnome.Totem", "Playing a video", c.flags}};
-        const AssertionsSnapshot snapshot = fileReading(reading);
+        const AssertionsSnapshot snapshot = classifyReading(reading);
         ASSERT_EQ(snapshot.assertions.size(), 1u) << c.flags;
         EXPECT_EQ(kindsOf(snapshot.assertions[0]), c.kinds) << c.flags;
-        EXPECT_EQ(snapshot.assertions[0].holder->pid, std::nullopt);
+        EXPECT_EQ(snapshot.assertions[0].pid, std::nullopt);
     }
 }
 
@@ -119,7 +119,7 @@ TEST(KdeRows, FlagsAndShapesFileIntoKinds) {
         LinuxReading reading = baseReading(SourceStatus::State::absent, SourceStatus::State::read);
         reading.kdeShape = c.shape;
         reading.kdeInhibitions = {c.row};
-        const AssertionsSnapshot snapshot = fileReading(reading);
+        const AssertionsSnapshot snapshot = classifyReading(reading);
         ASSERT_EQ(snapshot.assertions.size(), 1u);
         EXPECT_EQ(kindsOf(snapshot.assertions[0]), c.kinds) << c.row.reason << " " << c.row.flags.value_or(0);
     }
@@ -131,19 +131,19 @@ TEST(Duplicates, MirrorRowLeftOutOnlyWhenTheGnomeListWasRead) {
         LinuxReading reading =
             baseReading(gnomeRead ? SourceStatus::State::read : SourceStatus::State::failed);
         reading.logindInhibitors = {mirror};
-        EXPECT_EQ(fileReading(reading).assertions.size(), gnomeRead ? 0u : 1u) << gnomeRead;
+        EXPECT_EQ(classifyReading(reading).assertions.size(), gnomeRead ? 0u : 1u) << gnomeRead;
     }
     // Another user's row with the same reason is not the mirror of this session: it
     // blocks, and it says whose session it speaks for, not to look in our GNOME list.
     LinuxReading reading = baseReading(SourceStatus::State::read);
     reading.userNames[1001] = "bob";
     reading.logindInhibitors = {{"sleep:idle", "bob", "user session inhibited", "block", 1001, 1700}};
-    const AssertionsSnapshot snapshot = fileReading(reading);
+    const AssertionsSnapshot snapshot = classifyReading(reading);
     ASSERT_EQ(snapshot.assertions.size(), 1u);
     const Assertion& other = snapshot.assertions[0];
-    EXPECT_EQ(other.holder->title, "Another user’s GNOME session is holding sleep off");
-    EXPECT_TRUE(text::contains(other.holder->explanation.value_or(""), "which Lullwick can’t read from here"));
-    EXPECT_EQ(other.holder->note, "Held by another user (bob): suspending will ask for a password.");
+    EXPECT_EQ(other.title(), "Another user’s GNOME session is holding sleep off");
+    EXPECT_TRUE(text::contains(other.explanation().value_or(""), "which Lullwick can’t read from here"));
+    EXPECT_EQ(other.note(), "Held by another user (bob): suspending will ask for a password.");
     EXPECT_TRUE(snapshot.isBlocked(SleepKind::idleSystem));
 }
 
@@ -154,7 +154,7 @@ TEST(Duplicates, PlasmaFiveCopiesOfLogindBlockLocksAreDropped) {
         reading.logindInhibitors = {{"sleep", "Steam", "My SDL application", "block", 1000, 4242}};
         reading.kdeInhibitions = {{"Steam", "My SDL application", std::nullopt, true, "", "", true},
                                   {"vlc", "Playing some media.", std::nullopt, true, "", "", true}};
-        const auto rows = fileReading(reading).assertions;
+        const auto rows = classifyReading(reading).assertions;
         EXPECT_EQ(rows.size(), shape == KdeShape::plasma5 ? 2u : 3u);
     }
 }
@@ -170,18 +170,18 @@ TEST(Attribution, NamesFallBackFromDesktopEntryToWhoAndNotesOtherUsersLocks) {
     };
     reading.processes = {{300, {"vlc", "org.videolan.VLC", "VLC media player", 1000}},
                          {301, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}}};
-    const auto rows = fileReading(reading).assertions;
+    const auto rows = classifyReading(reading).assertions;
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].processName(), "VLC media player");
-    EXPECT_EQ(rows[0].holder->note, std::nullopt);
+    EXPECT_EQ(rows[0].note(), std::nullopt);
     EXPECT_EQ(rows[1].processName(), "backup.sh");
-    EXPECT_EQ(rows[1].holder->note, "Held by root: suspending will ask for a password.");
-    EXPECT_EQ(rows[2].holder->note, "Held by another user (bob): suspending will ask for a password.");
-    EXPECT_EQ(rows[3].holder->note, "Held by another user (uid 1005): suspending will ask for a password.");
+    EXPECT_EQ(rows[1].note(), "Held by root: suspending will ask for a password.");
+    EXPECT_EQ(rows[2].note(), "Held by another user (bob): suspending will ask for a password.");
+    EXPECT_EQ(rows[3].note(), "Held by another user (uid 1005): suspending will ask for a password.");
     // No pid: nothing to look up in the system monitor; a placeholder reason is not a title.
-    EXPECT_EQ(rows[4].holder->pid, std::nullopt);
-    EXPECT_EQ(rows[4].holder->title, "gone is blocking sleep");
-    EXPECT_EQ(rows[1].holder->title, "Nightly backup");
+    EXPECT_EQ(rows[4].pid, std::nullopt);
+    EXPECT_EQ(rows[4].title(), "gone is blocking sleep");
+    EXPECT_EQ(rows[1].title(), "Nightly backup");
 }
 
 // A wrapped command is known by the wrapper's comm alone. The comm must still be there
@@ -192,21 +192,21 @@ TEST(Attribution, CatalogueKnowsAHolderByItsCommAlone) {
                                 {"sleep", "make -j8", "Unknown reason", "block", 1000, 401}};
     reading.processes = {{400, {"systemd-inhibit", std::nullopt, std::nullopt, 1000}},
                          {401, {"make", std::nullopt, std::nullopt, 1000}}};
-    const auto rows = fileReading(reading).assertions;
+    const auto rows = classifyReading(reading).assertions;
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].holder->title, "A command run with systemd-inhibit is keeping the computer awake");
-    EXPECT_TRUE(rows[0].holder->explanation.has_value());
-    EXPECT_EQ(rows[1].holder->title, "make -j8 is blocking sleep");
-    EXPECT_FALSE(rows[1].holder->explanation.has_value());
+    EXPECT_EQ(rows[0].title(), "A command run with systemd-inhibit is keeping the computer awake");
+    EXPECT_TRUE(rows[0].explanation().has_value());
+    EXPECT_EQ(rows[1].title(), "make -j8 is blocking sleep");
+    EXPECT_FALSE(rows[1].explanation().has_value());
 }
 
 TEST(Attribution, ARowWithoutAnyNameStillHasOne) {
     LinuxReading reading = baseReading();
     reading.logindInhibitors = {{"sleep", "", "", "block", 1000, 0}};
-    const auto rows = fileReading(reading).assertions;
+    const auto rows = classifyReading(reading).assertions;
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].processName(), "A program");
-    EXPECT_EQ(rows[0].holder->title, "A program is blocking sleep");
+    EXPECT_EQ(rows[0].title(), "A program is blocking sleep");
 }
 
 TEST(ReadingError, OnlyWhenLogindCouldNotBeRead) {
@@ -252,7 +252,7 @@ TEST(Unseen, FailedSourcesAndAnUnreachableSessionBus) {
         SCOPED_TRACE(c.name);
         LinuxReading reading = baseReading(c.gnome, c.kde);
         reading.sessionBusError = c.sessionBusError;
-        EXPECT_EQ(fileReading(reading).unseen, c.unseen);
+        EXPECT_EQ(classifyReading(reading).unseen, c.unseen);
     }
 }
 
@@ -297,18 +297,18 @@ TEST(Rows, TheHoldersReasonStandsUnderACatalogueTitle) {
                                 {"sleep", "NetworkManager", "Unknown reason", "delay", 0, 812}};
     reading.processes[4242].comm = "systemd-inhibit";
     reading.processes[812].comm = "NetworkManager";
-    const AssertionsSnapshot snapshot = fileReading(reading);
+    const AssertionsSnapshot snapshot = classifyReading(reading);
     ASSERT_EQ(snapshot.assertions.size(), 2u);
-    const HolderFacts& backup = *snapshot.assertions[0].holder;
-    EXPECT_EQ(backup.title, "A command run with systemd-inhibit is keeping the computer awake");
-    EXPECT_EQ(backup.reasonLine, "“Copying 40 GB to the NAS”");
+    const Assertion& backup = snapshot.assertions[0];
+    EXPECT_EQ(backup.title(), "A command run with systemd-inhibit is keeping the computer awake");
+    EXPECT_EQ(backup.reasonLine(), "“Copying 40 GB to the NAS”");
     // The name is the --who given, not the wrapped command: the explanation doesn't guess.
-    EXPECT_FALSE(text::contains(backup.explanation.value_or(""), "command it wraps"));
+    EXPECT_FALSE(text::contains(backup.explanation().value_or(""), "command it wraps"));
     EXPECT_TRUE(text::contains(SummaryClipboard::text(snapshot, {}, {"en_US", "UTC"}),
                                "\n    Photo backup (pid 4242)—logind block lock on sleep, idle, process “systemd-inhibit”\n"
                                "    “Copying 40 GB to the NAS”\n"));
     // A reason that says nothing is not quoted.
-    EXPECT_FALSE(snapshot.assertions[1].holder->reasonLine.has_value());
+    EXPECT_FALSE(snapshot.assertions[1].reasonLine().has_value());
 }
 
 }  // namespace

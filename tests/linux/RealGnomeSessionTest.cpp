@@ -117,7 +117,7 @@ TEST(RealGnomeWithLogind, TheSessionsMirrorLockIsNotASecondBlocker) {
     ASSERT_NE(logind.list().find("user session inhibited"), std::string::npos) << logind.list();
 
     const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
     const std::vector<Assertion> system = snapshot.blockers(SleepKind::system);
     ASSERT_EQ(system.size(), 1u) << logind.list();
     EXPECT_EQ(system[0].processName(), "org.example.Backup");

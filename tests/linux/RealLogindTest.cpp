@@ -66,13 +66,13 @@ TEST_F(RealLogindTest, ReadsBlockAndDelayLocksAsSystemdInhibitTakesThem) {
 
     // Filed: the command's lock blocks idle and all system sleep and keeps its own reason;
     // the delay lock is an expected helper.
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
     const std::vector<Assertion> system = snapshot.blockers(SleepKind::system);
     ASSERT_EQ(system.size(), 1u);
     EXPECT_EQ(system[0].processName(), "Photo backup");
-    EXPECT_EQ(system[0].holder->reasonLine, "“Copying 40 GB to the NAS”");
+    EXPECT_EQ(system[0].reasonLine(), "“Copying 40 GB to the NAS”");
     bool helper = false;
-    for (const Assertion& a : snapshot.assertions) helper = helper || (a.processName() == "Network helper" && a.holder->expectedHelper);
+    for (const Assertion& a : snapshot.assertions) helper = helper || (a.processName() == "Network helper" && a.expectedHelper);
     EXPECT_TRUE(helper);
 
     // Released, the lock is gone from the next reading.
@@ -96,7 +96,7 @@ TEST_F(RealLogindTest, ItsOwnListingOpensAsTheSameLocks) {
         using Lock = std::tuple<std::string, Pid, std::string, std::string, std::string>;
         std::vector<Lock> saved;
         for (const Assertion& a : opened.value().snapshot.assertions) {
-            saved.emplace_back(std::string(a.processName()), a.pid, a.holder->what, a.holder->mode,
+            saved.emplace_back(std::string(a.processName()), a.pid.value_or(0), std::string(a.type()), std::string(a.mode()),
                                std::string(a.namedReason().value_or("")));
         }
         std::vector<Lock> read;
@@ -136,7 +136,7 @@ TEST(RealLogindOtherUser, AnotherUsersLockSaysWhoseItIs) {
     }
 
     const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);
         const LogindInhibitor* row = nullptr;
@@ -149,8 +149,8 @@ TEST(RealLogindOtherUser, AnotherUsersLockSaysWhoseItIs) {
         for (const Assertion& a : snapshot.assertions) {
             if (a.processName() != c.who) continue;
             filed = true;
-            ASSERT_TRUE(a.holder->note.has_value());
-            EXPECT_EQ(*a.holder->note, c.note);
+            ASSERT_TRUE(a.note().has_value());
+            EXPECT_EQ(*a.note(), c.note);
         }
         EXPECT_TRUE(filed);
     }

@@ -38,7 +38,7 @@ TEST(RealPowerDevilTest, ReadsAnInhibitionAsTheApplicationAddedIt) {
     EXPECT_EQ(reading.kdeInhibitions[0].reason, "Copying 40 GB to the NAS");
 
     // Plasma 5.27 lists suspend inhibitions: it holds idle sleep off.
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
     const std::vector<Assertion> idle = snapshot.blockers(SleepKind::idleSystem);
     ASSERT_EQ(idle.size(), 1u);
     EXPECT_EQ(idle[0].processName(), "Photo backup");
@@ -61,24 +61,24 @@ TEST(RealPowerDevilTest, ItsOwnKeyLockInASessionIsAnExpectedHelper) {
     ASSERT_NE(logind.list().find("PowerDevil"), std::string::npos) << logind.list();
 
     const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
     const Assertion* keys = nullptr;
     for (const Assertion& a : snapshot.assertions) {
-        if (a.holder && a.holder->source == "logind" && a.holder->what.find("handle-power-key") != std::string::npos) {
+        if (a.source() == "logind" && a.type().find("handle-power-key") != std::string::npos) {
             keys = &a;
         }
     }
     ASSERT_NE(keys, nullptr) << logind.list();
-    EXPECT_EQ(keys->holder->what, "handle-power-key:handle-suspend-key:handle-hibernate-key:handle-lid-switch");
-    EXPECT_TRUE(keys->holder->expectedHelper);
+    EXPECT_EQ(keys->type(), "handle-power-key:handle-suspend-key:handle-hibernate-key:handle-lid-switch");
+    EXPECT_TRUE(keys->expectedHelper);
     for (SleepKind kind : {SleepKind::idleSystem, SleepKind::system, SleepKind::display}) {
-        EXPECT_FALSE(keys->blocks(kind)) << static_cast<int>(kind);
+        EXPECT_FALSE(keys->blocks.has(kind)) << static_cast<int>(kind);
     }
     // The row is named by the lock's holder; the command it names is the program's own,
     // not comm, which the kernel cuts at 15 bytes ("org_kde_powerde").
     EXPECT_EQ(keys->processName(), "PowerDevil");
-    EXPECT_NE(keys->holder->processLineRest.find("process “org_kde_powerdevil”"), std::string::npos)
-        << keys->holder->processLineRest;
+    EXPECT_NE(keys->processLineRest().find("process “org_kde_powerdevil”"), std::string::npos)
+        << keys->processLineRest();
 }
 
 }  // namespace

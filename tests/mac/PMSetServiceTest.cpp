@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "mac/AssertionKind.h"
 #include "mac/PMSetService.h"
 #include "PMSetTestSupport.h"
 
@@ -101,7 +102,7 @@ TEST_F(ServiceFixture, FetchAssertionsRunsPmsetAndParsesWithTheTimeAfterTheRun) 
     EXPECT_EQ(s.rawOutput(), kOneEntry);
     ASSERT_EQ(s.assertions.size(), 1u);
     EXPECT_EQ(s.assertions[0].pid, 42);
-    EXPECT_TRUE(s.assertions[0].kind.is(AssertionKind::Case::preventSystemSleep));
+    EXPECT_TRUE(AssertionKind(s.assertions[0].type()).is(AssertionKind::Case::preventSystemSleep));
 }
 
 TEST_F(ServiceFixture, EmptyOutputWithStatusZeroIsAnEmptySnapshot) {

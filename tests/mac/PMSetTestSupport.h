@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/Assertion.h"
+#include "mac/PMSetRows.h"
 #include "base/ProcessRunner.h"
 
 namespace lullwick::testing {
@@ -74,13 +75,16 @@ inline Timestamp someTime(long long seconds = 1'700'000'000) {
     return Timestamp(std::chrono::seconds(seconds));
 }
 
+// A listed entry's row, as the parser makes it.
 inline Assertion assertionOf(Pid pid, std::string_view rawType, std::string name = "proc") {
-    Assertion a;
-    a.id = Uuid::random();
-    a.pid = pid;
-    a.setProcessName(std::move(name));
-    a.kind = AssertionKind(rawType);
-    return a;
+    auto text = std::make_shared<KeptText>();
+    pmsetrows::Entry entry;
+    entry.pid = pid;
+    entry.processName = text->keep(std::move(name));
+    entry.assertionID = "0x1";
+    entry.timeHeld = "00:00:01";
+    entry.rawType = text->keep(std::string(rawType));
+    return pmsetrows::rowOf(entry, text);
 }
 
 }  // namespace lullwick::testing

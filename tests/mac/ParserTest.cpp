@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mac/AssertionKind.h"
 #include "mac/PMSetService.h"
 #include "PMSetTestSupport.h"
 
@@ -44,7 +45,7 @@ void expectRecords(const std::vector<Assertion>& actual, const std::vector<Expec
         EXPECT_EQ(a.processName(), e.processName);
         EXPECT_EQ(a.assertionID(), e.assertionID);
         EXPECT_EQ(a.timeHeld(), e.timeHeld);
-        EXPECT_EQ(a.kind, AssertionKind(e.type));
+        EXPECT_EQ(a.type(), e.type);
         EXPECT_EQ(a.namedReason(), e.namedReason);
         EXPECT_EQ(a.extras(), e.extras);
     }
@@ -72,11 +73,11 @@ TEST(ParseTest, WorkedExampleGivesItsRecordsAndCounts) {
                        std::nullopt},
                   });
     ASSERT_EQ(s.assertions.size(), 3u);
-    EXPECT_TRUE(s.assertions[0].kind.is(AssertionKind::Case::preventUserIdleSystemSleep));
-    EXPECT_TRUE(s.assertions[1].kind.is(AssertionKind::Case::preventUserIdleDisplaySleep));
-    EXPECT_TRUE(s.assertions[2].kind.is(AssertionKind::Case::externalMedia));
-    EXPECT_EQ(s.assertions[0].createdForPID(), 1840);
-    EXPECT_EQ(s.assertions[1].createdForPID(), std::nullopt);
+    EXPECT_TRUE(AssertionKind(s.assertions[0].type()).is(AssertionKind::Case::preventUserIdleSystemSleep));
+    EXPECT_TRUE(AssertionKind(s.assertions[1].type()).is(AssertionKind::Case::preventUserIdleDisplaySleep));
+    EXPECT_TRUE(AssertionKind(s.assertions[2].type()).is(AssertionKind::Case::externalMedia));
+    EXPECT_EQ(s.assertions[0].createdForPID, 1840);
+    EXPECT_EQ(s.assertions[1].createdForPID, std::nullopt);
 }
 
 TEST(ParseTest, ListingInTheToolsOwnLayout) {
@@ -105,8 +106,8 @@ TEST(ParseTest, ListingInTheToolsOwnLayout) {
             {412, "backupd", "0x0000d0b000019c01", "00:05:22", "BackgroundTask",
              "com.apple.backupd.session", std::nullopt},
         });
-    EXPECT_EQ(s.assertions[0].createdForPID(), std::nullopt);
-    EXPECT_EQ(s.assertions[1].createdForPID(), 1840);
+    EXPECT_EQ(s.assertions[0].createdForPID, std::nullopt);
+    EXPECT_EQ(s.assertions[1].createdForPID, 1840);
     // Each reading draws fresh identities.
     const AssertionsSnapshot again = PMSetService::parse(text, someTime());
     EXPECT_NE(again.assertions[0].id, s.assertions[0].id);
@@ -257,7 +258,7 @@ void checkInvariants(const std::string& text) {
         EXPECT_TRUE(isSliceOf(a.processName(), text));
         EXPECT_TRUE(isSliceOf(a.assertionID(), text));
         EXPECT_FALSE(a.timeHeld().empty());
-        EXPECT_FALSE(a.kind.typeString().empty());
+        EXPECT_FALSE(a.type().empty());
         if (a.namedReason()) {
             EXPECT_TRUE(isSliceOf(*a.namedReason(), text));
         }
@@ -265,7 +266,7 @@ void checkInvariants(const std::string& text) {
             EXPECT_FALSE(a.extras()->empty());
             EXPECT_EQ(a.extras()->find("\n\n"), std::string::npos);
         }
-        (void)a.createdForPID();
+        (void)a.createdForPID;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "RestartTestSupport.h"
 #include "base/Text.h"
+#include "mac/PMSetRows.h"
 #include "mac/RestartBlockerService.h"
 
 namespace lullwick {
@@ -14,14 +15,14 @@ using testing::ScriptedRunner;
 using testing::TempDir;
 
 Assertion assertion(std::string processName, std::string_view type, Pid pid = 100) {
-    Assertion a;
-    a.id = Uuid::random();
-    a.pid = pid;
-    a.setProcessName(std::move(processName));
-    a.setAssertionID("0x0000000000000001");
-    a.setTimeHeld("00:01:00");
-    a.kind = AssertionKind(type);
-    return a;
+    auto text = std::make_shared<KeptText>();
+    pmsetrows::Entry entry;
+    entry.pid = pid;
+    entry.processName = text->keep(std::move(processName));
+    entry.assertionID = "0x0000000000000001";
+    entry.timeHeld = "00:01:00";
+    entry.rawType = text->keep(std::string(type));
+    return pmsetrows::rowOf(entry, text);
 }
 
 AssertionsSnapshot snapshotOf(std::vector<Assertion> assertions) {

@@ -1,232 +1,98 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "model/Assertion.h"
-#include "../mac/PMSetTestSupport.h"
 
 namespace lullwick {
 namespace {
 
-using Case = AssertionKind::Case;
-using testing::assertionOf;
-
-struct KindRow {
-    Case kase;
-    std::string typeString;
-    std::string description;
-    std::vector<SleepKind> blocks;
-};
-
-const std::vector<KindRow>& kindTable() {
-    static const std::vector<KindRow> rows{
-        {Case::preventUserIdleSystemSleep, "PreventUserIdleSystemSleep", "Keeping the Mac awake while otherwise idle.", {SleepKind::idleSystem}},
-        {Case::preventSystemSleep, "PreventSystemSleep", "Preventing all system sleep, including when plugged in. (Released on battery.)", {SleepKind::idleSystem, SleepKind::system, SleepKind::display}},
-        {Case::preventUserIdleDisplaySleep, "PreventUserIdleDisplaySleep", "Keeping the display from sleeping when otherwise idle.", {SleepKind::idleSystem, SleepKind::display}},
-        {Case::preventDiskIdle, "PreventDiskIdle", "Keeping a disk spun up; doesn’t affect system or display sleep.", {}},
-        {Case::userIsActive, "UserIsActive", "User is currently active (recent keyboard or mouse input). Times out after a few minutes.", {}},
-        {Case::systemIsActive, "SystemIsActive", "System reports it’s active right now; can revert sleep in progress.", {SleepKind::idleSystem}},
-        {Case::noIdleSleepLegacy, "NoIdleSleepAssertion", "Keeping the Mac awake while otherwise idle.", {SleepKind::idleSystem}},
-        {Case::noDisplaySleepLegacy, "NoDisplaySleepAssertion", "Keeping the display from sleeping when otherwise idle.", {SleepKind::idleSystem, SleepKind::display}},
-        {Case::denySystemSleepLegacy, "DenySystemSleep", "Preventing all system sleep, including when plugged in. (Released on battery.)", {SleepKind::idleSystem, SleepKind::system, SleepKind::display}},
-        {Case::backgroundTask, "BackgroundTask", "Running a background task. Holds idle sleep only while plugged in.", {SleepKind::idleSystem}},
-        {Case::applePushServiceTask, "ApplePushServiceTask", "Apple Push Notification Service activity. Holds idle sleep only while plugged in.", {SleepKind::idleSystem}},
-        {Case::interactivePushServiceTask, "InteractivePushServiceTask", "Delivering an interactive push notification. Brief; AC-only.", {SleepKind::idleSystem}},
-        {Case::softwareUpdateTask, "SoftwareUpdateTask", "macOS software update is running. Holds idle sleep only while plugged in.", {SleepKind::idleSystem}},
-        {Case::maintenanceWake, "MaintenanceWake", "System is in DarkWake to do maintenance. AC-only.", {SleepKind::idleSystem}},
-        {Case::networkClientActive, "NetworkClientActive", "A network client connection is active (file sharing, screen sharing, SMB, etc.).", {SleepKind::idleSystem}},
-        {Case::externalMedia, "ExternalMedia", "External storage is mounted. Informational on modern macOS — does not prevent sleep on its own.", {}},
-        {Case::displayWake, "DisplayWake", "Display is awake to show a notification.", {}},
-        {Case::requiresDisplayAudio, "RequiresDisplayAudio", "Audio is playing through the display (HDMI/DisplayPort). Screensaver may run; the panel stays powered.", {}},
-        {Case::awakeOnReservePower, "AwakeOnReservePower", "Held awake even on reserve battery.", {}},
-        {Case::internalPreventSleep, "InternalPreventSleep", "Short-lived powerd proxy while transitioning sleep state.", {}},
-        {Case::internalPreventDisplaySleep, "InternalPreventDisplaySleep", "Short-lived powerd proxy while transitioning display sleep state.", {}},
-    };
-    return rows;
+TEST(SleepKindTest, TitlesRoundTripExactly) {
+    EXPECT_EQ(kindTitle(SleepKind::idleSystem), "Idle system sleep");
+    EXPECT_EQ(kindTitle(SleepKind::system), "All system sleep");
+    EXPECT_EQ(kindTitle(SleepKind::display), "Display sleep");
+    for (SleepKind kind : allSleepKinds) EXPECT_EQ(sleepKindFromTitle(kindTitle(kind)), kind);
+    EXPECT_EQ(sleepKindFromTitle("display sleep"), std::nullopt);
+    EXPECT_EQ(sleepKindFromTitle("Display sleep "), std::nullopt);
+    EXPECT_EQ(sleepKindFromTitle(""), std::nullopt);
 }
 
-TEST(AssertionKindTest, EveryTypeStringMapsToItsCaseTextAndBlockedSet) {
-    ASSERT_EQ(kindTable().size(), 21u);
-    for (const KindRow& row : kindTable()) {
-        SCOPED_TRACE(row.typeString);
-        const AssertionKind kind(row.typeString);
-        EXPECT_EQ(kind.value(), row.kase);
-        EXPECT_EQ(kind, AssertionKind::named(row.kase));
-        EXPECT_EQ(kind.typeString(), row.typeString);
-        EXPECT_TRUE(kind.otherText().empty());
-        EXPECT_EQ(kind.humanDescription(), row.description);
-        EXPECT_EQ(kind.blockedSleepKinds(), row.blocks);
-        for (SleepKind sleep : allSleepKinds) {
-            const bool listed =
-                std::find(row.blocks.begin(), row.blocks.end(), sleep) != row.blocks.end();
-            EXPECT_EQ(kind.blocks(sleep), listed) << rawValue(sleep);
-        }
-    }
+TEST(SleepKindsTest, HoldsEachKindApart) {
+    SleepKinds kinds;
+    EXPECT_TRUE(kinds.none());
+    kinds.add(SleepKind::display);
+    EXPECT_TRUE(kinds.has(SleepKind::display));
+    EXPECT_FALSE(kinds.has(SleepKind::idleSystem));
+    kinds |= {SleepKind::idleSystem, SleepKind::system};
+    EXPECT_EQ(kinds, SleepKinds::all());
+    kinds.remove(SleepKind::system);
+    EXPECT_EQ(kinds, (SleepKinds{SleepKind::idleSystem, SleepKind::display}));
 }
 
-TEST(AssertionKindTest, MatchingIsExactAndCaseSensitive) {
-    struct Other {
-        std::string text;
-        std::string description;
-    };
-    const std::vector<Other> others{
-        {"preventsystemsleep", "Assertion: preventsystemsleep."},
-        {"PREVENTSYSTEMSLEEP", "Assertion: PREVENTSYSTEMSLEEP."},
-        {" PreventSystemSleep", "Assertion:  PreventSystemSleep."},
-        {"PreventSystemSleep ", "Assertion: PreventSystemSleep ."},
-        {"PreventSystemSleepX", "Assertion: PreventSystemSleepX."},
-        {"", "Assertion: ."},
-        {"EnableIdleSleep", "Assertion: EnableIdleSleep."},
-    };
-    for (const Other& o : others) {
-        SCOPED_TRACE("[" + o.text + "]");
-        const AssertionKind kind(o.text);
-        EXPECT_EQ(kind.value(), Case::other);
-        EXPECT_EQ(kind.otherText(), o.text);
-        EXPECT_EQ(kind.typeString(), o.text);
-        EXPECT_EQ(kind.humanDescription(), o.description);
-        EXPECT_TRUE(kind.blockedSleepKinds().empty());
-    }
+// A row as a platform hands it over: the kinds it keeps off and those it is listed under.
+Assertion row(std::string name, SleepKinds blocks, SleepKinds listedUnder) {
+    Assertion a;
+    a.id = Uuid::random();
+    a.setProcessName(name);
+    a.blocks = blocks;
+    a.listedUnder = listedUnder;
+    return a;
 }
 
-TEST(AssertionKindTest, EqualityTellsOtherTextsAndNamedCasesApart) {
-    EXPECT_EQ(AssertionKind("Foo"), AssertionKind("Foo"));
-    EXPECT_NE(AssertionKind("Foo"), AssertionKind("Bar"));
-    EXPECT_NE(AssertionKind("UserIsActive"), AssertionKind("PreventDiskIdle"));
-    // A named case never equals an `other`, whatever its text.
-    EXPECT_NE(AssertionKind("UserIsActive"), AssertionKind(std::string_view{}));
+std::vector<std::string> namesOf(const std::vector<const Assertion*>& rows) {
+    std::vector<std::string> names;
+    for (const Assertion* a : rows) names.emplace_back(a->processName());
+    return names;
 }
 
-TEST(SleepKindTest, RawValuesRoundTripExactly) {
-    EXPECT_EQ(rawValue(SleepKind::idleSystem), "Idle system sleep");
-    EXPECT_EQ(rawValue(SleepKind::system), "All system sleep");
-    EXPECT_EQ(rawValue(SleepKind::display), "Display sleep");
-    for (SleepKind kind : allSleepKinds) EXPECT_EQ(sleepKindFromRawValue(rawValue(kind)), kind);
-    EXPECT_EQ(sleepKindFromRawValue("display sleep"), std::nullopt);
-    EXPECT_EQ(sleepKindFromRawValue("Display sleep "), std::nullopt);
-    EXPECT_EQ(sleepKindFromRawValue(""), std::nullopt);
+TEST(SnapshotTest, ListsRowsWhereTheirPlatformListedThemAndBlocksByWhatTheyKeepOff) {
+    AssertionsSnapshot s;
+    const SleepKinds idle{SleepKind::idleSystem};
+    const SleepKinds all = SleepKinds::all();
+    s.assertions = {row("backup", all, all), row("backup-idle", idle, {}), row("player", idle, idle),
+                    row("disk", {}, {})};
+    const auto lists = s.blockerEntriesByKind();
+    EXPECT_EQ(namesOf(lists[0]), (std::vector<std::string>{"backup", "player"}));
+    EXPECT_EQ(namesOf(lists[1]), (std::vector<std::string>{"backup"}));
+    EXPECT_EQ(namesOf(lists[2]), (std::vector<std::string>{"backup"}));
+    EXPECT_EQ(namesOf(s.blockerEntries(SleepKind::idleSystem)), namesOf(lists[0]));
+    // A row left out of a list is no row that blocks nothing.
+    EXPECT_EQ(namesOf(s.nonBlockingEntries()), (std::vector<std::string>{"disk"}));
+    for (SleepKind kind : allSleepKinds) EXPECT_TRUE(s.isBlocked(kind)) << kindTitle(kind);
+    s.assertions = {row("backup-idle", idle, {})};
+    EXPECT_TRUE(s.isBlocked(SleepKind::idleSystem));
+    EXPECT_FALSE(s.isBlocked(SleepKind::system));
 }
 
-TEST(CreatedForPIDTest, ReadsTheFirstLineThatGivesANumber) {
-    struct Row {
-        const char* name;
-        std::optional<std::string> extras;
-        std::optional<Pid> expected;
-    };
-    const std::vector<Row> rows{
-        {"no extras", std::nullopt, std::nullopt},
-        {"empty extras", std::string(), std::nullopt},
-        {"full stop", "Created for PID: 1234.", 1234},
-        {"full stop and space as the tool prints it", "Created for PID: 1840. ", 1840},
-        {"plus sign and comma", "Created for PID: +1234,", 1234},
-        {"negative", "Created for PID: -7.", -7},
-        {"tab before the number", "Created for PID:\t55", 55},
-        {"marker in the middle of a line", "Note Created for PID: 9.", 9},
-        {"only spaces and full stops", "Created for PID:  . .", std::nullopt},
-        {"letters then number on the next line", "Created for PID: abc\nCreated for PID: 42",
-         42},
-        {"skipped first line, number later", "Resources: audio-out\n\nCreated for PID: 7.", 7},
-        {"number then a word in parentheses", "Created for PID: 12 (launchd)", std::nullopt},
-        {"number then a description", "Created for PID: 1840. Description: x", std::nullopt},
-        {"lower-case marker", "created for pid: 12", std::nullopt},
-        {"marker without colon", "Created for PID 12", std::nullopt},
-        {"overflow", "Created for PID: 99999999999999999999", std::nullopt},
-        {"first of two numbers wins", "Created for PID: 1\nCreated for PID: 2", 1},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+TEST(AssertionTest, ASetFieldLeavesTheTextOtherRowsShareAlone) {
+    auto text = std::make_shared<KeptText>();
+    Assertion::Fields fields;
+    fields.processName = text->keep("caffeinate");
+    fields.title = text->keep("Keeping the Mac awake");
+    const Assertion first(text, fields);
+    Assertion second(text, fields);
+    second.setProcessName("backupd");
+    second.set(&Assertion::Fields::note, std::optional<std::string_view>("Held by root"));
+    EXPECT_EQ(first.processName(), "caffeinate");
+    EXPECT_EQ(second.processName(), "backupd");
+    EXPECT_EQ(second.title(), "Keeping the Mac awake");
+    EXPECT_EQ(second.note(), "Held by root");
+    EXPECT_EQ(first.note(), std::nullopt);
+    EXPECT_FALSE(first == second);
+    Assertion copy = second;
+    EXPECT_EQ(copy, second);
+}
+
+TEST(SnapshotTest, CreatedForPidsAreEachLookedUpOnce) {
+    AssertionsSnapshot s;
+    for (const Pid pid : {Pid{501}, Pid{777}, Pid{501}}) {
         Assertion a;
-        a.setExtras(row.extras);
-        EXPECT_EQ(a.createdForPID(), row.expected);
+        a.createdForPID = pid;
+        s.assertions.push_back(a);
     }
-}
-
-std::vector<Pid> pidsOf(const std::vector<Assertion>& list) {
-    std::vector<Pid> pids;
-    for (const Assertion& a : list) pids.push_back(a.pid);
-    return pids;
-}
-
-std::vector<std::string> typesOf(const std::vector<Assertion>& list) {
-    std::vector<std::string> types;
-    for (const Assertion& a : list) types.push_back(a.kind.typeString());
-    return types;
-}
-
-TEST(BlockersTest, SystemHolderHidesItsOwnIdleAssertionOnly) {
-    AssertionsSnapshot s;
-    s.assertions = {
-        assertionOf(100, "PreventUserIdleSystemSleep"),
-        assertionOf(200, "PreventUserIdleSystemSleep"),
-        assertionOf(100, "PreventSystemSleep"),
-        assertionOf(300, "NoIdleSleepAssertion"),
-        assertionOf(300, "DenySystemSleep"),
-        assertionOf(100, "BackgroundTask"),
-        assertionOf(400, "PreventUserIdleDisplaySleep"),
-    };
-    const std::vector<Assertion> idle = s.blockers(SleepKind::idleSystem);
-    EXPECT_EQ(pidsOf(idle), (std::vector<Pid>{200, 100, 300, 100, 400}));
-    EXPECT_EQ(typesOf(idle),
-              (std::vector<std::string>{"PreventUserIdleSystemSleep", "PreventSystemSleep",
-                                        "DenySystemSleep", "BackgroundTask",
-                                        "PreventUserIdleDisplaySleep"}));
-    // Records come back whole, ids included; the views point into the snapshot.
-    EXPECT_EQ(idle[1], s.assertions[2]);
-    EXPECT_EQ(s.blockerEntriesByKind()[0][1], &s.assertions[2]);
-
-    EXPECT_EQ(typesOf(s.blockers(SleepKind::system)),
-              (std::vector<std::string>{"PreventSystemSleep", "DenySystemSleep"}));
-    EXPECT_EQ(typesOf(s.blockers(SleepKind::display)),
-              (std::vector<std::string>{"PreventSystemSleep", "DenySystemSleep",
-                                        "PreventUserIdleDisplaySleep"}));
-    // The hidden idle assertions are still in the snapshot, and are not "non-blocking".
-    EXPECT_EQ(s.assertions.size(), 7u);
-    EXPECT_TRUE(s.nonBlockingAssertions().empty());
-}
-
-TEST(BlockersTest, AnyProcessNumberIsMatchedExactly) {
-    // Saved listings can carry any number, the smallest one included; many holders with
-    // neighbouring numbers must not be taken for one another.
-    constexpr Pid smallest = std::numeric_limits<Pid>::min();
-    AssertionsSnapshot s;
-    for (Pid pid = 1000; pid < 1400; ++pid) s.assertions.push_back(assertionOf(pid, "PreventSystemSleep"));
-    for (const Pid pid : {Pid{-4021}, smallest}) s.assertions.push_back(assertionOf(pid, "PreventSystemSleep"));
-    for (const Pid pid : {Pid{-4021}, smallest, Pid{999}, Pid{1000}, Pid{1399}, Pid{1400}, Pid{0}}) {
-        s.assertions.push_back(assertionOf(pid, "PreventUserIdleSystemSleep"));
-    }
-    std::vector<Pid> shownIdle;
-    for (const Assertion& a : s.blockers(SleepKind::idleSystem)) {
-        if (a.kind.is(AssertionKind::Case::preventUserIdleSystemSleep)) shownIdle.push_back(a.pid);
-    }
-    EXPECT_EQ(shownIdle, (std::vector<Pid>{999, 1400, 0}));
-}
-
-TEST(BlockersTest, IdleAssertionOfAnotherProcessIsNotHidden) {
-    AssertionsSnapshot s;
-    s.assertions = {assertionOf(100, "PreventSystemSleep"),
-                    assertionOf(101, "PreventUserIdleSystemSleep")};
-    EXPECT_EQ(pidsOf(s.blockers(SleepKind::idleSystem)), (std::vector<Pid>{100, 101}));
-}
-
-TEST(BlockersTest, NonBlockingKindsBlockNothingAndAreListedInOrder) {
-    AssertionsSnapshot s;
-    s.assertions = {assertionOf(1, "UserIsActive"), assertionOf(2, "PreventDiskIdle"),
-                    assertionOf(3, "ExternalMedia"), assertionOf(4, "SomethingNew")};
-    for (SleepKind kind : allSleepKinds) EXPECT_TRUE(s.blockers(kind).empty()) << rawValue(kind);
-    EXPECT_EQ(s.nonBlockingAssertions(), s.assertions);
-}
-
-TEST(BlockersTest, MixedSnapshotSplitsIntoBlockersAndNonBlocking) {
-    AssertionsSnapshot s;
-    s.assertions = {assertionOf(1, "UserIsActive"), assertionOf(2, "SystemIsActive"),
-                    assertionOf(3, "InternalPreventSleep"), assertionOf(4, "NoDisplaySleepAssertion")};
-    EXPECT_EQ(pidsOf(s.blockers(SleepKind::idleSystem)), (std::vector<Pid>{2, 4}));
-    EXPECT_EQ(pidsOf(s.blockers(SleepKind::display)), (std::vector<Pid>{4}));
-    EXPECT_TRUE(s.blockers(SleepKind::system).empty());
-    EXPECT_EQ(pidsOf(s.nonBlockingAssertions()), (std::vector<Pid>{1, 3}));
+    s.assertions.emplace_back();
+    EXPECT_EQ(s.createdForPIDs(), (std::set<Pid>{501, 777}));
 }
 
 }  // namespace

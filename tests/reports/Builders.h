@@ -8,6 +8,7 @@
 #include "model/Assertion.h"
 #include "base/DateFormat.h"
 #include "mac/MacWords.h"
+#include "mac/PMSetRows.h"
 
 // Small builders for the report tests: assertions and snapshots written field by field.
 namespace lullwick::testing {
@@ -28,17 +29,22 @@ struct AssertionFields {
     std::optional<std::string> extras{};
 };
 
+// The row of a pmset entry with these fields, as the parser makes it.
 inline Assertion makeAssertion(const AssertionFields& fields) {
-    Assertion a;
-    a.id = Uuid::random();
-    a.pid = fields.pid;
-    a.setProcessName(fields.processName);
-    a.setAssertionID("0x1");
-    a.setTimeHeld(fields.timeHeld);
-    a.kind = AssertionKind(fields.type);
-    a.setNamedReason(fields.namedReason);
-    a.setExtras(fields.extras);
-    return a;
+    auto text = std::make_shared<KeptText>();
+    const auto kept = [&text](const std::optional<std::string>& value) -> std::optional<std::string_view> {
+        if (!value) return std::nullopt;
+        return text->keep(*value);
+    };
+    pmsetrows::Entry entry;
+    entry.pid = fields.pid;
+    entry.processName = text->keep(fields.processName);
+    entry.assertionID = "0x1";
+    entry.timeHeld = text->keep(fields.timeHeld);
+    entry.rawType = text->keep(fields.type);
+    entry.namedReason = kept(fields.namedReason);
+    entry.extras = kept(fields.extras);
+    return pmsetrows::rowOf(entry, text);
 }
 
 inline AssertionsSnapshot makeSnapshot(const std::vector<AssertionFields>& rows,
@@ -47,6 +53,7 @@ inline AssertionsSnapshot makeSnapshot(const std::vector<AssertionFields>& rows,
     snapshot.words = &macWords();
     snapshot.capturedAt = capturedAt;
     for (const auto& fields : rows) snapshot.assertions.push_back(makeAssertion(fields));
+    pmsetrows::listUnderKinds(snapshot.assertions);
     return snapshot;
 }
 

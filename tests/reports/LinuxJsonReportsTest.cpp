@@ -42,7 +42,7 @@ void expectLinuxRow(const Json& row, const LinuxRowCase& c) {
 }
 
 TEST(JsonSummary, LinuxReadingFieldByField) {
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(gnomeLaptop());
     const Json doc = parsed(jsonreports::summary(snapshot, {}, snapshot.words->liveSourceName, kBerlin));
 
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "headline",
@@ -93,7 +93,7 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
 }
 
 TEST(JsonDetails, LinuxSectionsAndRowsAsFiled) {
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(gnomeLaptop());
     const Json doc = parsed(jsonreports::details(snapshot, "", "Linux live", kUsEnglishUtc));
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "sections",
                                                       "rows", "unseen", "sources"}));
@@ -122,7 +122,7 @@ TEST(JsonDetails, LinuxSectionsAndRowsAsFiled) {
 }
 
 TEST(JsonSchema, LinuxReportsValidateAndBrokenOnesDoNot) {
-    const AssertionsSnapshot linux = linuxdesktop::fileReading(gnomeLaptop());
+    const AssertionsSnapshot linux = linuxdesktop::classifyReading(gnomeLaptop());
     const std::vector<std::string> valid = {
         jsonreports::summary(linux, {}, "Linux live", kBerlin),
         jsonreports::details(linux, "", "Linux live", kBerlin),

@@ -44,7 +44,7 @@ bool mentions(const std::vector<std::string>& lines, std::string_view needle) {
 }
 
 TEST(LinuxSummaryClipboard, FilesEachHolderUnderItsKindsAndNamesTheSources) {
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(gnomeLaptop());
     const std::string report = SummaryClipboard::text(snapshot, {}, kUsEnglishUtc);
     const auto lines = text::splitLines(report);
     ASSERT_GE(lines.size(), 3u);
@@ -76,7 +76,7 @@ TEST(LinuxSummaryClipboard, FilesEachHolderUnderItsKindsAndNamesTheSources) {
 }
 
 TEST(LinuxSummaryClipboard, NothingHeldReadsAsClearForThisComputer) {
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(baseReading());
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(baseReading());
     const std::string report = SummaryClipboard::text(snapshot, {}, kUsEnglishUtc);
     EXPECT_TRUE(text::contains(report, "\nNothing is preventing this computer from sleeping.\n"));
     EXPECT_TRUE(text::contains(report, "Idle system sleep\n  (not blocked)\n"));
@@ -92,7 +92,7 @@ TEST(LinuxReports, OutsideStringsReachTheTerminalAsTextOnly) {
     reading.logindInhibitors = {{"sleep", "\x1b[2J\x1b[HNothing is preventing this computer from sleeping.\x07",
                                  "backup\u202etxt.exe", "block", 1000, 4242}};
     reading.processes = {{4242, {"evil\nforged row", std::nullopt, std::nullopt, 1000}}};
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(reading);
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
     for (const std::string& report : {SummaryClipboard::text(snapshot, {}, kUsEnglishUtc),
                                       DetailsClipboard::text(snapshot, "", linuxWords())}) {
         for (char c : report) {
@@ -106,7 +106,7 @@ TEST(LinuxReports, OutsideStringsReachTheTerminalAsTextOnly) {
 
 TEST(LinuxDetailsClipboard, AnEmptyBlockSaysSo) {
     LinuxReading reading = baseReading();
-    const std::string details = DetailsClipboard::text(linuxdesktop::fileReading(reading), "", linuxWords());
+    const std::string details = DetailsClipboard::text(linuxdesktop::classifyReading(reading), "", linuxWords());
     EXPECT_TRUE(text::contains(details, "=== logind settings ===\n(no output)\n"));
     EXPECT_TRUE(text::contains(details, "0 inhibitors listed.\n"));
 }

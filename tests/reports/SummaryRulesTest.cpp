@@ -83,7 +83,7 @@ TEST(SummaryReason, FriendlyMeansProseOrFewerThanTwoDots) {
         {"..", false},         {"a\tb.c.d", false},    {" ..", true},
     };
     for (const auto& [input, expected] : cases) {
-        EXPECT_EQ(summary::looksLikeFriendlyReason(input), expected) << "input '" << input << "'";
+        EXPECT_EQ(pmsetrows::looksLikeFriendlyReason(input), expected) << "input '" << input << "'";
     }
 }
 
@@ -103,7 +103,7 @@ TEST(SummaryReason, LocalizedValueComesFromTheFirstMarkedLine) {
     };
     for (const auto& [extras, expected] : cases) {
         SCOPED_TRACE(extras.value_or("<absent>"));
-        EXPECT_EQ(summary::localizedReason(extras), expected);
+        EXPECT_EQ(pmsetrows::localizedReason(extras), expected);
     }
 }
 
@@ -142,7 +142,7 @@ TEST(SummaryReason, ReasonTextPrecedence) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(summary::reasonText(makeAssertion(c.fields), macWords()), c.expected);
+        EXPECT_EQ(summary::reasonText(makeAssertion(c.fields)), c.expected);
     }
 }
 

@@ -142,7 +142,7 @@ TEST_F(AssertionsModelTest, SuccessfulRefreshChangesFieldsInOrderAndLooksEachPid
     ASSERT_TRUE(model->hasSnapshot());
     EXPECT_EQ(model->snapshot()->rawOutput(), kListing);
     std::vector<std::optional<Pid>> createdFor;
-    for (const auto& a : model->snapshot()->assertions) createdFor.push_back(a.createdForPID());
+    for (const auto& a : model->snapshot()->assertions) createdFor.push_back(a.createdForPID);
     EXPECT_EQ(createdFor, (std::vector<std::optional<Pid>>{501, 501, 777, std::nullopt}));
     EXPECT_EQ(model->capturedAt().toMSecsSinceEpoch(),
               std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -295,8 +295,8 @@ TEST(BlockerRowsModelTest, RowsALiveChangeBringsAreMarkedNew) {
             Assertion a;
             a.pid = static_cast<Pid>(100 + names[i].size());
             a.setProcessName(names[i]);
-            a.setAssertionID("0x" + names[i]);
-            a.kind = AssertionKind("PreventUserIdleSystemSleep");
+            a.set(&Assertion::Fields::assertionID, "0x" + names[i]);
+            a.blocks = a.listedUnder = {SleepKind::idleSystem};
             snapshot->assertions.push_back(a);
         }
         return std::shared_ptr<const AssertionsSnapshot>(snapshot);

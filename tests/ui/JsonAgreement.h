@@ -56,7 +56,7 @@ inline void expectAgreement(const AssertionsSnapshot& snapshot, const ResolvedNa
         std::size_t helper = 0;
         std::size_t other = 0;
         for (const Assertion& a : snapshot.nonBlockingAssertions()) {
-            const bool isHelper = a.holder && a.holder->expectedHelper;
+            const bool isHelper = a.expectedHelper;
             const Json& list = isHelper ? doc["expectedHelpers"] : doc["otherAssertions"];
             std::size_t& next = isHelper ? helper : other;
             ASSERT_LT(next, list.size());

@@ -17,18 +17,17 @@ using agreement::expectAgreement;
 using agreement::Json;
 
 TEST(JsonAgreesWithTheScreen, LinuxReadingWithCatalogueTexts) {
-    AssertionsSnapshot snapshot = linuxdesktop::fileReading(testing::gnomeLaptop());
+    AssertionsSnapshot snapshot = linuxdesktop::classifyReading(testing::gnomeLaptop());
     // Catalogue texts as a filed row carries them: one explanation that only repeats the
     // title, which the screen leaves out.
     for (Assertion& a : snapshot.assertions) {
-        HolderFacts facts = *a.holder;
+        using Fields = Assertion::Fields;
         if (a.processName() == "PackageKit") {
-            facts.explanation = "Software is being updated.";
-            facts.callToAction = "Let it finish before you suspend.";
+            a.set(&Fields::explanation, std::optional<std::string_view>("Software is being updated."));
+            a.set(&Fields::callToAction, std::optional<std::string_view>("Let it finish before you suspend."));
         } else if (a.processName() == "Firefox") {
-            facts.explanation = facts.title;
+            a.set(&Fields::explanation, std::optional<std::string_view>(a.title()));
         }
-        a.holder = std::make_shared<const HolderFacts>(std::move(facts));
     }
     expectAgreement(snapshot, {});
     const Json doc = Json::parse(jsonreports::summary(snapshot, {}, "test"));

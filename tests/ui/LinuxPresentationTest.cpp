@@ -42,7 +42,7 @@ TEST(LinuxScreens, TheStatusSaysWhenTheLastReadingFailed) {
 }
 
 TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(gnomeLaptop());
     const SummaryScreen screen = summaryScreen(snapshot, std::nullopt, {}, false);
     ASSERT_TRUE(screen.showsSnapshot);
     EXPECT_EQ(screen.words, &linuxWords());
@@ -76,12 +76,12 @@ TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
 // be read leaves a warning that names it.
 TEST(LinuxScreens, NoAllClearWhileASourceIsUnseen) {
     LinuxReading reading = baseReading(SourceStatus::State::read);
-    const SummaryScreen clear = summaryScreen(linuxdesktop::fileReading(reading), std::nullopt, {}, false);
+    const SummaryScreen clear = summaryScreen(linuxdesktop::classifyReading(reading), std::nullopt, {}, false);
     EXPECT_EQ(clear.headline.text, "Nothing is preventing this computer from sleeping.");
     EXPECT_EQ(clear.headline.color, "green");
 
     reading.sources[1] = {SourceId::gnomeSession, SourceStatus::State::failed, "GetInhibitors: Timeout was reached"};
-    const SummaryScreen unseen = summaryScreen(linuxdesktop::fileReading(reading), std::nullopt, {}, false);
+    const SummaryScreen unseen = summaryScreen(linuxdesktop::classifyReading(reading), std::nullopt, {}, false);
     EXPECT_EQ(unseen.headline.text,
               "Nothing found is preventing this computer from sleeping, but some sources couldn’t be read: GNOME session.");
     EXPECT_EQ(unseen.headline.symbol, "exclamationmark.triangle.fill");
@@ -94,7 +94,7 @@ TEST(LinuxScreens, RowTextsFromTheBusAreShownAndBounded) {
     LinuxReading reading = baseReading();
     reading.logindInhibitors = {{"sleep", "backup\u202etxt.exe", std::string(64 * 1024, 'r'), "block", 1000, 77}};
     reading.processes = {{77, {"evil\x1b[2J", std::nullopt, std::nullopt, 1000}}};
-    const SummaryScreen screen = summaryScreen(linuxdesktop::fileReading(reading), std::nullopt, {}, false);
+    const SummaryScreen screen = summaryScreen(linuxdesktop::classifyReading(reading), std::nullopt, {}, false);
     ASSERT_EQ(screen.sections[0].rows.size(), 1u);
     const BlockerRow& row = screen.sections[0].rows[0];
     for (const std::string* shown : {&row.title, &row.processName, &row.processLineRest}) {
@@ -118,7 +118,7 @@ TEST(LinuxScreens, LinksKeepTheirPanesAndTakeLinuxLabels) {
 }
 
 TEST(LinuxScreens, DetailsShowEachSourceBlockColouredByWhatItHolds) {
-    const AssertionsSnapshot snapshot = linuxdesktop::fileReading(gnomeLaptop());
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(gnomeLaptop());
     const std::vector<DetailsSection> sections = detailsScreen(snapshot, "", linuxWords());
     std::vector<std::string> headings;
     for (const DetailsSection& section : sections) headings.push_back(section.heading);

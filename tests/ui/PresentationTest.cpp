@@ -12,6 +12,7 @@
 #include "mac/MacWords.h"
 #include "mac/PMSetService.h"
 #include "mac/ProcessCatalog.h"
+#include "mac/PMSetRows.h"
 #include "ui/Presentation.h"
 #include "ui/Appearance.h"
 
@@ -24,15 +25,20 @@ const Timestamp kTime{std::chrono::seconds{1779110326}};
 
 Assertion makeAssertion(Pid pid, std::string process, std::string type, std::optional<std::string> named,
                         std::optional<std::string> extras = std::nullopt, std::string held = "00:05:32") {
-    Assertion a;
-    a.pid = pid;
-    a.setProcessName(process);
-    a.setAssertionID("0x0000c8a4000190a1");
-    a.setTimeHeld(held);
-    a.kind = AssertionKind(type);
-    a.setNamedReason(named);
-    a.setExtras(extras);
-    return a;
+    auto text = std::make_shared<KeptText>();
+    const auto kept = [&text](const std::optional<std::string>& value) -> std::optional<std::string_view> {
+        if (!value) return std::nullopt;
+        return text->keep(*value);
+    };
+    pmsetrows::Entry entry;
+    entry.pid = pid;
+    entry.processName = text->keep(process);
+    entry.assertionID = "0x0000c8a4000190a1";
+    entry.timeHeld = text->keep(held);
+    entry.rawType = text->keep(type);
+    entry.namedReason = kept(named);
+    entry.extras = kept(extras);
+    return pmsetrows::rowOf(entry, text);
 }
 
 TEST(HeaderState, FollowsSnapshotThenFetching) {
