@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "base/SignalCleanup.h"
-#include "base/Text.h"
+#include "base/SystemError.h"
 #include "base/spawn/ChildSetup.h"
 
 extern char** environ;

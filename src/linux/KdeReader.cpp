@@ -16,6 +16,15 @@ using linuxdesktop::SourceStatus;
 constexpr const char* kKdeName = "org.kde.Solid.PowerManagement.PolicyAgent";
 constexpr const char* kKdePath = "/org/kde/Solid/PowerManagement/PolicyAgent";
 constexpr const char* kKdeInterface = "org.kde.Solid.PowerManagement.PolicyAgent";
+
+// The state bits of a RequestedInhibitions row (Plasma 6.5 and later), which lists every
+// inhibition asked for, not only those in effect.
+// Set while the inhibition is in effect; clear when it is requested but not applied now.
+constexpr std::uint32_t kInhibitionActive = 0x1;
+// Clear when the user blocked the inhibition (in the battery and brightness applet), so
+// it holds nothing whatever the active bit says.
+constexpr std::uint32_t kInhibitionAllowed = 0x2;
+
 struct Declared {
     std::set<std::string> methods;
     std::set<std::string> properties;
@@ -109,8 +118,8 @@ void readKde(SourceRead& source, linuxdesktop::LinuxReading& reading) {
             inhibition.reason = why;
             inhibition.what = what;
             inhibition.mode = mode;
-            inhibition.active = (state & 0x1) != 0 || std::strcmp(property, "ActiveInhibitions") == 0;
-            inhibition.allowed = (state & 0x2) != 0;
+            inhibition.active = (state & kInhibitionActive) != 0 || std::strcmp(property, "ActiveInhibitions") == 0;
+            inhibition.allowed = (state & kInhibitionAllowed) != 0;
             // PowerDevil's policies in the words of its older interface.
             std::uint32_t policies = 0;
             std::string_view list = inhibition.what;

@@ -1,5 +1,4 @@
 #include "base/ProcessRunner.h"
-#include "base/Text.h"
 
 #include <algorithm>
 #include <cstdlib>

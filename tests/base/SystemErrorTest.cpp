@@ -1,10 +1,12 @@
-#include "base/Text.h"
+#include "base/SystemError.h"
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "base/Strings.h"
 
 namespace lullwick::text {
 namespace {
