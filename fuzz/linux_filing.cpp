@@ -202,13 +202,13 @@ std::size_t fromSource(const AssertionsSnapshot& snapshot, std::string_view sour
 
 void checkRow(const Assertion& a) {
     LULLWICK_FUZZ_CHECK(text::isValidUtf8(a.processName()));
-    for (std::string_view s : {a.source(), a.type(), a.mode(), a.title(), a.processLineRest()}) {
-        LULLWICK_FUZZ_CHECK(text::isValidUtf8(s));
-    }
+    for (std::string_view s : {a.source(), a.type(), a.mode()}) LULLWICK_FUZZ_CHECK(text::isValidUtf8(s));
     if (a.namedReason()) LULLWICK_FUZZ_CHECK(text::isValidUtf8(*a.namedReason()));
+    // The screen's texts are shown text, whatever the services said.
     LULLWICK_FUZZ_CHECK(!a.title().empty());
-    for (const std::optional<std::string_view>& s : {a.note(), a.explanation(), a.callToAction()}) {
-        if (s) LULLWICK_FUZZ_CHECK(text::isValidUtf8(*s));
+    for (std::string_view s : {a.title(), a.activity()}) LULLWICK_FUZZ_CHECK(text::isShown(s));
+    for (const std::optional<std::string_view>& s : {a.reasonLine(), a.note(), a.explanation(), a.callToAction()}) {
+        if (s) LULLWICK_FUZZ_CHECK(text::isShown(*s));
     }
     LULLWICK_FUZZ_CHECK(a.listedUnder == a.blocks);
     // A helper that only delays something keeps nothing awake.

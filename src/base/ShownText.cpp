@@ -71,6 +71,23 @@ std::string shown(std::string_view outside, std::size_t maxBytes) {
     return out;
 }
 
+bool isShown(std::string_view text, std::size_t maxBytes) {
+    if (text.size() > maxBytes) return false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (isPlainAscii(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        const auto decoded = decodeAt(text, i);
+        if (!decoded) return false;
+        const char32_t c = decoded->codePoint;
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || isBidiControl(c)) return false;
+        i += decoded->length;
+    }
+    return true;
+}
+
 std::string capped(std::string_view outside, std::size_t maxBytes) {
     if (outside.size() <= maxBytes) return std::string(outside);
     std::size_t end = maxBytes;

@@ -18,6 +18,8 @@ inline constexpr std::size_t kShownBytes = 1024;
 inline constexpr std::size_t kShownLineBytes = 4096;
 void appendShown(std::string& out, std::string_view outside, std::size_t maxBytes = kShownBytes);
 std::string shown(std::string_view outside, std::size_t maxBytes = kShownBytes);
+// Whether `text` is shown text already: what appendShown would write of it is itself.
+bool isShown(std::string_view text, std::size_t maxBytes = kShownBytes);
 // The text itself, cut at a character past `maxBytes` with "…" following: what JSON keeps
 // of an outside value (escaped by the writer, never rewritten).
 std::string capped(std::string_view outside, std::size_t maxBytes = kShownBytes);

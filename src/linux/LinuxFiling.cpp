@@ -209,13 +209,11 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
     // logind takes any who, even an empty one; the row still needs a name to stand by.
     if (text::trimWhiteSpace(name).empty()) name = words::kAProgram;
 
-    std::string rest;
-    if (facts.pid) rest += " (pid " + std::to_string(*facts.pid) + ")";
-    rest += std::string(words::kLogindRowPrefix) + modeWords(row.mode) + std::string(words::kOn) + whatWords(row.what);
+    std::string rest = std::string(words::kLogindRowPrefix) + modeWords(row.mode) + std::string(words::kOn) + whatWords(row.what);
     if (process && process->comm && *process->comm != name) {
         rest += std::string(words::kProcessInfix) + *process->comm + std::string(words::kProcessSuffix);
     }
-    facts.processLineRest = std::move(rest);
+    facts.activity = std::move(rest);
     facts.note = passwordNote(reading, row, what);
 
     // The key only views its texts: each must outlive it (a ternary with "" would make a
@@ -255,7 +253,7 @@ Assertion gnomeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& re
     if (row.flags & kGnomeSuspend) facts.blocks |= {SleepKind::idleSystem, SleepKind::system};
     std::string name = appName(reading, row.appId);
     if (name.empty()) name = words::kAnApplication;
-    facts.processLineRest = std::string(words::kGnomeRowPrefix) + facts.what;
+    facts.activity = std::string(words::kGnomeRowPrefix) + facts.what;
 
     const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
@@ -279,7 +277,7 @@ Assertion kdeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& read
     }
     std::string name = appName(reading, row.app);
     if (name.empty()) name = words::kAnApplication;
-    facts.processLineRest = std::string(words::kKdeRowPrefix) + facts.what;
+    facts.activity = std::string(words::kKdeRowPrefix) + facts.what;
 
     const HolderKey key{HolderSource::kdePowerDevil, row.app, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
@@ -510,6 +508,11 @@ std::vector<RawSection> failureDetails(const LinuxReading& reading) {
 
 Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std::string processName,
                 std::optional<std::string> reason) {
+    // The screen's texts hold what the services said: kept as shown text.
+    const auto shown = [&text](std::optional<std::string> value) -> std::optional<std::string_view> {
+        if (!value) return std::nullopt;
+        return text->keepShown(std::move(*value));
+    };
     const auto kept = [&text](std::optional<std::string> value) -> std::optional<std::string_view> {
         if (!value) return std::nullopt;
         return text->keep(std::move(*value));
@@ -518,15 +521,16 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std:
     fields.processName = text->keep(std::move(processName));
     fields.type = text->keep(std::move(facts.what));
     fields.namedReason = kept(std::move(reason));
-    fields.source = text->keep(std::move(facts.source));
-    fields.mode = text->keep(std::move(facts.mode));
-    fields.title = text->keep(std::move(facts.title));
-    fields.processLineRest = text->keep(std::move(facts.processLineRest));
-    fields.reasonLine = kept(std::move(facts.reasonLine));
-    fields.note = kept(std::move(facts.note));
-    fields.explanation = kept(std::move(facts.explanation));
-    fields.callToAction = kept(std::move(facts.callToAction));
-    Assertion assertion(text, fields);
+    fields.title = text->keepShown(std::move(facts.title));
+    RowTexts texts;
+    texts.source = text->keep(std::move(facts.source));
+    texts.mode = text->keep(std::move(facts.mode));
+    texts.activity = text->keepShown(std::move(facts.activity));
+    texts.reasonLine = shown(std::move(facts.reasonLine));
+    texts.note = shown(std::move(facts.note));
+    texts.explanation = shown(std::move(facts.explanation));
+    texts.callToAction = shown(std::move(facts.callToAction));
+    Assertion assertion(text, fields, text->keep(texts));
     assertion.id = Uuid::random();
     assertion.pid = facts.pid;
     assertion.blocks = facts.blocks;

@@ -22,7 +22,7 @@ struct ClassifiedRow {
     SleepKinds blocks;
     bool expectedHelper = false;
     std::string title;
-    std::string processLineRest;  // after the holder's name
+    std::string activity;  // after the holder's name and pid on its process line
     std::optional<std::string> note;  // e.g. a lock of another user's
     // The holder's own reason, quoted, where the title is not made from it (a catalogue
     // entry's headline stands there).
@@ -31,7 +31,7 @@ struct ClassifiedRow {
     std::optional<std::string> callToAction;
 };
 
-// The snapshot's row for one classified holder, its texts kept in `text`.
+// The snapshot's row for one classified holder, its texts kept in `text` as shown text.
 Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow row, std::string processName,
                 std::optional<std::string> reason);
 

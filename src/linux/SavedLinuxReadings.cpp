@@ -290,7 +290,12 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, const Json& row) {
         facts.expectedHelper = helper->get<bool>();
     }
     facts.title = textOr(row, "headline");
-    facts.processLineRest = textOr(row, "processLine");
+    // The report writes the pid into the process line; the row makes it from its pid.
+    facts.activity = textOr(row, "processLine");
+    if (facts.pid) {
+        const std::string pidPart = " (pid " + std::to_string(*facts.pid) + ")";
+        if (facts.activity.starts_with(pidPart)) facts.activity.erase(0, pidPart.size());
+    }
     facts.note = optionalText(row, "note");
     facts.reasonLine = optionalText(row, "reasonLine");
     facts.explanation = optionalText(row, "explanation");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace lullwick {
 
@@ -126,6 +127,17 @@ std::string AssertionKind::humanDescription() const {
 std::string_view AssertionKind::tableDescription() const {
     const KindRow* row = rowFor(m_case);
     return row ? row->description : std::string_view();
+}
+
+std::string_view AssertionKind::activity() const {
+    // Made once, in the table's order.
+    static const std::array<std::string, kKindRows.size()> activities = [] {
+        std::array<std::string, kKindRows.size()> made;
+        for (std::size_t i = 0; i < kKindRows.size(); ++i) made[i] = "\u2014" + std::string(kKindRows[i].description);
+        return made;
+    }();
+    const auto index = static_cast<std::size_t>(m_case);
+    return index < activities.size() ? std::string_view(activities[index]) : std::string_view();
 }
 
 SleepKinds AssertionKind::blocked() const { return blockedBy(*this); }

@@ -54,6 +54,9 @@ public:
     // The description of a named case, from the table: it lives as long as the program.
     // Empty for `other`, whose description is made from its text.
     std::string_view tableDescription() const;
+    // What a process line says of a named case after the pid: "—" and its description,
+    // living as long as the program. Empty for `other`.
+    std::string_view activity() const;
     // In the order of allSleepKinds; empty for kinds that block nothing.
     std::vector<SleepKind> blockedSleepKinds() const;
     SleepKinds blocked() const;

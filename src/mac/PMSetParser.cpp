@@ -95,7 +95,7 @@ enum class Section { none, systemWide, perProcess, ignored };
 // header begins, or the listing ends.
 class Parser {
 public:
-    explicit Parser(AssertionsSnapshot& snapshot) : m_snapshot(snapshot) {}
+    explicit Parser(AssertionsSnapshot& snapshot) : m_snapshot(snapshot), m_rows(snapshot.text()) {}
 
     void line(std::string_view line) {
         if (line.starts_with(kSystemWideHeader)) {
@@ -127,7 +127,7 @@ public:
             }
             entry.extras = m_snapshot.text()->keep(std::move(joined));
         }
-        m_snapshot.assertions.push_back(pmsetrows::rowOf(entry, m_snapshot.text()));
+        m_snapshot.assertions.push_back(m_rows.rowOf(entry));
         m_pending.reset();
         m_continuation.clear();
     }
@@ -156,6 +156,7 @@ private:
     }
 
     AssertionsSnapshot& m_snapshot;
+    pmsetrows::RowMaker m_rows;
     Section m_section = Section::none;
     std::optional<PartialAssertion> m_pending;
     std::vector<std::string_view> m_continuation;

@@ -1,6 +1,5 @@
 #include "mac/PMSetRows.h"
 
-#include <charconv>
 #include <string>
 #include <unordered_set>
 
@@ -30,19 +29,26 @@ std::string_view ownReason(const Entry& entry, std::string_view description) {
     return description;
 }
 
-void appendNumber(std::string& out, std::int64_t value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
 }  // namespace
 
-Assertion rowOf(const Entry& entry, const std::shared_ptr<KeptText>& text) {
+Assertion RowMaker::rowOf(const Entry& entry) {
     const AssertionKind kind(entry.rawType);
-    // A named case's description lives in the type table; only `other` makes its own.
+    // A named case's texts live in the type table; only `other` makes its own, from the
+    // type the listing gave.
     std::string_view description = kind.tableDescription();
-    if (kind.is(AssertionKind::Case::other)) description = text->keep(kind.humanDescription());
+    const bool other = kind.is(AssertionKind::Case::other);
+    if (other) description = m_text->keepShown(kind.humanDescription());
+
+    const ProcessInfo* info = ProcessCatalog::find(entry.processName);
+    // What the entry's process and type say is the same for every such entry.
+    const RowTexts*& texts = m_shared[{info, entry.rawType}];
+    if (!texts) {
+        RowTexts made;
+        made.activity = other ? m_text->keepShown("\u2014" + kind.humanDescription()) : kind.activity();
+        if (info) made.explanation = info->explanation;
+        if (info && info->callToAction) made.callToAction = *info->callToAction;
+        texts = m_text->keep(made);
+    }
 
     Assertion::Fields fields;
     fields.processName = entry.processName;
@@ -51,18 +57,9 @@ Assertion rowOf(const Entry& entry, const std::shared_ptr<KeptText>& text) {
     fields.type = entry.rawType;
     fields.namedReason = entry.namedReason;
     fields.extras = entry.extras;
+    fields.title = info ? std::string_view(info->headline) : m_text->shownView(ownReason(entry, description));
 
-    const ProcessInfo* info = ProcessCatalog::find(entry.processName);
-    fields.title = info ? std::string_view(info->headline) : ownReason(entry, description);
-    std::string rest = " (pid ";
-    appendNumber(rest, entry.pid);
-    rest += ")—";
-    rest += description;
-    fields.processLineRest = text->keep(std::move(rest));
-    if (info) fields.explanation = info->explanation;
-    if (info && info->callToAction) fields.callToAction = *info->callToAction;
-
-    Assertion row(text, fields);
+    Assertion row(m_text, fields, texts);
     row.id = Uuid::random();
     row.pid = entry.pid;
     row.createdForPID = createdForPID(entry.extras);
@@ -71,14 +68,22 @@ Assertion rowOf(const Entry& entry, const std::shared_ptr<KeptText>& text) {
     return row;
 }
 
+Assertion rowOf(const Entry& entry, const std::shared_ptr<KeptText>& text) { return RowMaker(text).rowOf(entry); }
+
 void listUnderKinds(std::vector<Assertion>& rows) {
+    // Only the types that prevent all sleep keep every kind off, and only types that keep
+    // idle sleep alone off can be the idle assertion: the type is read again for those.
+    const SleepKinds idleOnly{SleepKind::idleSystem};
     std::unordered_set<Pid> preventsAllSleep;
     for (const Assertion& row : rows) {
-        if (row.pid && AssertionKind(row.type()).preventsAllSleep()) preventsAllSleep.insert(*row.pid);
+        if (row.pid && row.blocks == SleepKinds::all() && AssertionKind(row.type()).preventsAllSleep()) {
+            preventsAllSleep.insert(*row.pid);
+        }
     }
     for (Assertion& row : rows) {
         row.listedUnder = row.blocks;
-        if (row.pid && preventsAllSleep.count(*row.pid) != 0 && AssertionKind(row.type()).preventsIdleSleepOnly()) {
+        if (preventsAllSleep.empty() || !row.pid || row.blocks != idleOnly) continue;
+        if (preventsAllSleep.count(*row.pid) != 0 && AssertionKind(row.type()).preventsIdleSleepOnly()) {
             row.listedUnder = {};
         }
     }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "model/Assertion.h"
+#include "model/ProcessInfo.h"
 
 // What a pmset entry tells the screens: the kinds of sleep its type keeps off, who it was
 // created for, and its texts, from the process catalogue or from the entry's own fields.
@@ -21,8 +25,20 @@ struct Entry {
     std::optional<std::string_view> extras;  // continuation lines joined with LF
 };
 
-// The row of one entry. Its texts are views of the entry, of the catalogue and of the
-// type table; what is made of pieces is kept in `text`.
+// Makes the rows of one listing. Their texts are views of the entries, of the catalogue
+// and of the type table; what is made of pieces is kept in the listing's text, and rows
+// of the same process entry and type share their texts.
+class RowMaker {
+public:
+    explicit RowMaker(std::shared_ptr<KeptText> text) : m_text(std::move(text)) {}
+    Assertion rowOf(const Entry& entry);
+
+private:
+    std::shared_ptr<KeptText> m_text;
+    std::map<std::pair<const ProcessInfo*, std::string_view>, const RowTexts*> m_shared;
+};
+
+// The row of one entry on its own.
 Assertion rowOf(const Entry& entry, const std::shared_ptr<KeptText>& text);
 
 // Lists each row under the kinds it keeps off, except that a process holding an

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
-#include <unordered_set>
 #include <utility>
 
 #include "base/Text.h"
@@ -39,21 +38,32 @@ std::optional<SleepKind> sleepKindFromTitle(std::string_view title) {
     return std::nullopt;
 }
 
+std::string_view KeptText::keepShown(std::string outside) {
+    if (text::isShown(outside)) return keep(std::move(outside));
+    return keep(text::shown(outside));
+}
+
+std::string_view KeptText::shownView(std::string_view outside) {
+    if (text::isShown(outside)) return outside;
+    return keep(text::shown(outside));
+}
+
 namespace {
 
 using Fields = Assertion::Fields;
 
 // Every text field of a record, for what treats them all alike.
 constexpr std::string_view Fields::*kTexts[] = {
-    &Fields::processName, &Fields::assertionID, &Fields::timeHeld, &Fields::type,
-    &Fields::source,      &Fields::mode,        &Fields::title,    &Fields::processLineRest,
+    &Fields::processName, &Fields::assertionID, &Fields::timeHeld, &Fields::type, &Fields::title,
 };
-constexpr std::optional<std::string_view> Fields::*kOptionalTexts[] = {
-    &Fields::namedReason, &Fields::extras,      &Fields::reasonLine,
-    &Fields::note,        &Fields::explanation, &Fields::callToAction,
-};
+constexpr std::optional<std::string_view> Fields::*kOptionalTexts[] = {&Fields::namedReason, &Fields::extras};
+constexpr std::string_view RowTexts::*kRowTexts[] = {&RowTexts::source, &RowTexts::mode, &RowTexts::activity};
+constexpr std::optional<std::string_view> RowTexts::*kOptionalRowTexts[] = {
+    &RowTexts::reasonLine, &RowTexts::note, &RowTexts::explanation, &RowTexts::callToAction};
 
 }  // namespace
+
+const RowTexts Assertion::kNoTexts{};
 
 std::string_view Assertion::keep(std::string_view value) {
     if (!m_text || m_text.use_count() > 1) {
@@ -63,9 +73,30 @@ std::string_view Assertion::keep(std::string_view value) {
         for (auto field : kOptionalTexts) {
             if (m_fields.*field) m_fields.*field = own->keep(std::string(*(m_fields.*field)));
         }
+        RowTexts texts = *m_texts;
+        for (auto field : kRowTexts) texts.*field = own->keep(std::string(texts.*field));
+        for (auto field : kOptionalRowTexts) {
+            if (texts.*field) texts.*field = own->keep(std::string(*(texts.*field)));
+        }
+        m_texts = own->keep(texts);
         m_text = std::move(own);
     }
     return m_text->keep(std::string(value));
+}
+
+void Assertion::set(std::optional<std::string_view> RowTexts::*field, std::optional<std::string_view> value) {
+    // Kept first: the record may move to a text of its own, its texts with it.
+    const std::string_view kept = keep(value.value_or(std::string_view()));
+    RowTexts texts = *m_texts;
+    texts.*field = value ? std::optional<std::string_view>(kept) : std::nullopt;
+    m_texts = m_text->keep(texts);
+}
+
+std::string Assertion::processLineRest() const {
+    std::string rest;
+    if (pid) rest += " (pid " + std::to_string(*pid) + ")";
+    rest += m_texts->activity;
+    return rest;
 }
 
 bool Assertion::operator==(const Assertion& other) const {
@@ -78,6 +109,12 @@ bool Assertion::operator==(const Assertion& other) const {
     }
     for (auto field : kOptionalTexts) {
         if (m_fields.*field != other.m_fields.*field) return false;
+    }
+    for (auto field : kRowTexts) {
+        if (texts().*field != other.texts().*field) return false;
+    }
+    for (auto field : kOptionalRowTexts) {
+        if (texts().*field != other.texts().*field) return false;
     }
     return true;
 }

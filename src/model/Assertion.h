@@ -57,22 +57,45 @@ private:
     std::uint8_t m_bits = 0;
 };
 
+// What a row says beyond its own listed fields and title: the service that listed it
+// and the texts that explain it. Rows that say the same (in a long pmset listing, most
+// rows of one process and type) share one.
+struct RowTexts {
+    std::string_view source;  // the service that listed it; empty for a tool's listing
+    std::string_view mode;    // empty where the source has no modes
+    // Shown text, as the screens and reports say it.
+    std::string_view activity;  // after the holder's name and pid: "—logind block lock on sleep"
+    std::optional<std::string_view> reasonLine;  // the holder's own reason, where the title is not it
+    std::optional<std::string_view> note;        // e.g. a lock of another user's
+    std::optional<std::string_view> explanation;
+    std::optional<std::string_view> callToAction;
+};
+
 // The texts the records of one reading point into: the listing as it was read, and the
 // texts made while reading it. A piece once kept never moves, so views of it stay good
 // while the text lives.
 class KeptText {
 public:
+    const RowTexts* keep(const RowTexts& texts) { return &m_rowTexts.emplace_back(texts); }
     std::string_view keep(std::string text) { return m_pieces.emplace_back(std::move(text)); }
+    // Outside text kept as shown text.
+    std::string_view keepShown(std::string outside);
+    // A view of outside text that lives as long as this text (a piece of it, or a text
+    // of the program's) as shown text: the view itself when it is shown text already,
+    // else a shown copy kept here.
+    std::string_view shownView(std::string_view outside);
 
 private:
     std::deque<std::string> m_pieces;
+    std::deque<RowTexts> m_rowTexts;
 };
 
 // One hold on sleep as its platform read it: what it keeps off, who holds it, and every
 // text the screens and reports show for it, made once when the reading was classified.
 // The texts are views into its reading's kept text (or into texts that live as long as
-// the program): a record copied out of its snapshot keeps that text alive. Texts may
-// hold what a process or a service said, so whatever shows them shows them as text only.
+// the program): a record copied out of its snapshot keeps that text alive. The fields as
+// the source listed them are outside text, shown through text::shown; the screen's texts
+// are shown text already (text::isShown), made so by the platform that classified them.
 struct Assertion {
     Uuid id;
     // The holder's process; absent where the source names an application and no process.
@@ -90,27 +113,22 @@ struct Assertion {
 
     // The fields of a record as views.
     struct Fields {
-        // As the source listed it.
+        // As the source listed it: outside text.
         std::string_view processName;
         std::string_view assertionID;
         std::string_view timeHeld;  // "HH:MM:SS"; empty where the source keeps none
         std::string_view type;      // the source's own name for what is held
         std::optional<std::string_view> namedReason;
         std::optional<std::string_view> extras;  // continuation lines joined with LF
-        std::string_view source;                 // the service that listed it; empty for a tool's listing
-        std::string_view mode;                   // empty where the source has no modes
-        // What the screens and reports say of it.
+        // What the screens and reports call it: shown text.
         std::string_view title;
-        std::string_view processLineRest;  // after the holder's name: " (pid 1)—what it holds"
-        std::optional<std::string_view> reasonLine;  // the holder's own reason, where the title is not it
-        std::optional<std::string_view> note;        // e.g. a lock of another user's
-        std::optional<std::string_view> explanation;
-        std::optional<std::string_view> callToAction;
     };
 
     Assertion() = default;
-    // How a reader hands over a record whose fields lie in the text it keeps already.
-    Assertion(std::shared_ptr<KeptText> text, const Fields& fields) : m_text(std::move(text)), m_fields(fields) {}
+    // How a reader hands over a record whose fields and texts lie in the text it keeps
+    // already.
+    Assertion(std::shared_ptr<KeptText> text, const Fields& fields, const RowTexts* texts = nullptr)
+        : m_text(std::move(text)), m_fields(fields), m_texts(texts ? texts : &kNoTexts) {}
 
     const Fields& fields() const { return m_fields; }
     std::string_view processName() const { return m_fields.processName; }
@@ -119,14 +137,15 @@ struct Assertion {
     std::string_view type() const { return m_fields.type; }
     std::optional<std::string_view> namedReason() const { return m_fields.namedReason; }
     std::optional<std::string_view> extras() const { return m_fields.extras; }
-    std::string_view source() const { return m_fields.source; }
-    std::string_view mode() const { return m_fields.mode; }
     std::string_view title() const { return m_fields.title; }
-    std::string_view processLineRest() const { return m_fields.processLineRest; }
-    std::optional<std::string_view> reasonLine() const { return m_fields.reasonLine; }
-    std::optional<std::string_view> note() const { return m_fields.note; }
-    std::optional<std::string_view> explanation() const { return m_fields.explanation; }
-    std::optional<std::string_view> callToAction() const { return m_fields.callToAction; }
+    const RowTexts& texts() const { return *m_texts; }
+    std::string_view source() const { return m_texts->source; }
+    std::string_view mode() const { return m_texts->mode; }
+    std::string_view activity() const { return m_texts->activity; }
+    std::optional<std::string_view> reasonLine() const { return m_texts->reasonLine; }
+    std::optional<std::string_view> note() const { return m_texts->note; }
+    std::optional<std::string_view> explanation() const { return m_texts->explanation; }
+    std::optional<std::string_view> callToAction() const { return m_texts->callToAction; }
 
     // Setting a field copies the value into this record's text; a text other records
     // share is never changed: the record's fields move to a text of its own first.
@@ -134,10 +153,14 @@ struct Assertion {
     void set(std::optional<std::string_view> Fields::*field, std::optional<std::string_view> value) {
         m_fields.*field = value ? std::optional<std::string_view>(keep(*value)) : std::nullopt;
     }
+    void set(std::optional<std::string_view> RowTexts::*field, std::optional<std::string_view> value);
     void setProcessName(std::string_view value) { set(&Fields::processName, value); }
     void setTimeHeld(std::string_view value) { set(&Fields::timeHeld, value); }
     void setNamedReason(std::optional<std::string_view> value) { set(&Fields::namedReason, value); }
     void setExtras(std::optional<std::string_view> value) { set(&Fields::extras, value); }
+
+    // What a process line shows after the holder's name: " (pid 812)" and the activity.
+    std::string processLineRest() const;
 
     // By value: two records with the same fields are equal whatever text holds them.
     bool operator==(const Assertion& other) const;
@@ -145,8 +168,11 @@ struct Assertion {
 private:
     std::string_view keep(std::string_view value);
 
+    static const RowTexts kNoTexts;
+
     std::shared_ptr<KeptText> m_text;
     Fields m_fields;
+    const RowTexts* m_texts = &kNoTexts;  // in m_text, or kNoTexts
 };
 
 struct SystemWideCount {

@@ -28,7 +28,7 @@ void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames
     summary::appendProcessLine(out, assertion);
     if (const auto reason = assertion.reasonLine()) {
         out += "\n    ";
-        text::appendShown(out, *reason);
+        out += *reason;
     }
     const std::size_t beforeCreatedFor = out.size();
     out += "\n    ";
@@ -37,7 +37,7 @@ void appendRow(std::string& out, const Assertion& assertion, const ResolvedNames
     // title.
     if (const auto action = assertion.callToAction()) {
         out += "\n    ";
-        text::appendShown(out, *action);
+        out += *action;
     }
 }
 

@@ -51,11 +51,6 @@ Json header(std::string_view report, const AssertionsSnapshot& snapshot, std::st
 
 Json heldForOf(const Assertion& assertion) { return orNull(text::capped(assertion.timeHeld(), kValueBytes)); }
 
-std::optional<std::string> shownOrNull(std::optional<std::string_view> text) {
-    if (!text) return std::nullopt;
-    return text::shown(*text);
-}
-
 // One row of the Summary, with the texts the screen shows for it.
 Json summaryRow(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
     const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
@@ -118,12 +113,12 @@ Json classifiedRow(const Assertion& assertion) {
         {"mode", assertion.mode().empty() ? Json(nullptr) : kept(assertion.mode())},
         {"blocks", blockedKinds(assertion)},
         {"expectedHelper", assertion.expectedHelper},
-        {"headline", text::shown(assertion.title())},  // the screen's text, as in the Summary
+        {"headline", assertion.title()},  // the screen's text, as in the Summary
         {"note", keptOrNull(assertion.note())},
-        {"explanation", orNull(shownOrNull(assertion.explanation()))},
-        {"action", orNull(shownOrNull(assertion.callToAction()))},
+        {"explanation", keptOrNull(assertion.explanation())},
+        {"action", keptOrNull(assertion.callToAction())},
         {"processLine", kept(assertion.processLineRest())},
-        {"reasonLine", orNull(shownOrNull(assertion.reasonLine()))},
+        {"reasonLine", keptOrNull(assertion.reasonLine())},
     };
 }
 

@@ -99,11 +99,6 @@ std::string made(Append&& append) {
     return out;
 }
 
-std::optional<std::string> shownOrNone(std::optional<std::string_view> text) {
-    if (!text) return std::nullopt;
-    return text::shown(*text);
-}
-
 }  // namespace
 
 RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
@@ -117,7 +112,7 @@ RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names, const W
     return lookup;
 }
 
-std::string reasonText(const Assertion& assertion) { return text::shown(assertion.title()); }
+std::string reasonText(const Assertion& assertion) { return std::string(assertion.title()); }
 
 std::optional<std::string> createdForName(const Assertion& assertion, const ResolvedNames& names) {
     if (!assertion.createdForPID) return std::nullopt;
@@ -127,11 +122,7 @@ std::optional<std::string> createdForName(const Assertion& assertion, const Reso
 }
 
 void appendRowTitle(std::string& out, const Assertion& assertion, const RowLookup& lookup) {
-    if (lookup.createdForInfo) {
-        out += lookup.createdForInfo->headline;
-    } else {
-        text::appendShown(out, assertion.title());
-    }
+    out += lookup.createdForInfo ? std::string_view(lookup.createdForInfo->headline) : assertion.title();
 }
 
 std::string rowTitle(const Assertion& assertion, const RowLookup& lookup) {
@@ -144,7 +135,12 @@ std::string rowTitle(const Assertion& assertion, const ResolvedNames& names, con
 
 void appendProcessLine(std::string& out, const Assertion& assertion) {
     text::appendShown(out, assertion.processName());
-    text::appendShown(out, assertion.processLineRest());
+    if (assertion.pid) {
+        out += " (pid ";
+        appendNumber(out, *assertion.pid);
+        out += ')';
+    }
+    out += assertion.activity();
 }
 
 std::string processLine(const Assertion& assertion) {
@@ -154,7 +150,7 @@ std::string processLine(const Assertion& assertion) {
 bool appendCreatedForLine(std::string& out, const Assertion& assertion, const RowLookup& lookup) {
     if (!lookup.createdForPID) {
         if (!assertion.note()) return false;
-        text::appendShown(out, *assertion.note());
+        out += *assertion.note();
         return true;
     }
     out += "Created for ";
@@ -187,7 +183,7 @@ std::optional<std::string> rowExplanation(const Assertion& assertion, const RowL
     }
     const std::optional<std::string_view> explanation = assertion.explanation();
     if (!explanation || *explanation == assertion.title()) return std::nullopt;
-    return text::shown(*explanation);
+    return std::string(*explanation);
 }
 
 std::optional<std::string> rowExplanation(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
@@ -196,7 +192,8 @@ std::optional<std::string> rowExplanation(const Assertion& assertion, const Reso
 
 std::optional<std::string> rowCallToAction(const Assertion& assertion, const RowLookup& lookup) {
     if (lookup.createdForInfo && lookup.createdForInfo->callToAction) return lookup.createdForInfo->callToAction;
-    return shownOrNone(assertion.callToAction());
+    if (const auto action = assertion.callToAction()) return std::string(*action);
+    return std::nullopt;
 }
 
 std::optional<std::string> rowCallToAction(const Assertion& assertion, const ResolvedNames& names, const Words& words) {

@@ -86,8 +86,7 @@ std::string_view kindExplanation(SleepKind kind, const Words& words) {
 BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
     BlockerRow row;
     const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
-    // The row's texts hold what the services and processes said: shown as text only, and
-    // cut where a line could grow long enough to hold the window up.
+    // The row's own texts are shown text; what the source listed is shown here.
     row.title = summary::rowTitle(assertion, lookup);
     if (!assertion.timeHeld().empty()) {
         const summary::HeldDurationLabel held = summary::heldDurationLabel(assertion.timeHeld());
@@ -95,8 +94,8 @@ BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names, co
         row.heldHelp = held.helpText;
     }
     row.processName = text::shown(assertion.processName());
-    row.processLineRest = text::shown(assertion.processLineRest());
-    if (const auto reason = assertion.reasonLine()) row.reasonLine = text::shown(*reason);
+    row.processLineRest = assertion.processLineRest();
+    if (const auto reason = assertion.reasonLine()) row.reasonLine = *reason;
     row.createdForLine = summary::createdForLine(assertion, lookup);
     row.explanation = summary::rowExplanation(assertion, lookup);
     row.callToAction = summary::rowCallToAction(assertion, lookup);

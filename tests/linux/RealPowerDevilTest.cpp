@@ -77,8 +77,8 @@ TEST(RealPowerDevilTest, ItsOwnKeyLockInASessionIsAnExpectedHelper) {
     // The row is named by the lock's holder; the command it names is the program's own,
     // not comm, which the kernel cuts at 15 bytes ("org_kde_powerde").
     EXPECT_EQ(keys->processName(), "PowerDevil");
-    EXPECT_NE(keys->processLineRest().find("process “org_kde_powerdevil”"), std::string::npos)
-        << keys->processLineRest();
+    EXPECT_NE(keys->activity().find("process “org_kde_powerdevil”"), std::string::npos)
+        << keys->activity();
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(AssertionTest, ASetFieldLeavesTheTextOtherRowsShareAlone) {
     const Assertion first(text, fields);
     Assertion second(text, fields);
     second.setProcessName("backupd");
-    second.set(&Assertion::Fields::note, std::optional<std::string_view>("Held by root"));
+    second.set(&RowTexts::note, std::optional<std::string_view>("Held by root"));
     EXPECT_EQ(first.processName(), "caffeinate");
     EXPECT_EQ(second.processName(), "backupd");
     EXPECT_EQ(second.title(), "Keeping the Mac awake");

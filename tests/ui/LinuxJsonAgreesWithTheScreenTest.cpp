@@ -21,12 +21,11 @@ TEST(JsonAgreesWithTheScreen, LinuxReadingWithCatalogueTexts) {
     // Catalogue texts as a filed row carries them: one explanation that only repeats the
     // title, which the screen leaves out.
     for (Assertion& a : snapshot.assertions) {
-        using Fields = Assertion::Fields;
         if (a.processName() == "PackageKit") {
-            a.set(&Fields::explanation, std::optional<std::string_view>("Software is being updated."));
-            a.set(&Fields::callToAction, std::optional<std::string_view>("Let it finish before you suspend."));
+            a.set(&RowTexts::explanation, std::optional<std::string_view>("Software is being updated."));
+            a.set(&RowTexts::callToAction, std::optional<std::string_view>("Let it finish before you suspend."));
         } else if (a.processName() == "Firefox") {
-            a.set(&Fields::explanation, std::optional<std::string_view>(a.title()));
+            a.set(&RowTexts::explanation, std::optional<std::string_view>(a.title()));
         }
     }
     expectAgreement(snapshot, {});
