@@ -124,6 +124,7 @@ private:
     // A copy of the model's reading for the rows, made once per reading.
     void takeReading();
     void updateSummary();
+    // Names arrived or went: the rows created for those pids take them.
     void updateNames();
     void updateDetails();
     // Details follow the listing and the settings; within a reading they change once,

@@ -235,8 +235,8 @@ void SummaryListModel::setScreen(const SummaryValue& summary) {
 void SummaryListModel::rebuild() {
     std::vector<Item> items{{Kind::top, {}}};
     std::map<QString, int> firstRow;
-    const auto addSection = [&](const SummarySectionValue& section) {
-        const QString& key = section.key;
+    const auto addSection = [&](const QString& key) {
+        const SummarySectionValue& section = m_sections[key];
         items.push_back({Kind::section, key});
         if (!section.shown) return;
         const auto rows = m_rows.find(key);
@@ -246,8 +246,8 @@ void SummaryListModel::rebuild() {
         items.push_back({Kind::end, key});
     };
     if (m_summary.showsSnapshot) {
-        for (const SummarySectionValue& section : m_summary.sections) addSection(m_sections[section.key]);
-        addSection(m_sections[m_summary.others.key]);
+        for (const SummarySectionValue& section : m_summary.sections) addSection(section.key);
+        addSection(m_summary.others.key);
     }
     items.push_back({Kind::bottom, {}});
 
