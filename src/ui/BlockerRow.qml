@@ -91,7 +91,7 @@ Item {
     }
     Label {
         objectName: "reasonLine"
-        visible: blockerRow.row.reasonLine !== undefined
+        visible: blockerRow.row.hasReasonLine
         text: blockerRow.row.reasonLine ?? ""
         textFormat: Text.PlainText
         font.pixelSize: Theme.callout
@@ -101,7 +101,7 @@ Item {
     }
     Label {
         objectName: "createdForLine"
-        visible: blockerRow.row.createdForLine !== undefined
+        visible: blockerRow.row.hasCreatedForLine
         text: blockerRow.row.createdForLine ?? ""
         textFormat: Text.PlainText
         font.pixelSize: Theme.callout
@@ -112,7 +112,7 @@ Item {
     }
     Label {
         objectName: "explanation"
-        visible: blockerRow.row.explanation !== undefined
+        visible: blockerRow.row.hasExplanation
         text: blockerRow.row.explanation ?? ""
         textFormat: Text.PlainText
         font.pixelSize: Theme.callout
@@ -122,7 +122,7 @@ Item {
     }
     Label {
         objectName: "callToAction"
-        visible: blockerRow.row.callToAction !== undefined
+        visible: blockerRow.row.hasCallToAction
         text: blockerRow.row.callToAction ?? ""
         textFormat: Text.PlainText
         font.pixelSize: Theme.callout

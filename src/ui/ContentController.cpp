@@ -1,9 +1,6 @@
 #include "ui/ContentController.h"
 
-#include <QCoreApplication>
 #include <QFile>
-
-#include <set>
 
 #include "base/Text.h"
 #include "model/DefaultSources.h"
@@ -11,53 +8,6 @@
 #include "ui/UiTexts.h"
 
 namespace lullwick::ui {
-
-namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-QVariant optionalText(const std::optional<std::string>& s) { return s ? QVariant(q(*s)) : QVariant(); }
-
-QVariantMap toVariant(const Label& label) {
-    return {{"text", q(label.text)}, {"symbol", q(label.symbol)}, {"color", q(label.color)}};
-}
-
-}  // namespace
-
-QString processLineRichText(const BlockerRow& row) {
-    // Escaped, because process names and descriptions come from the tool's output, and
-    // with white space kept, so a name with doubled or trailing spaces reads as listed.
-    return QStringLiteral("<span style=\"white-space:pre-wrap\"><span style=\"font-weight:500\">") +
-           q(row.processName).toHtmlEscaped() + QStringLiteral("</span>") + q(row.processLineRest).toHtmlEscaped() +
-           QStringLiteral("</span>");
-}
-
-QVariantMap toVariant(const BlockerRow& row) {
-    return {
-        {"title", q(row.title)},
-        {"heldText", q(row.heldText)},
-        {"heldHelp", q(row.heldHelp)},
-        {"processName", q(row.processName)},
-        {"processLineRest", q(row.processLineRest)},
-        {"processLineRich", processLineRichText(row)},
-        {"reasonLine", optionalText(row.reasonLine)},
-        {"createdForLine", optionalText(row.createdForLine)},
-        {"explanation", optionalText(row.explanation)},
-        {"callToAction", optionalText(row.callToAction)},
-        {"pidToCopy", q(row.pidToCopy)},
-    };
-}
-
-QVariantList toVariant(const LineRuns& runs) {
-    QVariantList list;
-    for (const TextRun& run : runs) {
-        list.append(QVariantMap{{"text", q(run.text)},
-                                {"html", q(run.text).toHtmlEscaped()},
-                                {"color", q(run.color)},
-                                {"bold", run.bold}});
-    }
-    return list;
-}
 
 ContentController::ContentController(QObject* parent)
     : ContentController(new AssertionsModel, new RestartModel, std::make_shared<SystemPasteboard>(),
@@ -91,14 +41,8 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
     m_model->setParent(this);
     m_restartModel->setParent(this);
     m_desktop->setParent(this);
-    // One row list per section for the whole run, so a view keeps its rows across readings.
-    for (const char* key : {"idleSystem", "system", "display", "others"}) {
-        auto* rows = new BlockerRowsModel(this);
-        rows->setObjectName(QString::fromLatin1(key));
-        m_rowModels[key] = rows;
-    }
+    m_summary = new SummaryController(m_model, this);
     m_details = new DetailsModel(this);
-    m_summaryList = new SummaryListModel(this);
     connectModels();
 }
 
@@ -164,7 +108,7 @@ void ContentController::setSelectedTab(int index) {
     emit headerChanged();
 }
 
-QVariantMap ContentController::header() const {
+HeaderValue ContentController::header() const {
     std::optional<Timestamp> capturedAt;
     if (m_model->snapshot()) capturedAt = m_model->snapshot()->capturedAt;
     std::optional<std::vector<std::string>> watching;
@@ -172,116 +116,30 @@ QVariantMap ContentController::header() const {
         watching.emplace();
         for (const QString& name : m_liveWatch->unwatched()) watching->push_back(name.toStdString());
     }
-    const HeaderState state = headerState(capturedAt, m_model->isFetching(), m_locale, m_model->words(),
-                                          m_model->savedListingName(), m_model->lastError().has_value(),
-                                          tabHasTextWithoutReading(), watching);
-    return {{"statusText", q(state.statusText)},
-            {"spinnerShown", state.spinnerShown},
-            {"copyEnabled", state.copyEnabled},
-            {"refreshEnabled", state.refreshEnabled}};
-}
-
-ResolvedNames ContentController::namesToShow() const {
-    ResolvedNames names = m_model->resolvedNames();
-    if (m_model->isFetching()) names.merge(ResolvedNames(*m_shownNames));
-    return names;
+    return toValue(headerState(capturedAt, m_model->isFetching(), m_locale, m_model->words(),
+                               m_model->savedListingName(), m_model->lastError().has_value(),
+                               tabHasTextWithoutReading(), watching));
 }
 
 void ContentController::updateNames() {
     if (!m_reading) return updateSummary();
-    auto names = std::make_shared<const ResolvedNames>(namesToShow());
-    std::set<Pid> changed;
-    for (const auto& [pid, name] : *names) {
-        const auto it = m_shownNames->find(pid);
-        if (it == m_shownNames->end() || it->second != name) changed.insert(pid);
-    }
-    for (const auto& entry : *m_shownNames) {
-        if (!names->count(entry.first)) changed.insert(entry.first);
-    }
-    if (changed.empty()) return;
-    m_shownNames = names;
-    for (const auto& entry : m_rowModels) entry.second->setNames(names, changed);
+    m_summary->updateNames();
 }
 
 void ContentController::updateSummary() {
-    ResolvedNames names = namesToShow();
-    if (names != *m_shownNames) m_shownNames = std::make_shared<const ResolvedNames>(std::move(names));
-    SummaryScreen screen = summaryLayout(m_reading.get(), m_model->lastError(), m_model->showNonBlockedFirst());
     // Rows a live change brought are marked as new for a moment.
-    const bool markNew = m_liveWatch && m_liveWatch->watching();
-    const auto rowsModel = [this](const std::string& key) {
-        BlockerRowsModel*& model = m_rowModels[key];
-        if (!model) model = new BlockerRowsModel(this);
-        return model;
-    };
-    QVariantList sections;
-    for (SleepSection& section : screen.sections) {
-        BlockerRowsModel* rows = rowsModel(section.key);
-        rows->setRows(m_reading, std::move(section.entries), m_shownNames, markNew);
-        sections.append(QVariantMap{{"key", q(section.key)},
-                                    {"title", q(section.title)},
-                                    {"explanation", q(section.explanation)},
-                                    {"blocked", section.blocked},
-                                    {"icon", toVariant(section.icon)},
-                                    {"countText", q(section.countText)},
-                                    {"rows", QVariant::fromValue(static_cast<QObject*>(rows))}});
-    }
-    QVariantMap map{{"errorMessage", optionalText(screen.errorMessage)},
-                    {"showsReading", screen.showsReading},
-                    {"showsSnapshot", screen.showsSnapshot},
-                    {"headline", toVariant(screen.headline)},
-                    {"sections", sections},
-                    {"showsOthers", screen.others.has_value()}};
-    BlockerRowsModel* others = rowsModel("others");
-    if (screen.others) {
-        others->setRows(m_reading, std::move(screen.others->entries), m_shownNames, markNew);
-        map.insert("others", QVariantMap{{"title", q(screen.others->title)},
-                                         {"countText", q(screen.others->countText)},
-                                         {"explanation", q(screen.others->explanation)},
-                                         {"rows", QVariant::fromValue(static_cast<QObject*>(others))}});
-    } else {
-        others->setRows(m_reading, {}, m_shownNames);
-    }
-    if (map == m_summary) return;
-    m_summary = std::move(map);
-    m_summaryList->setScreen(m_summary, m_rowModels);
-    emit summaryChanged();
+    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching())) emit summaryChanged();
 }
 
-QVariantMap ContentController::restart() const {
+RestartValue ContentController::restart() const {
     const RestartScreen screen = restartScreen(m_restartModel->analysis(), m_restartModel->isAnalyzing(),
                                                m_restartModel->isDecoding(), m_locale, m_restartModel->words());
-    QVariantList cards;
-    for (const FindingCard& card : screen.cards) {
-        cards.append(QVariantMap{{"title", q(card.title)},
-                                 {"symbol", q(card.severity.symbol)},
-                                 {"color", q(card.severity.color)},
-                                 {"badge", q(card.severity.badge)},
-                                 {"detail", q(card.detail)},
-                                 {"advice", optionalText(card.advice)},
-                                 {"source", q(card.source)},
-                                 {"isStall", card.isStall}});
-    }
-    const StallControls& stall = screen.stall;
     QString savedFileNote;
     if (const auto& saved = m_model->savedListingName()) {
-        savedFileNote = q(std::string(texts::kRestartFromThisComputerPrefix) + text::shown(*saved) +
-                          std::string(texts::kRestartFromThisComputerSuffix));
+        savedFileNote = toQString(std::string(texts::kRestartFromThisComputerPrefix) + text::shown(*saved) +
+                                  std::string(texts::kRestartFromThisComputerSuffix));
     }
-    return {{"analyzeLabel", q(screen.analyzeLabel)},
-            {"savedFileNote", savedFileNote},
-            {"analyzeEnabled", screen.analyzeEnabled},
-            {"spinnerShown", screen.spinnerShown},
-            {"statusText", q(screen.statusText)},
-            {"showsAnalysis", screen.showsAnalysis},
-            {"showsHint", screen.showsHint},
-            {"verdict", toVariant(screen.verdict)},
-            {"cards", cards},
-            {"stall", QVariantMap{{"decodedLine", optionalText(stall.decodedLine)},
-                                  {"decodeSpinner", stall.decodeSpinner},
-                                  {"decodeEnabled", stall.decodeEnabled},
-                                  {"decodeLabel", q(stall.decodeLabel)},
-                                  {"revealShown", stall.revealPath.has_value()}}}};
+    return toValue(screen, std::move(savedFileNote));
 }
 
 void ContentController::detailsInputChanged() {
@@ -313,72 +171,22 @@ bool ContentController::analyzeShortcutEnabled() const {
     return ui::analyzeShortcutEnabled(m_selectedTab == Tab::restart, m_restartModel->isAnalyzing());
 }
 
-QVariantMap ContentController::texts() const {
-    using namespace texts;
-    const Words& words = m_model->words();
-    const Words& restartWords = m_restartModel->words();
-    return {
-        {"title", q(kTitle)},
-        {"copy", q(kCopy)},
-        {"reading", q(words.reading)},
-        {"copyHelp", q(kCopyHelp)},
-        {"refreshHelp", q(kRefreshHelp)},
-        {"refresh", q(kRefresh)},
-        {"summaryIntro", q(words.summaryIntro)},
-        {"orderToggle", q(kOrderToggle)},
-        {"notBlocked", q(kNotBlocked)},
-        {"openSystemMonitor", q(words.openMonitor)},
-        {"openSystemMonitorRowHelp", q(words.openMonitorRowHelp)},
-        {"whereToLookNext", q(kWhereToLookNext)},
-        {"whereToLookNextText", q(words.whereToLookNextText)},
-        {"systemMonitorTip", q(words.monitorTip)},
-        {"summaryCaveatTitle", q(words.caveatTitle)},
-        {"summaryCaveatText", q(words.caveatText)},
-        {"restartIntro", q(restartWords.restartIntro)},
-        {"restartHint", q(kRestartHint)},
-        {"revealReport", q(kRevealReport)},
-        {"caveatTitle", q(restartWords.restartCaveatTitle)},
-        {"caveatText", q(restartWords.restartCaveatText)},
-        {"noOutput", q(kNoOutput)},
-        {"detailsLegend", q(words.detailsLegend)},
-        {"expanded", q(kExpanded)},
-        {"collapsed", q(kCollapsed)},
-        {"forInfix", q(kForInfix)},
-        {"checkForUpdates", q(kCheckForUpdates)},
-        {"fileMenu", q(kFileMenu)},
-        {"aboutLullwick", q(kAboutLullwick)},
-        {"quitLullwick", q(kQuitLullwick)},
-        {"openSavedListing", q(kOpenSavedListing)},
-        {"openSavedListingTitle", q(kOpenSavedListingTitle)},
-        {"listingFilesFilter", q(kListingFilesFilter)},
-        {"allFilesFilter", q(kAllFilesFilter)},
-        {"aboutText", q(kTitle) + QStringLiteral("\nVersion ") + QCoreApplication::applicationVersion()},
-    };
-}
+WindowTexts ContentController::texts() const { return windowTexts(m_model->words(), m_restartModel->words()); }
 
-QVariantList ContentController::tabs() const {
-    return {QVariantMap{{"title", q(rawValue(Tab::summary))}, {"symbol", QStringLiteral("moon.zzz")}},
-            QVariantMap{{"title", q(rawValue(Tab::restart))}, {"symbol", QStringLiteral("restart.circle")}},
-            QVariantMap{{"title", q(rawValue(Tab::details))},
-                        {"symbol", QStringLiteral("doc.text.magnifyingglass")}}};
-}
+QList<TabValue> ContentController::tabs() const { return tabValues(); }
 
-QVariantList ContentController::settingsLinks() const {
-    QVariantList links;
-    for (const SettingsLink& link : m_model->words().settingsLinks) links.append(QVariantMap{{"label", q(link.label)}});
-    return links;
-}
+QList<SettingsLinkValue> ContentController::settingsLinks() const { return settingsLinkValues(m_model->words()); }
 
 QString ContentController::visibleTabReport() const {
     switch (m_selectedTab) {
         case Tab::summary:
             // Without a reading, the error box is what the tab shows.
-            if (!m_model->snapshot() && m_model->lastError()) return q(text::shownLines(*m_model->lastError(), text::kShownLineBytes));
-            return q(SummaryClipboard::text(m_model->snapshot(), m_model->resolvedNames(), m_locale));
+            if (!m_model->snapshot() && m_model->lastError()) return toQString(text::shownLines(*m_model->lastError(), text::kShownLineBytes));
+            return toQString(SummaryClipboard::text(m_model->snapshot(), m_model->resolvedNames(), m_locale));
         case Tab::restart:
-            return q(RestartClipboard::text(m_restartModel->analysis(), m_locale));
+            return toQString(RestartClipboard::text(m_restartModel->analysis(), m_locale));
         case Tab::details:
-            return q(DetailsClipboard::text(m_model->detailsReading(), m_model->settingsRaw(), m_model->words()));
+            return toQString(DetailsClipboard::text(m_model->detailsReading(), m_model->settingsRaw(), m_model->words()));
     }
     return {};
 }
@@ -431,9 +239,9 @@ void ContentController::openSystemMonitor() {
 void ContentController::openSettingsLink(int index) {
     const std::vector<SettingsLink>& links = m_model->words().settingsLinks;
     if (index < 0 || static_cast<std::size_t>(index) >= links.size()) return;
-    const QString url = q(links[static_cast<std::size_t>(index)].url);
+    const QString url = toQString(links[static_cast<std::size_t>(index)].url);
     // A link with nothing to open says so rather than doing nothing.
-    const QString message = m_desktop->canOpenURL(url) ? QString() : q(m_model->words().settingsAppMissing);
+    const QString message = m_desktop->canOpenURL(url) ? QString() : toQString(m_model->words().settingsAppMissing);
     if (message != m_linkMessage) {
         m_linkMessage = message;
         emit linkMessageChanged();
@@ -454,7 +262,7 @@ void ContentController::decodeStall() {
 void ContentController::revealReport() {
     const std::optional<RestartAnalysis>& analysis = m_restartModel->analysis();
     if (!analysis || !analysis->stallReportPath) return;
-    m_desktop->revealFile(q(*analysis->stallReportPath));
+    m_desktop->revealFile(toQString(*analysis->stallReportPath));
 }
 
 bool ContentController::canOpen(const QUrl& url) const { return url.isLocalFile(); }

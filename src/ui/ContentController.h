@@ -1,15 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <map>
 #include <memory>
-#include <string>
 
 #include "desktop/DesktopServices.h"
 #include "desktop/Pasteboard.h"
@@ -19,30 +16,33 @@
 #include "state/RestartModel.h"
 #include "ui/Presentation.h"
 #include "ui/ScreenModels.h"
+#include "ui/ScreenValues.h"
+#include "ui/SummaryController.h"
 
 namespace lullwick::ui {
 
 // The window content's state: owns the two models for the whole run, knows the
 // selected tab, and hands the screens ready-made texts, orders, states and colour
-// names. The screens only lay these out and call back the actions below.
+// names (the Summary's through its own part). The screens only lay these out and call
+// back the actions below.
 class ContentController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application makes the window's controller.")
 
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
-    Q_PROPERTY(QVariantMap header READ header NOTIFY headerChanged)
-    Q_PROPERTY(QVariantMap summary READ summary NOTIFY summaryChanged)
+    Q_PROPERTY(lullwick::ui::HeaderValue header READ header NOTIFY headerChanged)
+    Q_PROPERTY(lullwick::ui::SummaryValue summary READ summary NOTIFY summaryChanged)
     Q_PROPERTY(lullwick::ui::SummaryListModel* summaryList READ summaryList CONSTANT)
-    Q_PROPERTY(QVariantMap restart READ restart NOTIFY restartChanged)
+    Q_PROPERTY(lullwick::ui::RestartValue restart READ restart NOTIFY restartChanged)
     Q_PROPERTY(lullwick::ui::DetailsModel* details READ details NOTIFY detailsChanged)
     Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
                    showNonBlockedFirstChanged)
     Q_PROPERTY(bool analyzeShortcutEnabled READ analyzeShortcutEnabled NOTIFY analyzeShortcutEnabledChanged)
     // Texts and links follow the words of what is shown.
-    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
-    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
-    Q_PROPERTY(QVariantList settingsLinks READ settingsLinks NOTIFY textsChanged)
+    Q_PROPERTY(lullwick::ui::WindowTexts texts READ texts NOTIFY textsChanged)
+    Q_PROPERTY(QList<lullwick::ui::TabValue> tabs READ tabs CONSTANT)
+    Q_PROPERTY(QList<lullwick::ui::SettingsLinkValue> settingsLinks READ settingsLinks NOTIFY textsChanged)
     // Whether a system monitor can be opened here: its buttons are offered only then.
     Q_PROPERTY(bool systemMonitorAvailable READ systemMonitorAvailable CONSTANT)
     // Said under the settings links after one could not be opened; empty otherwise.
@@ -68,21 +68,21 @@ public:
     void setSelectedTab(int index);
     Tab tab() const { return m_selectedTab; }
 
-    QVariantMap header() const;
+    HeaderValue header() const;
     // Kept between readings and changed only where a reading differs; a section's rows
-    // are a list model ("rows") that changes row by row.
-    QVariantMap summary() const { return m_summary; }
+    // are a list model that changes row by row.
+    const SummaryValue& summary() const { return m_summary->value(); }
     // The Summary as one list model for the screen, kept for the run.
-    SummaryListModel* summaryList() const { return m_summaryList; }
-    QVariantMap restart() const;
+    SummaryListModel* summaryList() const { return m_summary->list(); }
+    RestartValue restart() const;
     // The Details as one list model, kept for the run; detailsChanged tells of a change.
     DetailsModel* details() const { return m_details; }
     bool showNonBlockedFirst() const;
     void setShowNonBlockedFirst(bool value);
     bool analyzeShortcutEnabled() const;
-    QVariantMap texts() const;
-    QVariantList tabs() const;
-    QVariantList settingsLinks() const;
+    WindowTexts texts() const;
+    QList<TabValue> tabs() const;
+    QList<SettingsLinkValue> settingsLinks() const;
     bool systemMonitorAvailable() const;
     QString linkMessage() const { return m_linkMessage; }
 
@@ -124,9 +124,8 @@ private:
     // A copy of the model's reading for the rows, made once per reading.
     void takeReading();
     void updateSummary();
-    // Names arrived or went: the rows created for those pids take them, nothing else.
+    // Names arrived or went: the rows created for those pids take them.
     void updateNames();
-    ResolvedNames namesToShow() const;
     void updateDetails();
     // Details follow the listing and the settings; within a reading they change once,
     // when both have arrived.
@@ -142,24 +141,13 @@ private:
     Tab m_selectedTab = Tab::summary;
     bool m_started = false;
     const Words* m_shownWords;
-    QVariantMap m_summary;
+    SummaryController* m_summary = nullptr;
     DetailsModel* m_details = nullptr;
-    SummaryListModel* m_summaryList = nullptr;
     bool m_detailsPending = false;
     QString m_linkMessage;
-    // Row lists by section key ("others" for the other assertions), kept for the run.
-    std::map<std::string, BlockerRowsModel*> m_rowModels;
-    // The reading the rows show, kept with them: the model's own is replaced by the next.
+    // The reading the Summary's rows and the Details show, kept with them: the model's
+    // own is replaced by the next.
     std::shared_ptr<const AssertionsSnapshot> m_reading;
-    // The names the rows show; during a reading the last ones stand in until the new
-    // answers arrive, so an unchanged reading changes no row.
-    std::shared_ptr<const ResolvedNames> m_shownNames = std::make_shared<const ResolvedNames>();
 };
-
-// Plain conversions of the presentation values into what QML reads; public so the
-// tests can check the hand-over too.
-QVariantMap toVariant(const BlockerRow& row);
-QString processLineRichText(const BlockerRow& row);
-QVariantList toVariant(const LineRuns& runs);
 
 }  // namespace lullwick::ui

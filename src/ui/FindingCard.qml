@@ -64,7 +64,7 @@ Rectangle {
 
         SymbolLabel {
             objectName: "findingAdvice"
-            visible: card.finding.advice !== undefined
+            visible: card.finding.hasAdvice
             symbol: "arrow.turn.down.right"
             text: card.finding.advice ?? ""
             colorName: "secondary"
@@ -82,7 +82,7 @@ Rectangle {
 
             RowLayout {
                 objectName: "decodedLine"
-                visible: card.stall.decodedLine !== undefined
+                visible: card.stall.hasDecodedLine
                 Layout.fillWidth: true
                 spacing: 6
                 Symbol {

@@ -132,8 +132,8 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
     const summary::Headline headline = summary::headline(*snapshot);
     // The calm look only for a true all-clear: a reading with sources unseen is a warning.
     const bool warn = headline.isBlocked || headline.isIncomplete;
-    screen.headline = warn ? Label{headline.text, "exclamationmark.triangle.fill", "orange"}
-                           : Label{headline.text, "moon.zzz.fill", "green"};
+    const Look look = headlineLook(warn);
+    screen.headline = Label{headline.text, look.symbol, look.color};
 
     auto blockersByKind = snapshot->blockerEntriesByKind();
     for (SleepKind kind : summary::orderedKinds(*snapshot, showNonBlockedFirst)) {
@@ -144,8 +144,7 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
         section.explanation = std::string(kindExplanation(kind, words));
         section.entries = std::move(blockersByKind[static_cast<std::size_t>(kind)]);
         section.blocked = !section.entries.empty();
-        section.icon = section.blocked ? Label{"", "exclamationmark.triangle.fill", "orange"}
-                                       : Label{"", "checkmark.circle.fill", "green"};
+        section.look = sectionLook(section.blocked);
         if (section.blocked) section.countText = blockerCountText(section.entries.size());
         screen.sections.push_back(std::move(section));
     }
@@ -156,6 +155,7 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
         section.title = std::string(words.othersTitle);
         section.countText = std::to_string(others.size());
         section.explanation = std::string(words.othersExplanation);
+        section.look = othersLook();
         section.entries = std::move(others);
         screen.others = std::move(section);
     }
@@ -174,19 +174,6 @@ SummaryScreen summaryScreen(const std::optional<AssertionsSnapshot>& snapshot,
 
 // ---- Restart -------------------------------------------------------------------------
 
-SeverityLook severityLook(RestartSeverity severity) {
-    const std::string badge(restartpresentation::severityWord(severity));
-    switch (severity) {
-        case RestartSeverity::likely:
-            return {"exclamationmark.octagon.fill", "red", badge};
-        case RestartSeverity::possible:
-            return {"exclamationmark.triangle.fill", "orange", badge};
-        case RestartSeverity::info:
-            return {"info.circle", "blue", badge};
-    }
-    return {"info.circle", "blue", badge};
-}
-
 RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool isAnalyzing,
                             bool isDecoding, const LocaleSettings& locale, const Words& sourceWords) {
     const Words& words = analysis ? *analysis->words : sourceWords;
@@ -204,17 +191,8 @@ RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool
     if (!analysis) return screen;
 
     const restartpresentation::Verdict verdict = restartpresentation::verdict(*analysis);
-    switch (verdict.level) {
-        case restartpresentation::VerdictLevel::likelyCause:
-            screen.verdict = {verdict.text, "exclamationmark.octagon.fill", "red"};
-            break;
-        case restartpresentation::VerdictLevel::worthChecking:
-            screen.verdict = {verdict.text, "magnifyingglass.circle.fill", "orange"};
-            break;
-        case restartpresentation::VerdictLevel::nothingFound:
-            screen.verdict = {verdict.text, "checkmark.circle.fill", "green"};
-            break;
-    }
+    const Look look = verdictLook(verdict.level);
+    screen.verdict = {verdict.text, look.symbol, look.color};
 
     for (const RestartFinding& finding : analysis->findings) {
         FindingCard card;

@@ -12,11 +12,13 @@
 #include "model/SavedReading.h"
 #include "base/Types.h"
 #include "model/RestartTypes.h"
+#include "ui/Looks.h"
 
 // What the screens show, computed without Qt so every text, order, enabled state and
 // colour choice can be tested directly. Colours are names ("primary", "secondary",
 // "tertiary", "accent", "red", "orange", "green", "blue") that the QML theme resolves
 // for the light or dark appearance; icons are symbol names that the symbol table maps.
+// Which state gets which of them is the looks' (ui/Looks.h).
 namespace lullwick::ui {
 
 // ---- Window header -------------------------------------------------------------------
@@ -78,7 +80,7 @@ struct SleepSection {
     std::string title;
     std::string explanation;
     bool blocked = false;
-    Label icon;                // symbol and colour of the header icon (text empty)
+    SectionLook look;
     std::string countText;     // empty when nothing blocks the kind
     std::vector<const Assertion*> entries;  // the rows' assertions, in the snapshot given
     std::vector<BlockerRow> rows;
@@ -88,6 +90,7 @@ struct OtherAssertionsSection {
     std::string title;
     std::string countText;
     std::string explanation;
+    SectionLook look;
     std::vector<const Assertion*> entries;
     std::vector<BlockerRow> rows;
 };
@@ -111,13 +114,6 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
                             bool showNonBlockedFirst);
 
 // ---- Restart -------------------------------------------------------------------------
-
-struct SeverityLook {
-    std::string symbol;
-    std::string color;
-    std::string badge;
-};
-SeverityLook severityLook(RestartSeverity severity);
 
 struct FindingCard {
     std::string title;

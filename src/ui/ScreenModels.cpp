@@ -1,7 +1,5 @@
 #include "ui/ScreenModels.h"
 
-#include "ui/ContentController.h"
-
 #include <QDateTime>
 #include <QTimer>
 
@@ -10,7 +8,6 @@
 #include <utility>
 
 #include "reports/WatchChanges.h"
-#include "ui/UiTexts.h"
 
 namespace lullwick::ui {
 
@@ -31,12 +28,12 @@ BlockerRow BlockerRowsModel::row(int index) const {
 
 QVariant BlockerRowsModel::data(const QModelIndex& index, int role) const {
     if (role != RowRole || !index.isValid() || index.row() >= count()) return {};
-    return shownRow(index.row());
+    return QVariant::fromValue(shownRow(index.row()));
 }
 
 QHash<int, QByteArray> BlockerRowsModel::roleNames() const { return {{RowRole, "row"}}; }
 
-QVariantMap BlockerRowsModel::get(int index) const {
+BlockerRowValue BlockerRowsModel::get(int index) const {
     if (index < 0 || index >= count()) return {};
     return shownRow(index);
 }
@@ -117,14 +114,7 @@ void BlockerRowsModel::setRows(Reading reading, std::vector<const Assertion*> en
     tell(at(newSize));
 }
 
-QVariantMap BlockerRowsModel::shownRow(int index) const {
-    QVariantMap shown = toVariant(row(index));
-    const bool fresh = isFresh(index);
-    shown.insert(QStringLiteral("fresh"), fresh);
-    shown.insert(QStringLiteral("freshLabel"), fresh ? QString::fromUtf8(texts::kNewRowBadge.data(), texts::kNewRowBadge.size()) : QString());
-    shown.insert(QStringLiteral("freshHelp"), QString::fromUtf8(texts::kNewRowHelp.data(), texts::kNewRowHelp.size()));
-    return shown;
-}
+BlockerRowValue BlockerRowsModel::shownRow(int index) const { return toValue(row(index), isFresh(index)); }
 
 bool BlockerRowsModel::isFresh(int index) const {
     if (index < 0 || index >= count()) return false;
@@ -187,12 +177,12 @@ QVariant SummaryListModel::data(const QModelIndex& index, int role) const {
             return item.key;
         case SectionRole: {
             const auto it = m_sections.find(item.key);
-            return it == m_sections.end() ? QVariantMap() : it->second;
+            return QVariant::fromValue(it == m_sections.end() ? SummarySectionValue() : it->second);
         }
         case RowRole: {
-            if (item.kind != Kind::row) return QVariantMap();
             const auto it = m_rows.find(item.key);
-            return it == m_rows.end() ? QVariantMap() : it->second->get(item.row);
+            const bool shows = item.kind == Kind::row && it != m_rows.end();
+            return QVariant::fromValue(shows ? it->second->get(item.row) : BlockerRowValue());
         }
         case LastRole:
             return item.last;
@@ -208,47 +198,36 @@ void SummaryListModel::setOpen(const QString& key, bool open) {
     } else {
         m_closed.insert(key);
     }
-    if (auto it = m_sections.find(key); it != m_sections.end()) it->second.insert("open", open);
+    if (auto it = m_sections.find(key); it != m_sections.end()) it->second.open = open;
     rebuild();
 }
 
-void SummaryListModel::setScreen(const QVariantMap& summary, const std::map<std::string, BlockerRowsModel*>& rows) {
-    if (m_rows.empty()) {
-        for (const auto& [key, model] : rows) {
-            const QString name = QString::fromStdString(key);
-            m_rows[name] = model;
-            connect(model, &BlockerRowsModel::dataChanged, this,
-                    [this, name](const QModelIndex& a, const QModelIndex& b) { rowsChanged(name, a.row(), b.row()); });
-            // A new set of rows may reuse the old places; they are all told after the rebuild.
-            connect(model, &BlockerRowsModel::modelReset, this, [this, name] { m_resetRows.insert(name); });
-            connect(model, &BlockerRowsModel::rowsInserted, this,
-                    [this, name](const QModelIndex&, int first, int last) { sectionRowsInserted(name, first, last); });
-            connect(model, &BlockerRowsModel::rowsRemoved, this,
-                    [this, name](const QModelIndex&, int first, int last) { sectionRowsRemoved(name, first, last); });
-        }
-    }
+void SummaryListModel::follow(const QString& key, BlockerRowsModel* rows) {
+    if (!rows || m_rows.count(key)) return;
+    m_rows[key] = rows;
+    connect(rows, &BlockerRowsModel::dataChanged, this,
+            [this, key](const QModelIndex& a, const QModelIndex& b) { rowsChanged(key, a.row(), b.row()); });
+    // A new set of rows may reuse the old places; they are all told after the rebuild.
+    connect(rows, &BlockerRowsModel::modelReset, this, [this, key] { m_resetRows.insert(key); });
+    connect(rows, &BlockerRowsModel::rowsInserted, this,
+            [this, key](const QModelIndex&, int first, int last) { sectionRowsInserted(key, first, last); });
+    connect(rows, &BlockerRowsModel::rowsRemoved, this,
+            [this, key](const QModelIndex&, int first, int last) { sectionRowsRemoved(key, first, last); });
+}
+
+void SummaryListModel::setScreen(const SummaryValue& summary) {
     m_summary = summary;
     m_sections.clear();
-    if (summary.value("showsSnapshot").toBool()) {
-        for (const QVariant& value : summary.value("sections").toList()) {
-            QVariantMap section = value.toMap();
-            const QString key = section.value("key").toString();
-            section.insert("open", isOpen(key));
-            section.insert("shown", true);
-            section.insert("symbolColor", section.value("icon").toMap().value("color"));
-            section.insert("symbol", section.value("icon").toMap().value("symbol"));
-            section.insert("countColor", QStringLiteral("orange"));
-            m_sections[key] = section;
+    if (summary.showsSnapshot) {
+        for (SummarySectionValue section : summary.sections) {
+            follow(section.key, section.rows);
+            section.open = isOpen(section.key);
+            m_sections[section.key] = std::move(section);
         }
-        QVariantMap others = summary.value("others").toMap();
-        others.insert("key", QStringLiteral("others"));
-        others.insert("open", isOpen(QStringLiteral("others")));
-        others.insert("shown", summary.value("showsOthers").toBool());
-        others.insert("blocked", true);
-        others.insert("symbol", QStringLiteral("info.circle.fill"));
-        others.insert("symbolColor", QStringLiteral("secondary"));
-        others.insert("countColor", QStringLiteral("secondary"));
-        m_sections[QStringLiteral("others")] = others;
+        SummarySectionValue others = summary.others;
+        follow(others.key, others.rows);
+        others.open = isOpen(others.key);
+        m_sections[others.key] = std::move(others);
     }
     rebuild();
 }
@@ -257,18 +236,18 @@ void SummaryListModel::rebuild() {
     std::vector<Item> items{{Kind::top, {}}};
     std::map<QString, int> firstRow;
     const auto addSection = [&](const QString& key) {
-        const QVariantMap& section = m_sections[key];
+        const SummarySectionValue& section = m_sections[key];
         items.push_back({Kind::section, key});
-        if (!section.value("shown").toBool()) return;
+        if (!section.shown) return;
         const auto rows = m_rows.find(key);
         const int count = isOpen(key) && rows != m_rows.end() ? rows->second->count() : 0;
         if (count > 0) firstRow[key] = static_cast<int>(items.size());
         for (int i = 0; i < count; ++i) items.push_back({Kind::row, key, i, i == count - 1});
         items.push_back({Kind::end, key});
     };
-    if (m_summary.value("showsSnapshot").toBool()) {
-        for (const QVariant& value : m_summary.value("sections").toList()) addSection(value.toMap().value("key").toString());
-        addSection(QStringLiteral("others"));
+    if (m_summary.showsSnapshot) {
+        for (const SummarySectionValue& section : m_summary.sections) addSection(section.key);
+        addSection(m_summary.others.key);
     }
     items.push_back({Kind::bottom, {}});
 

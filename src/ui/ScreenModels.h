@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/Presentation.h"
+#include "ui/ScreenValues.h"
 
 namespace lullwick::ui {
 
@@ -38,8 +39,8 @@ public:
 
     int count() const { return static_cast<int>(m_entries.size()); }
     BlockerRow row(int index) const;
-    // One row as the screen reads it; an empty map outside the list.
-    Q_INVOKABLE QVariantMap get(int index) const;
+    // One row as the screen reads it; an empty row outside the list.
+    Q_INVOKABLE lullwick::ui::BlockerRowValue get(int index) const;
 
     // `entries` point into `reading`, which the list keeps while it shows them. Only the
     // rows that came or went are inserted or removed, and only the kept rows that read
@@ -57,7 +58,7 @@ signals:
     void countChanged();
 
 private:
-    QVariantMap shownRow(int index) const;
+    BlockerRowValue shownRow(int index) const;
     void dropStaleFresh();
 
     Reading m_reading;
@@ -90,8 +91,8 @@ public:
     Q_INVOKABLE void setOpen(const QString& key, bool open);
     Q_INVOKABLE bool isOpen(const QString& key) const { return !m_closed.contains(key); }
 
-    // The Summary value of the controller and the row list behind each section key.
-    void setScreen(const QVariantMap& summary, const std::map<std::string, BlockerRowsModel*>& rows);
+    // The Summary as the controller shows it; each section brings its row list.
+    void setScreen(const SummaryValue& summary);
 
 private:
     enum class Kind { top, section, row, end, bottom };
@@ -109,9 +110,11 @@ private:
     void sectionRowsInserted(const QString& key, int first, int last);
     void sectionRowsRemoved(const QString& key, int first, int last);
     void renumberRows(const QString& key);
+    // Follows a section's row list, once for the run.
+    void follow(const QString& key, BlockerRowsModel* rows);
 
-    QVariantMap m_summary;
-    std::map<QString, QVariantMap> m_sections;  // by key, with "open" and "shown"
+    SummaryValue m_summary;
+    std::map<QString, SummarySectionValue> m_sections;  // by key, with their open state
     std::map<QString, BlockerRowsModel*> m_rows;
     std::set<QString> m_closed;
     std::vector<Item> m_items;

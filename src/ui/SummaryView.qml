@@ -82,7 +82,7 @@ ScrollView {
                     // Error box: as wide as the message needs, at most the column.
                     Item {
                         objectName: "errorBox"
-                        visible: view.screen.errorMessage !== undefined
+                        visible: view.screen.hasErrorMessage
                         width: Math.min(errorText.implicitWidth + 20, topColumn.width)
                         height: errorText.implicitHeight + 20
                         Rectangle {

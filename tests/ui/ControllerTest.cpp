@@ -91,7 +91,7 @@ TEST_F(ControllerTest, CopyDoesNothingWithoutASnapshotOnEveryTab) {
 
     for (int tab = 0; tab < 3; ++tab) {
         c.setSelectedTab(tab);
-        EXPECT_FALSE(c.header().value("copyEnabled").toBool());
+        EXPECT_FALSE(c.header().copyEnabled);
         c.copyVisibleTabContents();
     }
     EXPECT_TRUE(s->pasteboardOperations().isEmpty());
@@ -104,14 +104,13 @@ TEST_F(ControllerTest, SystemMonitorCopiesTheRowsPidFirst) {
     ASSERT_TRUE(readingDone(*s));
 
     // The coreaudiod row was created for Spotify (pid 2210): that PID is copied.
-    const QVariantList sections = c.summary().value("sections").toList();
     QString pid;
-    for (const QVariant& section : sections) {
-        const auto* rows = qobject_cast<const BlockerRowsModel*>(section.toMap().value("rows").value<QObject*>());
+    for (const SummarySectionValue& section : c.summary().sections) {
+        const BlockerRowsModel* rows = section.rows;
         ASSERT_TRUE(rows);
         for (int i = 0; i < rows->count(); ++i) {
-            const QVariantMap row = rows->get(i);
-            if (row.value("processName") == "coreaudiod") pid = row.value("pidToCopy").toString();
+            const BlockerRowValue row = rows->get(i);
+            if (row.processName == "coreaudiod") pid = row.pidToCopy;
         }
     }
     ASSERT_EQ(pid, "2210");
@@ -165,9 +164,9 @@ TEST_F(ControllerTest, ReadingsChangeOnlyWhatDiffers) {
     ASSERT_EQ(idleRowChanges.size(), 1u);
     const auto [first, last] = idleRowChanges.front();
     EXPECT_EQ(first, last);
-    EXPECT_EQ(idle->get(first).value("processName"), "coreaudiod");
-    EXPECT_EQ(idle->get(first).value("createdForLine"), "Created for Spotify (pid 2210)");
-    const QVariantMap summary = c.summary();
+    EXPECT_EQ(idle->get(first).processName, "coreaudiod");
+    EXPECT_EQ(idle->get(first).createdForLine, "Created for Spotify (pid 2210)");
+    const SummaryValue summary = c.summary();
 
     firstDone = true;
     summaryChanges = detailsChanges = 0;
@@ -198,10 +197,10 @@ TEST_F(ControllerTest, AReadingOfTheSameShapeChangesOnlyTheRowsThatDiffer) {
     ASSERT_TRUE(idle);
     int caffeinate = -1;
     for (int i = 0; i < idle->count(); ++i) {
-        if (idle->get(i).value("processName") == "caffeinate") caffeinate = i;
+        if (idle->get(i).processName == "caffeinate") caffeinate = i;
     }
     ASSERT_GE(caffeinate, 0);
-    EXPECT_EQ(idle->get(caffeinate).value("heldText"), "Held 4m 3s");
+    EXPECT_EQ(idle->get(caffeinate).heldText, "Held 4m 3s");
     std::map<std::string, std::vector<std::pair<int, int>>> changes;
     int resets = 0;
     for (BlockerRowsModel* model : c.findChildren<BlockerRowsModel*>()) {
@@ -219,8 +218,8 @@ TEST_F(ControllerTest, AReadingOfTheSameShapeChangesOnlyTheRowsThatDiffer) {
     EXPECT_EQ(resets, 0);
     using Changes = std::map<std::string, std::vector<std::pair<int, int>>>;
     EXPECT_EQ(changes, (Changes{{"idleSystem", {{caffeinate, caffeinate}}}}));
-    EXPECT_EQ(idle->get(caffeinate).value("heldText"), "Held 9m 3s");
-    EXPECT_EQ(idle->get(caffeinate).value("processName"), "caffeinate");
+    EXPECT_EQ(idle->get(caffeinate).heldText, "Held 9m 3s");
+    EXPECT_EQ(idle->get(caffeinate).processName, "caffeinate");
 }
 
 // A row that goes, then comes back: only it leaves and enters, in its section's list and
@@ -247,7 +246,7 @@ TEST_F(ControllerTest, ARowThatGoesOrComesIsRemovedOrInsertedAlone) {
     SummaryListModel* list = c.summaryList();
     int caffeinate = -1;
     for (int i = 0; i < idle->count(); ++i) {
-        if (idle->get(i).value("processName") == "caffeinate") caffeinate = i;
+        if (idle->get(i).processName == "caffeinate") caffeinate = i;
     }
     ASSERT_GE(caffeinate, 0);
     const int rowsBefore = idle->count();
@@ -281,9 +280,9 @@ TEST_F(ControllerTest, ARowThatGoesOrComesIsRemovedOrInsertedAlone) {
     ASSERT_TRUE(readingDone(*s));
     EXPECT_EQ(events, std::vector<std::string>{"rows inserted " + at_ + "-" + at_});
     EXPECT_EQ(list->rowCount(), entriesBefore);
-    EXPECT_EQ(idle->get(caffeinate).value("processName"), "caffeinate");
+    EXPECT_EQ(idle->get(caffeinate).processName, "caffeinate");
     // A saved reading is no live change: nothing is marked new.
-    EXPECT_FALSE(idle->get(caffeinate).value("fresh").toBool());
+    EXPECT_FALSE(idle->get(caffeinate).fresh);
 }
 
 // Rows a live change brought are marked new for a moment; the others are not.
@@ -313,23 +312,23 @@ TEST(BlockerRowsModelTest, RowsALiveChangeBringsAreMarkedNew) {
     const auto later = reading({"backupd", "caffeinate", "coreaudiod"});
     rows.setRows(later, entries(later), names, true);
     ASSERT_EQ(rows.count(), 3);
-    EXPECT_EQ(rows.get(1).value("processName"), "caffeinate");
-    EXPECT_TRUE(rows.get(1).value("fresh").toBool());
-    EXPECT_FALSE(rows.get(0).value("fresh").toBool());
-    EXPECT_FALSE(rows.get(2).value("fresh").toBool());
+    EXPECT_EQ(rows.get(1).processName, "caffeinate");
+    EXPECT_TRUE(rows.get(1).fresh);
+    EXPECT_FALSE(rows.get(0).fresh);
+    EXPECT_FALSE(rows.get(2).fresh);
     // Without a live change, a row that comes is not marked.
     const auto saved = reading({"backupd", "caffeinate", "coreaudiod", "powerd"});
     rows.setRows(saved, entries(saved), names, false);
-    EXPECT_FALSE(rows.get(3).value("fresh").toBool());
+    EXPECT_FALSE(rows.get(3).fresh);
 }
 
 TEST_F(ControllerTest, SettingsLinksOpenTheirExactURLs) {
     auto s = make("fixture");
     ContentController& c = *s->controller();
-    const QVariantList links = c.settingsLinks();
+    const QList<SettingsLinkValue> links = c.settingsLinks();
     ASSERT_EQ(links.size(), 4);
-    EXPECT_EQ(links[0].toMap().value("label"), "Lock Screen settings (display sleep timer)");
-    EXPECT_EQ(links[3].toMap().value("label"), "Sharing (file sharing, screen sharing, remote management)");
+    EXPECT_EQ(links[0].label, "Lock Screen settings (display sleep timer)");
+    EXPECT_EQ(links[3].label, "Sharing (file sharing, screen sharing, remote management)");
     for (int i = -1; i <= 4; ++i) c.openSettingsLink(i);
     EXPECT_EQ(s->desktopRequests(),
               (QStringList{"openURL:x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension",

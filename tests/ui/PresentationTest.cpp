@@ -275,15 +275,15 @@ TEST(SummaryScreen, SectionsCarryCountsIconsAndRows) {
     EXPECT_TRUE(idle.blocked);
     // The display assertion blocks idle sleep too, so it is listed in both sections.
     EXPECT_EQ(idle.countText, "2 blockers");
-    EXPECT_EQ(idle.icon.symbol, "exclamationmark.triangle.fill");
+    EXPECT_EQ(idle.look.symbol, "exclamationmark.triangle.fill");
     EXPECT_EQ(screen.sections[1].countText, "1 blocker");
     EXPECT_EQ(screen.sections[1].rows.at(0).title, idle.rows.at(1).title);
 
     const SleepSection& system = screen.sections[2];
     EXPECT_FALSE(system.blocked);
     EXPECT_EQ(system.countText, "");
-    EXPECT_EQ(system.icon.symbol, "checkmark.circle.fill");
-    EXPECT_EQ(system.icon.color, "green");
+    EXPECT_EQ(system.look.symbol, "checkmark.circle.fill");
+    EXPECT_EQ(system.look.color, "green");
     EXPECT_TRUE(system.rows.empty());
 
     ASSERT_TRUE(screen.others.has_value());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestApp.h"
-#include "ui/ContentController.h"
+#include "ui/ScreenValues.h"
 
 namespace lullwick::ui {
 namespace {

@@ -78,13 +78,13 @@ TEST_F(AccessibleTree, SectionHeadersAreButtonsThatSayTheirStateAndToggle) {
 }
 
 TEST_F(AccessibleTree, ButtonsSayWhatTheyDoForWhomAndPress) {
-    const QString monitor = scenario.controller()->texts().value("openSystemMonitor").toString();
+    const QString monitor = scenario.controller()->texts().openSystemMonitor;
     QAccessibleInterface* row = find(root, QAccessible::Button, [&](const QString& name) {
         return name == monitor + QStringLiteral(" for caffeinate");
     });
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(QAccessible::Description),
-              scenario.controller()->texts().value("openSystemMonitorRowHelp").toString());
+              scenario.controller()->texts().openSystemMonitorRowHelp);
 
     // Refresh pressed through the interface reads again.
     const int readings = scenario.assertionReadings();

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "desktop/DesktopServices.h"
@@ -46,16 +47,14 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-// The row of the Summary's idle list for a reason, or an empty map.
-QVariantMap idleRow(ui::ContentController& controller, const QString& reason) {
+// The row of the Summary's idle list for a reason, if there is one.
+std::optional<ui::BlockerRowValue> idleRow(ui::ContentController& controller, const QString& reason) {
     auto* rows = controller.findChild<ui::BlockerRowsModel*>("idleSystem");
     for (int i = 0; rows && i < rows->count(); ++i) {
-        const QVariantMap row = rows->get(i);
-        if (row.value("reasonLine").toString().contains(reason) || row.value("title").toString().contains(reason)) {
-            return row;
-        }
+        const ui::BlockerRowValue row = rows->get(i);
+        if (row.reasonLine.contains(reason) || row.title.contains(reason)) return row;
     }
-    return {};
+    return std::nullopt;
 }
 
 // The tops of the row buttons a screen reader finds in the window, in the order it
@@ -88,20 +87,20 @@ TEST(LiveWindow, ARowAppearsMarkedNewAndLeavesWhileTheWindowIsShown) {
     window->show();
     controller->start();
     ASSERT_TRUE(pumpUntil([&] { return model->hasSnapshot() && controller->liveWatch()->watching(); }, 5s));
-    EXPECT_TRUE(controller->header().value("statusText").toString().startsWith(QString::fromUtf8("Watching \u00b7 updated ")))
-        << controller->header().value("statusText").toString().toStdString();
+    EXPECT_TRUE(controller->header().statusText.startsWith(QString::fromUtf8("Watching \u00b7 updated ")))
+        << controller->header().statusText.toStdString();
 
     ASSERT_GT(logind.hold("sleep", "Photo backup", "Copying 40 GB to the NAS", "block"), 0) << logind.lastFailure();
-    ASSERT_TRUE(pumpUntil([&] { return !idleRow(*controller, "Copying 40 GB").isEmpty(); }, 3s));
-    const QVariantMap row = idleRow(*controller, "Copying 40 GB");
-    EXPECT_TRUE(row.value("fresh").toBool());
-    EXPECT_EQ(row.value("freshLabel"), "New");
+    ASSERT_TRUE(pumpUntil([&] { return idleRow(*controller, "Copying 40 GB").has_value(); }, 3s));
+    const ui::BlockerRowValue row = *idleRow(*controller, "Copying 40 GB");
+    EXPECT_TRUE(row.fresh);
+    EXPECT_EQ(row.freshLabel, "New");
     pumpUntil([] { return false; }, 300ms);  // painted
     if (const char* shot = std::getenv("LULLWICK_LIVE_WINDOW_SHOT")) window->grabWindow().save(QString::fromLocal8Bit(shot));
 
     // The mark goes after a few seconds; the row stays.
-    ASSERT_TRUE(pumpUntil([&] { return !idleRow(*controller, "Copying 40 GB").value("fresh").toBool(); }, 7s));
-    EXPECT_EQ(idleRow(*controller, "Copying 40 GB").value("freshLabel"), "");
+    ASSERT_TRUE(pumpUntil([&] { return !idleRow(*controller, "Copying 40 GB").value_or(ui::BlockerRowValue{}).fresh; }, 7s));
+    EXPECT_EQ(idleRow(*controller, "Copying 40 GB").value_or(ui::BlockerRowValue{}).freshLabel, "");
 
     // While a screen reader reads, rows a change brings in among those shown reach it
     // where they are shown.
@@ -117,7 +116,7 @@ TEST(LiveWindow, ARowAppearsMarkedNewAndLeavesWhileTheWindowIsShown) {
     QAccessible::setActive(false);
 
     ASSERT_TRUE(logind.release("Photo backup"));
-    EXPECT_TRUE(pumpUntil([&] { return idleRow(*controller, "Copying 40 GB").isEmpty(); }, 3s));
+    EXPECT_TRUE(pumpUntil([&] { return !idleRow(*controller, "Copying 40 GB"); }, 3s));
 
     // Minimised, nothing is watched.
     window->showMinimized();

@@ -168,7 +168,7 @@ TestCase {
         compare(button.text, "Read last shutdown")
         compare(findChild(card, "revealButton").visible, false)
         mouseClick(button)
-        tryVerify(() => view.controller.restart.stall.decodedLine !== undefined
+        tryVerify(() => view.controller.restart.stall.hasDecodedLine
                   && view.controller.restart.stall.decodeEnabled, 15000)
         verify(view.controller.restart.stall.decodedLine.indexOf("unattended-upgrades.service") >= 0,
                view.controller.restart.stall.decodedLine)

@@ -97,7 +97,7 @@ TestCase {
         compare(system.length, 1)
         compare(system[0].title, "Time Machine is running a backup")
         // Its PIDs are another machine's: no name is looked up for them.
-        compare(system[0].createdForLine, undefined)
+        compare(system[0].hasCreatedForLine, false)
         verify(!summary.showsOthers)
         const details = detailsOf(s.view.controller)
         compare(details[0].heading, "pmset -g assertions")
