@@ -18,6 +18,7 @@
 #include "state/LiveWatch.h"
 #include "state/RestartModel.h"
 #include "ui/Presentation.h"
+#include "ui/DetailsModel.h"
 #include "ui/ScreenModels.h"
 
 namespace lullwick::ui {
