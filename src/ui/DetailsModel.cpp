@@ -1,8 +1,8 @@
 #include "ui/DetailsModel.h"
 
 #include "ui/ContentController.h"
+#include "ui/UiTexts.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace lullwick::ui {
@@ -18,8 +18,7 @@ QVariantMap DetailsModel::get(int index) const {
                       {"section", entry.section},
                       {"text", QString()},
                       {"runs", QVariantList()},
-                      {"cells", QVariantList()},
-                      {"columns", QVariantList()}};
+                      {"cells", QVariantList()}};
     if (entry.kind == Kind::heading) shown["text"] = QString::fromStdString(source.heading);
     if (entry.kind == Kind::line || entry.kind == Kind::cells) {
         const LineRuns runs = detailsLine(source, entry.line);
@@ -34,7 +33,6 @@ QVariantMap DetailsModel::get(int index) const {
             cells.append(QString::fromStdString(cell));
         }
         shown["cells"] = cells;
-        shown["columns"] = m_columns[section];
     }
     return shown;
 }
@@ -43,12 +41,16 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
                               const Words& words) {
     auto kept = std::make_shared<const std::string>(std::move(settings));
     std::vector<DetailsSource> sources = detailsSources(reading.get(), *kept, words);
-    if (sources == m_sources) return false;
+    const bool sameLegend = m_legend == words.detailsLegend;
+    m_legend = words.detailsLegend;
+    if (sources == m_sources) {
+        if (!sameLegend) rebuild();
+        return false;
+    }
     m_reading = std::move(reading);
     m_settings = std::move(kept);
     m_sources = std::move(sources);
     std::vector<Entry> entries;
-    m_columns.assign(m_sources.size(), {});
     for (std::size_t i = 0; i < m_sources.size(); ++i) {
         const int section = static_cast<int>(i);
         const DetailsSource& source = m_sources[i];
@@ -57,14 +59,6 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
             entries.push_back({Kind::noOutput, section, {}});
             continue;
         }
-        std::vector<qsizetype> widths;
-        for (const std::vector<std::string>& row : source.tableRows) {
-            widths.resize(std::max(widths.size(), row.size()), 0);
-            for (std::size_t c = 0; c < row.size(); ++c) {
-                widths[c] = std::max(widths[c], QString::fromStdString(row[c]).size());
-            }
-        }
-        for (qsizetype width : widths) m_columns[i].append(static_cast<int>(width));
         // The table's rows come first, one per line; the lines after it stay lines.
         int row = 0;
         for (std::string_view line : detailsLines(source)) {
@@ -77,7 +71,53 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
     }
     m_entries = std::move(entries);
     emit countChanged();
+    rebuild();
     return true;
+}
+
+void DetailsModel::setLook(const DetailsLook& look) {
+    if (m_hasLook && look == m_look) return;
+    DetailsLook sameTable = look;
+    sameTable.characterWidth = m_look.characterWidth;
+    sameTable.tableWidth = m_look.tableWidth;
+    // Without a table the room across does not show.
+    const bool shows = !m_hasLook || !(sameTable == m_look) || detailsHaveTable(m_sources);
+    m_look = look;
+    m_hasLook = true;
+    emit lookChanged();
+    if (shows) rebuild();
+}
+
+void DetailsModel::setLinesAParagraph(int lines) {
+    if (lines < 1 || lines == m_linesAParagraph) return;
+    m_linesAParagraph = lines;
+    emit linesAParagraphChanged();
+    rebuild();
+}
+
+void DetailsModel::rebuild() {
+    if (!m_hasLook) return;
+    const auto css = [](const QColor& colour) { return colour.name().toStdString(); };
+    const DetailsStyle style{css(m_look.primary),
+                             css(m_look.secondary),
+                             css(m_look.tertiary),
+                             css(m_look.accent),
+                             css(m_look.red),
+                             css(m_look.orange),
+                             css(m_look.green),
+                             css(m_look.blue),
+                             m_look.fontFamily.toStdString(),
+                             m_look.headlinePixels,
+                             m_look.bodyPixels,
+                             m_look.characterWidth,
+                             m_look.tableWidth,
+                             m_legend,
+                             std::string(texts::kNoOutput),
+                             m_linesAParagraph};
+    QString document = QString::fromStdString(detailsDocument(m_sources, style));
+    if (document == m_document) return;
+    m_document = std::move(document);
+    emit documentChanged();
 }
 
 }  // namespace lullwick::ui

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,6 +12,7 @@
 
 #include "TestApp.h"
 #include "ui/DetailsDocument.h"
+#include "ui/DetailsModel.h"
 
 namespace lullwick::ui {
 namespace {
@@ -281,6 +283,51 @@ TEST(DetailsDocument, TablesTakeTheirFittedWidths) {
         }
         EXPECT_LE(total, testStyle().tableWidth);
     }
+}
+
+// The model makes the text in the look the view hands it, and tells of a new text only
+// when it reads differently.
+TEST(DetailsModelDocument, FollowsTheLookAndTellsOnlyOfChanges) {
+    uitest::ensureApplication();
+    DetailsModel model;
+    int changes = 0;
+    QObject::connect(&model, &DetailsModel::documentChanged, &model, [&] { ++changes; });
+    ASSERT_TRUE(model.setSources(nullptr, "a|b\n", testWords()));
+    // No look yet: nothing to show it in.
+    EXPECT_TRUE(model.document().isEmpty());
+    EXPECT_EQ(changes, 0);
+
+    DetailsLook look;
+    look.primary = QColor("#101010");
+    look.orange = QColor("#605000");
+    look.blue = QColor("#000080");
+    look.secondary = QColor("#202020");
+    look.fontFamily = QStringLiteral("Sans");
+    look.headlinePixels = 13;
+    look.bodyPixels = 12;
+    look.characterWidth = 7;
+    look.tableWidth = 700;
+    model.setLook(look);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(model.document().contains(QStringLiteral("color:#605000\">a</span>")));
+
+    // Without a table the room across changes nothing.
+    look.tableWidth = 300;
+    model.setLook(look);
+    EXPECT_EQ(changes, 1);
+
+    // A dark appearance: the same lines in its colours.
+    look.orange = QColor("#ffa000");
+    model.setLook(look);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(model.document().contains(QStringLiteral("color:#ffa000\">a</span>")));
+
+    // The same sources again change nothing; new ones do.
+    EXPECT_FALSE(model.setSources(nullptr, "a|b\n", testWords()));
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(model.setSources(nullptr, "c|d\n", testWords()));
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(model.document().contains(QStringLiteral("color:#ffa000\">c</span>")));
 }
 
 }  // namespace
