@@ -114,7 +114,8 @@ TEST(DetailsDocument, EveryTextReadsBackAsWrittenAndNeverAsMarkup) {
         {"a red bold line", "h", "!Prevent<Sleep>", {{"!Prevent<Sleep>", "#500000", true}}},
         {"ill-formed bytes", "h", "a\xff\xfe<b", {{"a\xEF\xBF\xBD\xEF\xBF\xBD<b", "#101010", false}}},
         {"terminal control", "h", "\x1b[31mred\x07", {{" [31mred ", "#101010", false}}},
-        {"non-ASCII", "h", "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", {{"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", "#101010", false}}},
+        {"non-ASCII", "h", "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80",
+         {{"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", "#101010", false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,8 +180,9 @@ TEST(DetailsDocument, SectionsWithoutOutputAndTheLegend) {
         SCOPED_TRACE(legend ? "with a legend" : "without a legend");
         DetailsStyle style = testStyle();
         if (legend) style.legend = "Orange lines <hold> sleep off.";
-        const std::vector<Paragraph> shown =
-            paragraphs(detailsDocument({source("pmset -g assertions", std::nullopt), source("pmset -g", "a\n")}, style));
+        const std::vector<DetailsSource> sources{source("pmset -g assertions", std::nullopt),
+                                                 source("pmset -g", "a\n")};
+        const std::vector<Paragraph> shown = paragraphs(detailsDocument(sources, style));
         std::vector<std::string> texts;
         for (const Paragraph& p : shown) texts.push_back(p.text);
         std::vector<std::string> expected{"pmset -g assertions", "(no output)", "pmset -g", "a"};
