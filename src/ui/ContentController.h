@@ -15,6 +15,7 @@
 #include "state/LiveWatch.h"
 #include "state/RestartModel.h"
 #include "ui/Presentation.h"
+#include "ui/DetailsModel.h"
 #include "ui/ScreenModels.h"
 #include "ui/ScreenValues.h"
 #include "ui/SummaryController.h"

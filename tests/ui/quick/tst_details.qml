@@ -79,7 +79,7 @@ TestCase {
     function test_linesFollowOneAnotherWithoutSpacing() {
         const s = show("fixture")
         const whole = lines(s.text)
-        s.details.linesAParagraph = 3
+        s.view.controller.details.linesAParagraph = 3
         compare(lines(s.text), whole, "grouped by three")
         waitForRendering(s.details)
         const all = lines(s.text)
@@ -124,7 +124,7 @@ TestCase {
         const caret = s.text.cursorPosition
         const y = s.details.flickable.contentY
         verify(y > 0 && caret > 0)
-        s.details.linesAParagraph = 5
+        s.view.controller.details.linesAParagraph = 5
         compare(s.text.cursorPosition, caret)
         compare(s.details.flickable.contentY, y)
     }

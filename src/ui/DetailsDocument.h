@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Presentation.h"
+
+// The Details tab's rich text, made from the Details sources without Qt: a pure function
+// of its inputs, so it can be made away from the interface thread.
+namespace lullwick::ui {
+
+// Lines go into paragraphs of this many, one line break apart. Qt draws only the
+// paragraphs of a long text in view, but looks for them through every paragraph on each
+// frame of a scroll: a paragraph a line took 22 ms a frame for the Details of 10,000
+// entries.
+inline constexpr int kLinesAParagraph = 64;
+
+// What the document looks like and says besides the sources.
+struct DetailsStyle {
+    // The adapters' named colours (Presentation.h), resolved for the light or dark
+    // appearance as opaque "#rrggbb"; a name without one of its own is primary.
+    std::string primary;
+    std::string secondary;
+    std::string tertiary;
+    std::string accent;
+    std::string red;
+    std::string orange;
+    std::string green;
+    std::string blue;
+    // The window's own font, for the headings, the legend and "(no output)".
+    std::string fontFamily;
+    int headlinePixels = 0;
+    int bodyPixels = 0;
+    // The width of one character of the listings' fixed-pitch font, and the room a
+    // table has across, in pixels: a table's columns are fitted with them.
+    double characterWidth = 0;
+    double tableWidth = 0;
+    // Said above the sections (none when empty), and in a section without output.
+    std::string legend;
+    std::string noOutput;
+    int linesAParagraph = kLinesAParagraph;
+
+    bool operator==(const DetailsStyle&) const = default;
+};
+
+// The whole tab: the legend, then each section's heading and its table and lines, or
+// "(no output)". The sources' texts are read, not kept.
+std::string detailsDocument(const std::vector<DetailsSource>& sources, const DetailsStyle& style);
+
+// Whether the document holds a table, and so depends on the table's room.
+bool detailsHaveTable(const std::vector<DetailsSource>& sources);
+
+// `text` with &, <, > and " written as entities, as rich text reads it back.
+void appendEscaped(std::string& html, std::string_view text);
+
+// The widths of a table's columns, in pixels, from the widest cell of each in characters:
+// each column as wide as its widest cell when the table fits `available` with `spacing`
+// between columns; otherwise the widest columns give way first, down to four characters,
+// and their cells wrap.
+std::vector<double> fitColumns(const std::vector<std::size_t>& chars, double available, double charWidth,
+                               double spacing);
+
+}  // namespace lullwick::ui
