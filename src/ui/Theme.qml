@@ -2,7 +2,7 @@ pragma Singleton
 import QtQuick
 import Lullwick
 
-// Named colours and text styles of the screens, one place for the whole look.
+// Named colours, text styles and measures of the screens, one place for the whole look.
 QtObject {
     id: theme
 
@@ -59,12 +59,12 @@ QtObject {
     // lightened (dark) until it reads.
     readonly property real textContrast: 4.5
     readonly property real partContrast: 3.0
-    // The darkest background text sits on: a section box over the window.
-    readonly property color boxBackground: over(withOpacity(palette.windowText, dark ? boxTint * 0.55 : boxTint * 0.5),
-                                                palette.window)
     // How strongly a box and a badge are tinted with their colour.
     readonly property real boxTint: 0.06
     readonly property real badgeTint: 0.14
+    // The darkest background text sits on: a section box over the window.
+    readonly property color boxBackground: over(withOpacity(palette.windowText, dark ? boxTint * 0.55 : boxTint * 0.5),
+                                                palette.window)
 
     // Text colours from the system palette.
     readonly property color primary: palette.windowText
@@ -134,9 +134,6 @@ QtObject {
 
     // The named colour as an opaque "#rrggbb" over the window background, for rich text.
     function cssNamed(name) {
-        const c = named(name)
-        const w = palette.window
-        const a = c.a
-        return Qt.rgba(c.r * a + w.r * (1 - a), c.g * a + w.g * (1 - a), c.b * a + w.b * (1 - a), 1).toString()
+        return over(named(name), palette.window).toString()
     }
 }
