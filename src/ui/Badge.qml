@@ -8,14 +8,14 @@ Label {
     property color tint: Theme.secondary
     property real tintOpacity: 0.1
     property bool capsule: false
-    property real cornerRadius: 6
+    property real cornerRadius: Theme.controlRadius
     property string helpText
 
     textFormat: Text.PlainText
-    leftPadding: 8
-    rightPadding: 8
-    topPadding: 2
-    bottomPadding: 2
+    leftPadding: Theme.spacingM
+    rightPadding: Theme.spacingM
+    topPadding: Theme.spacingXXS
+    bottomPadding: Theme.spacingXXS
     background: Rectangle {
         radius: badge.capsule ? height / 2 : badge.cornerRadius
         color: Theme.withOpacity(badge.tint, badge.tintOpacity)
@@ -24,5 +24,5 @@ Label {
     HoverHandler { id: hover }
     ToolTip.visible: badge.helpText.length > 0 && hover.hovered
     ToolTip.text: badge.helpText
-    ToolTip.delay: 600
+    ToolTip.delay: Theme.toolTipDelay
 }

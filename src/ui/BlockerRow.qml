@@ -12,18 +12,18 @@ Item {
     // When the keyboard's focus comes into the row: its list keeps it in view.
     signal focusEntered()
 
-    implicitHeight: rowColumn.implicitHeight + 12
+    implicitHeight: rowColumn.implicitHeight + 2 * Theme.spacingS
     height: implicitHeight
 
   ColumnLayout {
     id: rowColumn
-    y: 6
+    y: Theme.spacingS
     width: blockerRow.width
-    spacing: 4
+    spacing: Theme.spacingXS
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: Theme.spacingXL
         Label {
             objectName: "rowTitle"
             text: blockerRow.row.title ?? ""
@@ -44,7 +44,7 @@ Item {
             font.pixelSize: Theme.callout
             color: Theme.accent
             tint: Theme.accent
-            tintOpacity: 0.14
+            tintOpacity: Theme.badgeTint
             Layout.alignment: Qt.AlignBaseline
         }
         // The held-time badge: its digits keep one width, so the times line up.
@@ -55,10 +55,10 @@ Item {
             visible: text !== ""
             readonly property string text: blockerRow.row.heldText ?? ""
             readonly property string helpText: blockerRow.row.heldHelp ?? ""
-            leftPadding: 8
-            rightPadding: 8
-            topPadding: 2
-            bottomPadding: 2
+            leftPadding: Theme.spacingM
+            rightPadding: Theme.spacingM
+            topPadding: Theme.spacingXXS
+            bottomPadding: Theme.spacingXXS
             font.pixelSize: Theme.callout
             contentItem: TabularText {
                 objectName: "heldText"
@@ -67,7 +67,7 @@ Item {
                 color: Theme.secondary
             }
             background: Rectangle {
-                radius: 6
+                radius: Theme.controlRadius
                 color: Theme.withOpacity(Theme.secondary, 0.1)
             }
             Layout.alignment: Qt.AlignBaseline
@@ -75,7 +75,7 @@ Item {
             HoverHandler { id: badgeHover }
             ToolTip.visible: badgeHover.hovered
             ToolTip.text: heldBadge.helpText
-            ToolTip.delay: 600
+            ToolTip.delay: Theme.toolTipDelay
         }
     }
     Label {
@@ -134,30 +134,22 @@ Item {
         // Only a holder with a known pid can be looked up, and only where a system monitor
         // can be opened.
         visible: (blockerRow.row.pidToCopy ?? "") !== "" && blockerRow.controller.systemMonitorAvailable
-        Layout.topMargin: 4
-        spacing: 12
-        Button {
-            // Enter presses it too, as Space does.
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
+        Layout.topMargin: Theme.spacingXS
+        spacing: Theme.spacingXL
+        PushButton {
             objectName: "systemMonitorButton"
             onActiveFocusChanged: if (activeFocus) blockerRow.focusEntered()
             text: blockerRow.controller.texts.openSystemMonitor
-            icon.source: Appearance.iconSource("list.bullet.rectangle")
-            icon.color: palette.buttonText
-            icon.width: 14
-            icon.height: 14
+            symbol: "list.bullet.rectangle"
+            icon.width: Theme.smallSymbolSize
+            icon.height: Theme.smallSymbolSize
             font.pixelSize: Theme.callout
-            padding: 4
-            leftPadding: 8
-            rightPadding: 8
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: blockerRow.controller.texts.openSystemMonitorRowHelp
+            padding: Theme.spacingXS
+            leftPadding: Theme.spacingM
+            rightPadding: Theme.spacingM
+            help: blockerRow.controller.texts.openSystemMonitorRowHelp
             // Nine rows' buttons say the same; the reader hears whose each one is.
             Accessible.name: text + blockerRow.controller.texts.forInfix + (blockerRow.row.processName ?? "")
-            Accessible.description: ToolTip.text
-            Accessible.onPressAction: clicked()
             onClicked: blockerRow.controller.revealInSystemMonitor(blockerRow.row.pidToCopy)
         }
     }

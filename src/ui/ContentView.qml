@@ -10,8 +10,8 @@ Item {
     required property ContentController controller
     readonly property var header: controller.header
 
-    implicitWidth: 760
-    implicitHeight: 600
+    implicitWidth: Theme.windowWidth
+    implicitHeight: Theme.windowHeight
 
     // "Open Saved Listing…": the menu's command and Ctrl+O (Qt maps Ctrl to Command where there is one).
     function openSavedListing() {
@@ -27,14 +27,14 @@ Item {
             id: headerRow
             objectName: "headerRow"
             Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
-            Layout.topMargin: 12
-            Layout.bottomMargin: 12
-            spacing: 12
+            Layout.leftMargin: Theme.spacingXXL
+            Layout.rightMargin: Theme.spacingXXL
+            Layout.topMargin: Theme.spacingXL
+            Layout.bottomMargin: Theme.spacingXL
+            spacing: Theme.spacingXL
 
             ColumnLayout {
-                spacing: 2
+                spacing: Theme.spacingXXS
                 Label {
                     objectName: "headerTitle"
                     text: content.controller.texts.title
@@ -61,7 +61,7 @@ Item {
             Item {
                 id: copyHelpArea
                 objectName: "copyHelpArea"
-                readonly property string helpText: Appearance.withShortcut(content.controller.texts.copyHelp, "Ctrl+C")
+                readonly property string helpText: copyButton.helpText
                 implicitWidth: copyButton.implicitWidth
                 implicitHeight: copyButton.implicitHeight
                 HoverHandler {
@@ -69,42 +69,28 @@ Item {
                     objectName: "copyHover"
                 }
                 ToolTip.visible: copyHover.hovered
-                ToolTip.delay: 600
+                ToolTip.delay: Theme.toolTipDelay
                 ToolTip.text: helpText
-                Button {
-                    // Enter presses it too, as Space does.
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
+                PushButton {
                     id: copyButton
                     objectName: "copyButton"
                     anchors.fill: parent
                     text: content.controller.texts.copy
-                    icon.source: Appearance.iconSource("doc.on.doc")
-                    icon.color: palette.buttonText
+                    symbol: "doc.on.doc"
+                    help: content.controller.texts.copyHelp
+                    shortcut: "Ctrl+C"
+                    showsToolTip: false
                     enabled: content.header.copyEnabled
-                    // Setting any of these takes the name off the text: it is given again.
-                    Accessible.name: text
-                    Accessible.description: copyHelpArea.helpText
-                    Accessible.onPressAction: if (enabled) clicked()
                     onClicked: content.controller.copyVisibleTabContents()
                 }
             }
-            Button {
-                // Enter presses it too, as Space does.
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
+            PushButton {
                 objectName: "refreshButton"
                 text: content.controller.texts.refresh
-                readonly property string helpText: Appearance.withShortcut(content.controller.texts.refreshHelp, "Ctrl+R")
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: helpText
-                Accessible.description: helpText
-                icon.source: Appearance.iconSource("arrow.clockwise")
-                icon.color: palette.buttonText
+                symbol: "arrow.clockwise"
+                help: content.controller.texts.refreshHelp
+                shortcut: "Ctrl+R"
                 enabled: content.header.refreshEnabled
-                Accessible.name: text
-                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: content.controller.refresh()
             }
         }
@@ -119,7 +105,7 @@ Item {
         TabBar {
             id: tabBar
             objectName: "tabBar"
-            Layout.topMargin: 8
+            Layout.topMargin: Theme.spacingM
             Layout.alignment: Qt.AlignHCenter
             currentIndex: content.controller.selectedTab
             onCurrentIndexChanged: content.controller.selectedTab = currentIndex
@@ -138,7 +124,7 @@ Item {
                     readonly property string helpText: Appearance.shortcutText("Ctrl+" + (index + 1))
                     Accessible.description: helpText
                     ToolTip.visible: hovered
-                    ToolTip.delay: 600
+                    ToolTip.delay: Theme.toolTipDelay
                     ToolTip.text: helpText
                     icon.source: Appearance.iconSource(modelData.symbol)
                     icon.color: palette.buttonText
@@ -263,11 +249,12 @@ Item {
     Repeater {
         model: 3
         Item {
+            id: tabKey
             required property int index
             Shortcut {
-                objectName: "tabShortcut" + (index + 1)
-                sequence: "Ctrl+" + (index + 1)
-                onActivated: content.controller.selectedTab = index
+                objectName: "tabShortcut" + (tabKey.index + 1)
+                sequence: "Ctrl+" + (tabKey.index + 1)
+                onActivated: content.controller.selectedTab = tabKey.index
             }
         }
     }

@@ -11,30 +11,30 @@ Rectangle {
     required property ContentController controller
 
     Layout.fillWidth: true
-    implicitHeight: column.implicitHeight + 28
-    radius: 10
-    color: Theme.withOpacity(Theme.named(finding.color), 0.06)
+    implicitHeight: column.implicitHeight + 2 * Theme.boxPadding
+    radius: Theme.boxRadius
+    color: Theme.withOpacity(Theme.named(finding.color), Theme.boxTint)
 
     ColumnLayout {
         id: column
-        x: 14
-        y: 14
-        width: card.width - 28
-        spacing: 8
+        x: Theme.boxPadding
+        y: Theme.boxPadding
+        width: card.width - 2 * Theme.boxPadding
+        spacing: Theme.spacingM
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacingM
             Symbol {
                 symbol: card.finding.symbol
                 colorName: card.finding.color
-                size: 16
+                size: Theme.symbolSize
             }
             Label {
                 objectName: "findingTitle"
                 text: card.finding.title
                 textFormat: Text.PlainText
-                font.pixelSize: Theme.headline
+                font.pixelSize: Theme.body
                 font.bold: true
                 color: Theme.primary
                 wrapMode: Text.Wrap
@@ -47,7 +47,7 @@ Rectangle {
                 font.weight: Font.DemiBold
                 color: Theme.named(card.finding.color)
                 tint: Theme.named(card.finding.color)
-                tintOpacity: 0.14
+                tintOpacity: Theme.badgeTint
                 capsule: true
                 leftPadding: 7
                 rightPadding: 7
@@ -76,19 +76,19 @@ Rectangle {
         ColumnLayout {
             objectName: "stallControls"
             visible: card.finding.isStall
-            Layout.topMargin: 2
+            Layout.topMargin: Theme.spacingXXS
             Layout.fillWidth: true
-            spacing: 6
+            spacing: Theme.spacingS
 
             RowLayout {
                 objectName: "decodedLine"
                 visible: card.stall.hasDecodedLine
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Theme.spacingS
                 Symbol {
                     symbol: "magnifyingglass"
                     colorName: "primary"
-                    size: 14
+                    size: Theme.smallSymbolSize
                     Layout.alignment: Qt.AlignTop
                     Layout.topMargin: 1
                 }
@@ -103,17 +103,12 @@ Rectangle {
             }
 
             RowLayout {
-                spacing: 10
-                Button {
-                    // Enter presses it too, as Space does.
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    id: decodeButton
+                spacing: Theme.spacingL
+                PushButton {
                     objectName: "decodeButton"
                     enabled: card.stall.decodeEnabled
                     text: card.stall.decodeSpinner ? "" : card.stall.decodeLabel
-                    icon.source: card.stall.decodeSpinner ? "" : Appearance.iconSource("wand.and.stars")
-                    icon.color: palette.buttonText
+                    symbol: card.stall.decodeSpinner ? "" : "wand.and.stars"
                     Layout.minimumWidth: 48
                     onClicked: card.controller.decodeStall()
                     SmallSpinner {
@@ -122,15 +117,11 @@ Rectangle {
                         visible: card.stall.decodeSpinner
                     }
                 }
-                Button {
-                    // Enter presses it too, as Space does.
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
+                PushButton {
                     objectName: "revealButton"
                     visible: card.stall.revealShown
                     text: card.controller.texts.revealReport
-                    icon.source: Appearance.iconSource("folder")
-                    icon.color: palette.buttonText
+                    symbol: "folder"
                     onClicked: card.controller.revealReport()
                 }
             }
@@ -140,9 +131,9 @@ Rectangle {
             objectName: "findingSource"
             text: card.finding.source
             textFormat: Text.PlainText
-            font.pixelSize: Theme.caption2
+            font.pixelSize: Theme.caption
             font.weight: Font.Medium
-            color: Theme.tertiary
+            color: Theme.secondary
         }
     }
 }

@@ -8,17 +8,16 @@ AbstractButton {
     id: link
     property string symbol
 
-    implicitWidth: row.implicitWidth
-    implicitHeight: row.implicitHeight
+    implicitWidth: contentItem.implicitWidth
+    implicitHeight: contentItem.implicitHeight
     hoverEnabled: true
 
     contentItem: RowLayout {
-        id: row
-        spacing: 6
+        spacing: Theme.spacingS
         Symbol {
             symbol: link.symbol
             colorName: "accent"
-            size: 14
+            size: Theme.smallSymbolSize
         }
         Label {
             text: link.text
@@ -31,13 +30,13 @@ AbstractButton {
     // Its focus ring: links are reached with Tab like any button.
     background: Rectangle {
         visible: link.visualFocus
-        x: -4
-        y: -2
-        width: link.width + 8
-        height: link.height + 4
-        radius: 4
+        x: -Theme.spacingXS
+        y: -Theme.spacingXXS
+        width: link.width + 2 * Theme.spacingXS
+        height: link.height + 2 * Theme.spacingXXS
+        radius: Theme.smallRadius
         color: "transparent"
-        border.width: 2
+        border.width: Theme.focusRingWidth
         border.color: Theme.focusRing
     }
     focusPolicy: Qt.StrongFocus

@@ -13,8 +13,8 @@ ApplicationWindow {
     readonly property bool nativeMenu: Qt.platform.os === "osx"
 
     title: controller.texts.title
-    width: 760
-    height: 600 + (menuBar ? menuBar.implicitHeight : 0)
+    width: Theme.windowWidth
+    height: Theme.windowHeight + (menuBar ? menuBar.implicitHeight : 0)
     minimumWidth: 640
     minimumHeight: 480 + (menuBar ? menuBar.implicitHeight : 0)
     visible: true
@@ -122,7 +122,7 @@ ApplicationWindow {
         modal: true
         anchors.centerIn: parent
         width: 300
-        padding: 16
+        padding: Theme.spacingXXL
         standardButtons: Dialog.Ok
         Label {
             width: parent.width
@@ -137,8 +137,8 @@ ApplicationWindow {
         property alias message: updateText.text
         modal: true
         anchors.centerIn: parent
-        width: Math.min(420, window.width - 40)
-        padding: 16
+        width: Math.min(420, window.width - 2 * Theme.pageMargin)
+        padding: Theme.spacingXXL
         standardButtons: Dialog.Ok
         SelectableText {
             id: updateText

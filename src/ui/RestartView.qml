@@ -10,7 +10,7 @@ ScrollView {
     required property ContentController controller
     readonly property var screen: controller.restart
     // What the page keys scroll.
-    readonly property Flickable flickable: contentItem
+    readonly property Flickable flickable: contentItem as Flickable
 
     clip: true
     contentWidth: availableWidth
@@ -18,15 +18,15 @@ ScrollView {
 
     Item {
         implicitWidth: view.availableWidth
-        implicitHeight: column.implicitHeight + 40
+        implicitHeight: column.implicitHeight + 2 * Theme.pageMargin
 
         // A positioner, not a layout: the cards come and go with every analysis.
         Column {
             id: column
-            x: 20
-            y: 20
-            width: parent.width - 40
-            spacing: 18
+            x: Theme.pageMargin
+            y: Theme.pageMargin
+            width: parent.width - 2 * Theme.pageMargin
+            spacing: Theme.blockSpacing
 
             Label {
                 objectName: "restartIntro"
@@ -52,14 +52,11 @@ ScrollView {
             }
 
             RowLayout {
-                spacing: 12
+                spacing: Theme.spacingXL
                 width: column.width
                 // The prominent button: filled with the accent colour, text and symbol
                 // in the colour that reads on it.
-                Button {
-                    // Enter presses it too, as Space does.
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
+                PushButton {
                     id: analyzeButton
                     objectName: "analyzeButton"
                     readonly property color fill: Theme.accentFill
@@ -68,29 +65,25 @@ ScrollView {
                     text: view.screen.analyzeLabel
                     enabled: view.screen.analyzeEnabled
                     highlighted: true
-                    icon.source: Appearance.iconSource("stethoscope")
+                    symbol: "stethoscope"
                     icon.color: ink
-                    readonly property string helpText: Appearance.shortcutText("Ctrl+Shift+A")
-                    Accessible.description: helpText
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: helpText
+                    shortcut: "Ctrl+Shift+A"
                     palette.buttonText: ink
                     font.pixelSize: Theme.body
-                    topPadding: 8
-                    bottomPadding: 8
-                    leftPadding: 16
-                    rightPadding: 16
+                    topPadding: Theme.spacingM
+                    bottomPadding: Theme.spacingM
+                    leftPadding: Theme.spacingXXL
+                    rightPadding: Theme.spacingXXL
                     Layout.minimumWidth: 120
                     background: Rectangle {
                         implicitWidth: 120
                         implicitHeight: 28
-                        radius: 6
+                        radius: Theme.controlRadius
                         color: !analyzeButton.enabled ? Theme.withOpacity(analyzeButton.fill, 0.45)
                              : analyzeButton.down ? Qt.darker(analyzeButton.fill, 1.2)
                              : analyzeButton.hovered ? Qt.lighter(analyzeButton.fill, 1.08)
                              : analyzeButton.fill
-                        border.width: analyzeButton.visualFocus ? 2 : 0
+                        border.width: analyzeButton.visualFocus ? Theme.focusRingWidth : 0
                         border.color: Theme.withOpacity(Theme.primary, 0.45)
                     }
                     onClicked: view.controller.analyze()
@@ -146,35 +139,12 @@ ScrollView {
                 }
             }
 
-            Rectangle {
+            InfoBox {
                 objectName: "caveat"
                 visible: view.screen.showsAnalysis
                 width: column.width
-                implicitHeight: caveat.implicitHeight + 28
-                radius: 10
-                color: Theme.withOpacity(Theme.secondary, 0.06)
-
-                ColumnLayout {
-                    id: caveat
-                    x: 14
-                    y: 14
-                    width: parent.width - 28
-                    spacing: 6
-                    SymbolLabel {
-                        symbol: "info.circle"
-                        text: view.controller.texts.caveatTitle
-                        pixelSize: Theme.callout
-                        weight: Font.DemiBold
-                    }
-                    Label {
-                        text: view.controller.texts.caveatText
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.caption
-                        color: Theme.secondary
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                    }
-                }
+                title: view.controller.texts.caveatTitle
+                text: view.controller.texts.caveatText
             }
         }
     }

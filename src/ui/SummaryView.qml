@@ -13,7 +13,8 @@ ScrollView {
     // What the page keys scroll.
     readonly property Flickable flickable: list
     readonly property var screen: controller.summary
-    readonly property color boxColor: Theme.withOpacity(Theme.secondary, 0.06)
+    // The section boxes' content starts this far in from the list's edges.
+    readonly property int boxInset: Theme.pageMargin + Theme.boxPadding
 
     clip: true
     contentWidth: availableWidth
@@ -73,25 +74,25 @@ ScrollView {
                 id: topComponent
                 Column {
                     id: topColumn
-                    x: 20
+                    x: Theme.pageMargin
                     y: 0
-                    width: list.width - 40
-                    topPadding: 20
-                    spacing: 18
+                    width: list.width - 2 * Theme.pageMargin
+                    topPadding: Theme.pageMargin
+                    spacing: Theme.blockSpacing
 
                     // Error box: as wide as the message needs, at most the column.
                     Item {
                         objectName: "errorBox"
                         visible: view.screen.hasErrorMessage
-                        width: Math.min(errorText.implicitWidth + 20, topColumn.width)
-                        height: errorText.implicitHeight + 20
+                        width: Math.min(errorText.implicitWidth + 2 * Theme.spacingL, topColumn.width)
+                        height: errorText.implicitHeight + 2 * Theme.spacingL
                         Rectangle {
                             anchors.fill: parent
                             color: Theme.withOpacity(Theme.orange, 0.08)
                         }
                         Rectangle {
                             anchors.fill: parent
-                            radius: 6
+                            radius: Theme.controlRadius
                             color: "transparent"
                             border.width: 1
                             border.color: Theme.withOpacity(Theme.orange, 0.4)
@@ -99,9 +100,9 @@ ScrollView {
                         SelectableText {
                             id: errorText
                             objectName: "errorText"
-                            x: 10
-                            y: 10
-                            width: parent.width - 20
+                            x: Theme.spacingL
+                            y: Theme.spacingL
+                            width: parent.width - 2 * Theme.spacingL
                             text: view.screen.errorMessage ?? ""
                             color: Theme.orange
                             font.pixelSize: Theme.callout
@@ -148,114 +149,62 @@ ScrollView {
                         checked: view.controller.showNonBlockedFirst
                         onToggled: view.controller.showNonBlockedFirst = checked
                         padding: 0
-                        bottomPadding: 2
+                        bottomPadding: Theme.spacingXXS
                     }
 
                 }
             }
 
-            // The box's top: 18 below what comes before, rounded top corners, the
-            // header and, when open, the explanation.
+            // The box's top: a block's spacing below what comes before, rounded top
+            // corners, the header and, when open, the explanation.
             Component {
                 id: sectionComponent
                 Item {
+                    id: sectionBox
                     readonly property bool open: entry.section.open === true
-                    implicitHeight: 18 + boxTop.height
+                    implicitHeight: Theme.blockSpacing + boxTop.height
                     Item {
                         id: boxTop
-                        x: 20
-                        y: 18
-                        width: list.width - 40
-                        height: 14 + column.implicitHeight
+                        x: Theme.pageMargin
+                        y: Theme.blockSpacing
+                        width: list.width - 2 * Theme.pageMargin
+                        height: Theme.boxPadding + column.implicitHeight
                         clip: true
+                        // Taller than the piece by its radius, so only the top corners round.
                         Rectangle {
                             width: parent.width
-                            height: parent.height + 10
-                            radius: 10
-                            color: view.boxColor
+                            height: parent.height + Theme.boxRadius
+                            radius: Theme.boxRadius
+                            color: Theme.boxFill
                         }
                         ColumnLayout {
                             id: column
-                            x: 14
-                            y: 14
-                            width: boxTop.width - 28
+                            x: Theme.boxPadding
+                            y: Theme.boxPadding
+                            width: boxTop.width - 2 * Theme.boxPadding
                             spacing: 0
 
-                            RowLayout {
-                                id: sectionHeader
+                            SectionHeader {
                                 objectName: "sectionHeader"
                                 Layout.fillWidth: true
-                                spacing: 8
-
-                                // A button for the keyboard and the screen reader: Space or
-                                // Enter opens and closes it, and it says its count and state.
-                                function toggle() { list.model.setOpen(entry.key, !open) }
-                                activeFocusOnTab: true
-                                Keys.onSpacePressed: toggle()
-                                Keys.onReturnPressed: toggle()
-                                Keys.onEnterPressed: toggle()
-                                onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(entry.index, ListView.Contain)
-                                Accessible.role: Accessible.Button
-                                Accessible.name: [entry.section.title ?? "", entry.section.countText ?? "",
-                                                  open ? view.controller.texts.expanded : view.controller.texts.collapsed]
-                                                 .filter(part => part.length > 0).join(", ")
-                                Accessible.focusable: true
-                                Accessible.onPressAction: toggle()
-                                Accessible.onToggleAction: toggle()
-
-                                Rectangle {
-                                    // The focus ring, drawn around the whole header.
-                                    parent: sectionHeader
-                                    visible: sectionHeader.activeFocus
-                                    x: -6
-                                    y: -4
-                                    width: sectionHeader.width + 12
-                                    height: sectionHeader.height + 8
-                                    radius: 6
-                                    color: "transparent"
-                                    border.width: 2
-                                    border.color: Theme.focusRing
-                                    Layout.preferredWidth: 0
-                                    Layout.preferredHeight: 0
-                                }
-
-                                Symbol {
-                                    symbol: open ? "chevron.down" : "chevron.right"
-                                    colorName: "secondary"
-                                    size: 12
-                                }
-                                Symbol {
-                                    symbol: entry.section.symbol ?? ""
-                                    colorName: entry.section.symbolColor ?? "primary"
-                                    size: 16
-                                }
-                                Label {
-                                    text: entry.section.title ?? ""
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: Theme.title3
-                                    font.weight: Font.DemiBold
-                                    color: Theme.primary
-                                }
-                                Label {
-                                    objectName: "countLabel"
-                                    visible: text.length > 0
-                                    text: entry.section.countText ?? ""
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: Theme.caption
-                                    color: Theme.named(entry.section.countColor ?? "secondary")
-                                }
-                                Item { Layout.fillWidth: true }
-
-                                TapHandler { onTapped: sectionHeader.toggle() }
-                                HoverHandler { cursorShape: Qt.PointingHandCursor }
+                                open: sectionBox.open
+                                title: entry.section.title ?? ""
+                                countText: entry.section.countText ?? ""
+                                countColor: entry.section.countColor ?? "secondary"
+                                symbol: entry.section.symbol ?? ""
+                                symbolColor: entry.section.symbolColor ?? "primary"
+                                expandedText: view.controller.texts.expanded
+                                collapsedText: view.controller.texts.collapsed
+                                onToggled: list.model.setOpen(entry.key, !sectionBox.open)
+                                onFocusEntered: list.positionViewAtIndex(entry.index, ListView.Contain)
                             }
 
                             Column {
                                 objectName: "sectionBody"
-                                visible: open
+                                visible: sectionBox.open
                                 Layout.fillWidth: true
-                                topPadding: 6
-                                spacing: 8
+                                topPadding: Theme.spacingS
+                                spacing: Theme.spacingM
 
                                 Label {
                                     text: entry.section.explanation ?? ""
@@ -264,7 +213,7 @@ ScrollView {
                                     color: Theme.secondary
                                     wrapMode: Text.Wrap
                                     width: parent.width
-                                    bottomPadding: 4
+                                    bottomPadding: Theme.spacingXS
                                 }
                                 SymbolLabel {
                                     objectName: "notBlocked"
@@ -280,22 +229,22 @@ ScrollView {
                 }
             }
 
-            // One row inside its box, 8 below what comes before it.
+            // One row inside its box, a step below what comes before it.
             Component {
                 id: rowComponent
                 Item {
-                    implicitHeight: 8 + blocker.height
+                    implicitHeight: Theme.spacingM + blocker.height
                     Rectangle {
-                        x: 20
-                        width: list.width - 40
+                        x: Theme.pageMargin
+                        width: list.width - 2 * Theme.pageMargin
                         height: parent.height
-                        color: view.boxColor
+                        color: Theme.boxFill
                     }
                     BlockerRow {
                         id: blocker
-                        x: 34
-                        y: 8
-                        width: list.width - 68
+                        x: view.boxInset
+                        y: Theme.spacingM
+                        width: list.width - 2 * view.boxInset
                         row: entry.row
                         controller: view.controller
                         onFocusEntered: list.positionViewAtIndex(entry.index, ListView.Contain)
@@ -307,18 +256,19 @@ ScrollView {
             Component {
                 id: endComponent
                 Item {
-                    implicitHeight: 14
+                    implicitHeight: Theme.boxPadding
                     Item {
-                        x: 20
-                        width: list.width - 40
-                        height: 14
+                        x: Theme.pageMargin
+                        width: list.width - 2 * Theme.pageMargin
+                        height: Theme.boxPadding
                         clip: true
+                        // Raised by its radius, so only the bottom corners round.
                         Rectangle {
-                            y: -10
+                            y: -Theme.boxRadius
                             width: parent.width
-                            height: 24
-                            radius: 10
-                            color: view.boxColor
+                            height: Theme.boxPadding + Theme.boxRadius
+                            radius: Theme.boxRadius
+                            color: Theme.boxFill
                         }
                     }
                 }
@@ -328,42 +278,19 @@ ScrollView {
                 id: bottomComponent
                 Column {
                     id: bottomColumn
-                    x: 20
-                    width: list.width - 40
-                    topPadding: view.screen.showsSnapshot ? 18 : 0
-                    bottomPadding: 20
-                    spacing: 18
+                    x: Theme.pageMargin
+                    width: list.width - 2 * Theme.pageMargin
+                    topPadding: view.screen.showsSnapshot ? Theme.blockSpacing : 0
+                    bottomPadding: Theme.pageMargin
+                    spacing: Theme.blockSpacing
 
                     // What the readings can't see, where the platform has blind spots to name.
-                    Rectangle {
+                    InfoBox {
                         objectName: "summaryCaveat"
                         visible: view.screen.showsSnapshot && view.controller.texts.summaryCaveatTitle !== ""
                         width: bottomColumn.width
-                        implicitHeight: caveatColumn.implicitHeight + 28
-                        radius: 10
-                        color: Theme.withOpacity(Theme.secondary, 0.06)
-
-                        ColumnLayout {
-                            id: caveatColumn
-                            x: 14
-                            y: 14
-                            width: parent.width - 28
-                            spacing: 6
-                            SymbolLabel {
-                                symbol: "info.circle"
-                                text: view.controller.texts.summaryCaveatTitle
-                                pixelSize: Theme.callout
-                                weight: Font.DemiBold
-                            }
-                            Label {
-                                text: view.controller.texts.summaryCaveatText
-                                textFormat: Text.PlainText
-                                font.pixelSize: Theme.caption
-                                color: Theme.secondary
-                                wrapMode: Text.Wrap
-                                Layout.fillWidth: true
-                            }
-                        }
+                        title: view.controller.texts.summaryCaveatTitle
+                        text: view.controller.texts.summaryCaveatText
                     }
 
                     // Where to look next
@@ -371,16 +298,16 @@ ScrollView {
                         objectName: "whereToLookNext"
                         visible: view.screen.showsSnapshot
                         width: bottomColumn.width
-                        implicitHeight: lookNext.implicitHeight + 28
-                        radius: 10
-                        color: Theme.withOpacity(Theme.accent, 0.06)
+                        implicitHeight: lookNext.implicitHeight + 2 * Theme.boxPadding
+                        radius: Theme.boxRadius
+                        color: Theme.withOpacity(Theme.accent, Theme.boxTint)
 
                         ColumnLayout {
                             id: lookNext
-                            x: 14
-                            y: 14
-                            width: parent.width - 28
-                            spacing: 10
+                            x: Theme.boxPadding
+                            y: Theme.boxPadding
+                            width: parent.width - 2 * Theme.boxPadding
+                            spacing: Theme.spacingL
 
                             Label {
                                 text: view.controller.texts.whereToLookNext
@@ -398,7 +325,7 @@ ScrollView {
                                 Layout.fillWidth: true
                             }
                             ColumnLayout {
-                                spacing: 6
+                                spacing: Theme.spacingS
                                 Repeater {
                                     model: view.controller.settingsLinks
                                     delegate: LinkButton {
@@ -423,16 +350,12 @@ ScrollView {
                                 Accessible.role: Accessible.AlertMessage
                                 Accessible.name: text
                             }
-                            Button {
-                                // Enter presses it too, as Space does.
-                                Keys.onReturnPressed: clicked()
-                                Keys.onEnterPressed: clicked()
+                            PushButton {
                                 objectName: "openSystemMonitor"
                                 visible: view.controller.systemMonitorAvailable
                                 text: view.controller.texts.openSystemMonitor
-                                icon.source: Appearance.iconSource("chart.line.uptrend.xyaxis")
-                                icon.color: palette.buttonText
-                                Layout.topMargin: 4
+                                symbol: "chart.line.uptrend.xyaxis"
+                                Layout.topMargin: Theme.spacingXS
                                 onClicked: view.controller.openSystemMonitor()
                             }
                             Label {
@@ -442,7 +365,7 @@ ScrollView {
                                 color: Theme.secondary
                                 wrapMode: Text.Wrap
                                 Layout.fillWidth: true
-                                Layout.topMargin: 4
+                                Layout.topMargin: Theme.spacingXS
                             }
                         }
                     }

@@ -9,11 +9,12 @@ IconImage {
     Accessible.ignored: true
     property string symbol
     property string colorName: "primary"
-    property int size: 16
+    property int size: Theme.symbolSize
 
     source: Appearance.iconSource(symbol)
     color: Theme.named(colorName)
-    sourceSize: Qt.size(size, size)
+    sourceSize.width: size
+    sourceSize.height: size
     width: size
     height: size
     Layout.preferredWidth: size

@@ -13,7 +13,7 @@ RowLayout {
     property int weight: Font.Normal
     property bool wrap: false
 
-    spacing: 6
+    spacing: Theme.spacingS
 
     Symbol {
         symbol: label.symbol

@@ -2,7 +2,7 @@ pragma Singleton
 import QtQuick
 import Lullwick
 
-// Named colours and text styles of the screens, one place for the whole look.
+// Named colours, text styles and measures of the screens, one place for the whole look.
 QtObject {
     id: theme
 
@@ -19,7 +19,39 @@ QtObject {
     readonly property int body: 13
     readonly property int callout: 12
     readonly property int caption: 10
-    readonly property int caption2: 10
+
+    // Spacing, in pixels: the steps of every gap, padding and margin, smallest first.
+    readonly property int spacingXXS: 2
+    readonly property int spacingXS: 4
+    readonly property int spacingS: 6
+    readonly property int spacingM: 8
+    readonly property int spacingL: 10
+    readonly property int spacingXL: 12
+    readonly property int spacingXXL: 16
+    // Between the blocks of a screen: boxes, paragraphs, a row of controls.
+    readonly property int blockSpacing: 18
+    // Between a screen's content and the edges of its view.
+    readonly property int pageMargin: 20
+    // Inside a tinted box, on every side.
+    readonly property int boxPadding: 14
+
+    // Corners: a tinted box's; a badge's, a button face's and a focus ring's around a
+    // group; a link's focus ring's.
+    readonly property int boxRadius: 10
+    readonly property int controlRadius: 6
+    readonly property int smallRadius: 4
+    readonly property int focusRingWidth: 2
+
+    // Symbol sizes, in pixels: beside a title, and beside a line of text or a link.
+    readonly property int symbolSize: 16
+    readonly property int smallSymbolSize: 14
+
+    // How long the pointer rests on a control before its tooltip shows, in milliseconds.
+    readonly property int toolTipDelay: 600
+
+    // The window's size when it opens.
+    readonly property int windowWidth: 760
+    readonly property int windowHeight: 600
 
     // Every text colour reads at 4.5:1 or more (WCAG) on the window and on the tinted
     // boxes drawn on it; icons, borders and the focus ring at 3:1. The hues are the
@@ -27,21 +59,24 @@ QtObject {
     // lightened (dark) until it reads.
     readonly property real textContrast: 4.5
     readonly property real partContrast: 3.0
+    // How strongly a box and a badge are tinted with their colour.
+    readonly property real boxTint: 0.06
+    readonly property real badgeTint: 0.14
     // The darkest background text sits on: a section box over the window.
-    readonly property color boxBackground: over(withOpacity(palette.windowText, dark ? 0.06 * 0.55 : 0.06 * 0.5),
+    readonly property color boxBackground: over(withOpacity(palette.windowText, dark ? boxTint * 0.55 : boxTint * 0.5),
                                                 palette.window)
 
     // Text colours from the system palette.
     readonly property color primary: palette.windowText
     readonly property color secondary: readable(Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.62 : 0.66))
-    // Still text (a finding's source): as readable as secondary, set apart by its size.
-    readonly property color tertiary: secondary
     readonly property color accent: readable(palette.highlight)
     readonly property color separator: Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.15 : 0.12)
     // Around the control that has the keyboard's focus.
     readonly property color focusRing: withContrast(palette.highlight, boxBackground, partContrast)
     // A filled button's face, dark enough (or light enough) for its text.
     readonly property color accentFill: withContrast(palette.highlight, palette.highlightedText, textContrast)
+    // A plain box's fill: section boxes and notes.
+    readonly property color boxFill: withOpacity(secondary, boxTint)
 
     // The named system colours the screens use, made readable as text.
     readonly property color red: readable(Qt.color(dark ? "#FF453A" : "#FF3B30"))
@@ -81,8 +116,9 @@ QtObject {
     // A colour named by the adapters ("primary", "orange", …).
     function named(name) {
         switch (name) {
-        case "secondary": return secondary
-        case "tertiary": return tertiary
+        // Still text (a finding's source) is as readable as secondary, set apart by its size.
+        case "secondary":
+        case "tertiary": return secondary
         case "accent": return accent
         case "red": return red
         case "orange": return orange
@@ -98,9 +134,6 @@ QtObject {
 
     // The named colour as an opaque "#rrggbb" over the window background, for rich text.
     function cssNamed(name) {
-        const c = named(name)
-        const w = palette.window
-        const a = c.a
-        return Qt.rgba(c.r * a + w.r * (1 - a), c.g * a + w.g * (1 - a), c.b * a + w.b * (1 - a), 1).toString()
+        return over(named(name), palette.window).toString()
     }
 }

@@ -219,7 +219,7 @@ TestCase {
         compare(source.mapToItem(card, 0, 0).y - controls.mapToItem(card, 0, controls.height).y, 8)
         compare(card.height - source.mapToItem(card, 0, source.height).y, 14)
         compare(source.font.pixelSize, 10)
-        compare(source.color.toString(), Theme.tertiary.toString())
+        compare(source.color.toString(), Theme.secondary.toString())
     }
 
     function test_decodeSpinnerIsAVisibleRing() {

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Lullwick
+
+// A Summary section's header: the open or closed chevron, the section's symbol, title and
+// count. A button for the keyboard and the screen reader: Space or Enter opens and closes
+// it, and it says its count and state.
+RowLayout {
+    id: sectionHeader
+    property bool open
+    property string title
+    property string countText
+    property string countColor: "secondary"
+    property string symbol
+    property string symbolColor: "primary"
+    // What a reader hears last, by the state.
+    property string expandedText
+    property string collapsedText
+    // Asked to open or close: by the keys, a click or a reader.
+    signal toggled()
+    // When the keyboard's focus comes to it: its list keeps it in view.
+    signal focusEntered()
+
+    spacing: Theme.spacingM
+
+    activeFocusOnTab: true
+    Keys.onSpacePressed: toggled()
+    Keys.onReturnPressed: toggled()
+    Keys.onEnterPressed: toggled()
+    onActiveFocusChanged: if (activeFocus) focusEntered()
+    Accessible.role: Accessible.Button
+    Accessible.name: {
+        const parts = [title, countText, open ? expandedText : collapsedText]
+        return parts.filter(part => part.length > 0).join(", ")
+    }
+    Accessible.focusable: true
+    Accessible.onPressAction: toggled()
+    Accessible.onToggleAction: toggled()
+
+    Rectangle {
+        // The focus ring, drawn around the whole header.
+        parent: sectionHeader
+        visible: sectionHeader.activeFocus
+        x: -Theme.spacingS
+        y: -Theme.spacingXS
+        width: sectionHeader.width + 2 * Theme.spacingS
+        height: sectionHeader.height + 2 * Theme.spacingXS
+        radius: Theme.controlRadius
+        color: "transparent"
+        border.width: Theme.focusRingWidth
+        border.color: Theme.focusRing
+        Layout.preferredWidth: 0
+        Layout.preferredHeight: 0
+    }
+
+    Symbol {
+        symbol: sectionHeader.open ? "chevron.down" : "chevron.right"
+        colorName: "secondary"
+        size: 12
+    }
+    Symbol {
+        symbol: sectionHeader.symbol
+        colorName: sectionHeader.symbolColor
+        size: Theme.symbolSize
+    }
+    Label {
+        text: sectionHeader.title
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.title3
+        font.weight: Font.DemiBold
+        color: Theme.primary
+    }
+    Label {
+        objectName: "countLabel"
+        visible: text.length > 0
+        text: sectionHeader.countText
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.caption
+        color: Theme.named(sectionHeader.countColor)
+    }
+    Item { Layout.fillWidth: true }
+
+    TapHandler { onTapped: sectionHeader.toggled() }
+    HoverHandler { cursorShape: Qt.PointingHandCursor }
+}
