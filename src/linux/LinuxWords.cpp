@@ -82,10 +82,10 @@ const Words& linuxWords() {
         // The same panes in the same order as on the Mac, with the desktop's own names.
         .settingsLinks =
             {
-                {std::string(kLinkLockScreen), std::string(settingspane::kLockScreen)},
-                {std::string(kLinkPower), std::string(settingspane::kBattery)},
-                {std::string(kLinkBluetooth), std::string(settingspane::kBluetooth)},
-                {std::string(kLinkSharing), std::string(settingspane::kSharing)},
+                {std::string(kLinkLockScreen), SettingsPane::lockScreen},
+                {std::string(kLinkPower), SettingsPane::battery},
+                {std::string(kLinkBluetooth), SettingsPane::bluetooth},
+                {std::string(kLinkSharing), SettingsPane::sharing},
             },
         .settingsAppMissing = kSettingsAppMissing,
 

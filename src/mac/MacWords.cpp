@@ -36,10 +36,10 @@ const Words& macWords() {
         .caveatText = {},
         .settingsLinks =
             {
-                {std::string(kLinkLockScreen), std::string(settingspane::kLockScreen)},
-                {std::string(kLinkBattery), std::string(settingspane::kBattery)},
-                {std::string(kLinkBluetooth), std::string(settingspane::kBluetooth)},
-                {std::string(kLinkSharing), std::string(settingspane::kSharing)},
+                {std::string(kLinkLockScreen), SettingsPane::lockScreen},
+                {std::string(kLinkBattery), SettingsPane::battery},
+                {std::string(kLinkBluetooth), SettingsPane::bluetooth},
+                {std::string(kLinkSharing), SettingsPane::sharing},
             },
         // A Mac always has System Settings; its Details colours go unexplained, as described.
         .settingsAppMissing = {},

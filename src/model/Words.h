@@ -6,24 +6,15 @@
 #include <vector>
 
 #include "model/ProcessInfo.h"
+#include "model/SettingsPane.h"
 
 namespace lullwick {
 
 // A place in the system's settings the Summary points to; the desktop seam opens it.
 struct SettingsLink {
     std::string label;
-    std::string url;
+    SettingsPane pane;
 };
-
-// The four panes the Summary points to, by the addresses the screens use for them on
-// every platform: each platform's desktop services open what stands for them there, so
-// only the labels differ.
-namespace settingspane {
-inline constexpr std::string_view kLockScreen = "x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension";
-inline constexpr std::string_view kBattery = "x-apple.systempreferences:com.apple.Battery-Settings.extension";
-inline constexpr std::string_view kBluetooth = "x-apple.systempreferences:com.apple.BluetoothSettings";
-inline constexpr std::string_view kSharing = "x-apple.systempreferences:com.apple.Sharing-Settings.extension";
-}  // namespace settingspane
 
 // A piece of a Details line in one style: the theme's colour name and weight.
 struct TextRun {

@@ -221,32 +221,29 @@ void ContentController::copyVisibleTabContents() {
     m_pasteboard->replaceWith(visibleTabReport());
 }
 
-bool ContentController::systemMonitorAvailable() const {
-    return m_desktop->canOpenApplication(QString::fromUtf8(DesktopServices::systemMonitorPath));
-}
+bool ContentController::systemMonitorAvailable() const { return m_desktop->canOpenSystemMonitor(); }
 
 void ContentController::revealInSystemMonitor(const QString& pid) {
     const std::optional<std::int64_t> value = text::parseInt64(pid.toStdString());
     if (!value) return;
     m_pasteboard->replaceWith(QString::number(*value));
-    m_desktop->openApplication(QString::fromUtf8(DesktopServices::systemMonitorPath));
+    m_desktop->openSystemMonitor();
 }
 
-void ContentController::openSystemMonitor() {
-    m_desktop->openApplication(QString::fromUtf8(DesktopServices::systemMonitorPath));
-}
+void ContentController::openSystemMonitor() { m_desktop->openSystemMonitor(); }
 
 void ContentController::openSettingsLink(int index) {
     const std::vector<SettingsLink>& links = m_model->words().settingsLinks;
     if (index < 0 || static_cast<std::size_t>(index) >= links.size()) return;
-    const QString url = toQString(links[static_cast<std::size_t>(index)].url);
+    const SettingsPane pane = links[static_cast<std::size_t>(index)].pane;
     // A link with nothing to open says so rather than doing nothing.
-    const QString message = m_desktop->canOpenURL(url) ? QString() : toQString(m_model->words().settingsAppMissing);
+    const QString message =
+        m_desktop->canOpenSettings(pane) ? QString() : toQString(m_model->words().settingsAppMissing);
     if (message != m_linkMessage) {
         m_linkMessage = message;
         emit linkMessageChanged();
     }
-    if (message.isEmpty()) m_desktop->openURL(url);
+    if (message.isEmpty()) m_desktop->openSettings(pane);
 }
 
 void ContentController::analyze() {

@@ -19,7 +19,7 @@ namespace {
 using preview::Scenario;
 using uitest::waitUntil;
 
-const QString kSystemMonitor = "openApplication:/System/Applications/Utilities/Activity Monitor.app";
+const QString kSystemMonitor = "openSystemMonitor";
 
 class ControllerTest : public ::testing::Test {
 protected:
@@ -322,7 +322,7 @@ TEST(BlockerRowsModelTest, RowsALiveChangeBringsAreMarkedNew) {
     EXPECT_FALSE(rows.get(3).fresh);
 }
 
-TEST_F(ControllerTest, SettingsLinksOpenTheirExactURLs) {
+TEST_F(ControllerTest, SettingsLinksOpenTheirPanes) {
     auto s = make("fixture");
     ContentController& c = *s->controller();
     const QList<SettingsLinkValue> links = c.settingsLinks();
@@ -331,10 +331,8 @@ TEST_F(ControllerTest, SettingsLinksOpenTheirExactURLs) {
     EXPECT_EQ(links[3].label, "Sharing (file sharing, screen sharing, remote management)");
     for (int i = -1; i <= 4; ++i) c.openSettingsLink(i);
     EXPECT_EQ(s->desktopRequests(),
-              (QStringList{"openURL:x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension",
-                           "openURL:x-apple.systempreferences:com.apple.Battery-Settings.extension",
-                           "openURL:x-apple.systempreferences:com.apple.BluetoothSettings",
-                           "openURL:x-apple.systempreferences:com.apple.Sharing-Settings.extension"}));
+              (QStringList{"openSettings:lockScreen", "openSettings:battery", "openSettings:bluetooth",
+                           "openSettings:sharing"}));
 }
 
 TEST_F(ControllerTest, RevealReportShowsTheAnalysedStallReport) {

@@ -110,7 +110,7 @@ TEST(LinuxScreens, LinksKeepTheirPanesAndTakeLinuxLabels) {
     const auto& linux = linuxWords().settingsLinks;
     ASSERT_EQ(mac.size(), linux.size());
     for (std::size_t i = 0; i < mac.size(); ++i) {
-        EXPECT_EQ(mac[i].url, linux[i].url);
+        EXPECT_EQ(mac[i].pane, linux[i].pane);
         EXPECT_EQ(linux[i].label.find("Mac"), std::string::npos) << linux[i].label;
     }
     EXPECT_FALSE(linuxWords().caveatTitle.empty());

@@ -32,18 +32,6 @@ const QStringList kSystemMonitors = {
     QStringLiteral("lxtask"),
 };
 
-const QString kSettingsScheme = QStringLiteral("x-apple.systempreferences");
-
-enum class SettingsPane { lockScreen, battery, bluetooth, sharing };
-
-std::optional<SettingsPane> paneFor(const QString& pane) {
-    if (pane == u"com.apple.Lock-Screen-Settings.extension") return SettingsPane::lockScreen;
-    if (pane == u"com.apple.Battery-Settings.extension") return SettingsPane::battery;
-    if (pane == u"com.apple.BluetoothSettings") return SettingsPane::bluetooth;
-    if (pane == u"com.apple.Sharing-Settings.extension") return SettingsPane::sharing;
-    return std::nullopt;
-}
-
 enum class Desktop { gnome, kde, xfce };
 
 // XDG_CURRENT_DESKTOP is a colon-separated list, most specific first ("ubuntu:GNOME").
@@ -129,16 +117,15 @@ std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::systemMonitor
     return std::nullopt;
 }
 
-std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::settingsCommand(const QString& paneName) const {
-    const std::optional<SettingsPane> pane = paneFor(paneName);
+std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::settingsCommand(SettingsPane pane) const {
     const std::optional<Desktop> desktop = desktopFrom(m_environment.currentDesktop);
-    if (!pane || !desktop) return std::nullopt;
+    if (!desktop) return std::nullopt;
 
     switch (*desktop) {
     case Desktop::gnome: {
         // Panel names as in GNOME 43; its screen-lock panel also holds the blank-screen delay.
         QString panel;
-        switch (*pane) {
+        switch (pane) {
         case SettingsPane::lockScreen: panel = QStringLiteral("lock"); break;
         case SettingsPane::battery: panel = QStringLiteral("power"); break;
         case SettingsPane::bluetooth: panel = QStringLiteral("bluetooth"); break;
@@ -148,7 +135,7 @@ std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::settingsComma
     }
     case Desktop::kde: {
         QString module;
-        switch (*pane) {
+        switch (pane) {
         case SettingsPane::lockScreen: module = QStringLiteral("kcm_screenlocker"); break;
         case SettingsPane::battery: module = QStringLiteral("kcm_powerdevilprofilesconfig"); break;
         case SettingsPane::bluetooth: module = QStringLiteral("kcm_bluetooth"); break;
@@ -158,7 +145,7 @@ std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::settingsComma
         return commandFor(QStringLiteral("systemsettings5"), {module});  // Plasma 5 before 5.27
     }
     case Desktop::xfce:
-        switch (*pane) {
+        switch (pane) {
         case SettingsPane::lockScreen:  // the display's blank and sleep timers live here
         case SettingsPane::battery: return commandFor(QStringLiteral("xfce4-power-manager-settings"), {});
         case SettingsPane::bluetooth: return commandFor(QStringLiteral("blueman-manager"), {});
@@ -169,38 +156,16 @@ std::optional<LinuxDesktopServices::Command> LinuxDesktopServices::settingsComma
     return std::nullopt;
 }
 
-bool LinuxDesktopServices::canOpenApplication(const QString& path) const {
-    return QDir::cleanPath(path) == QLatin1String(systemMonitorPath) && systemMonitorCommand().has_value();
-}
+bool LinuxDesktopServices::canOpenSystemMonitor() const { return systemMonitorCommand().has_value(); }
 
-void LinuxDesktopServices::openApplication(const QString& path) {
-    if (QDir::cleanPath(path) != QLatin1String(systemMonitorPath)) return;
+void LinuxDesktopServices::openSystemMonitor() {
     if (const auto command = systemMonitorCommand()) launch(command->program, command->arguments);
 }
 
-namespace {
+bool LinuxDesktopServices::canOpenSettings(SettingsPane pane) const { return settingsCommand(pane).has_value(); }
 
-bool isWebOrFile(const QString& scheme) { return scheme == u"http" || scheme == u"https" || scheme == u"file"; }
-
-}  // namespace
-
-void LinuxDesktopServices::openURL(const QString& urlText) {
-    const QUrl url(urlText, QUrl::StrictMode);
-    if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty()) return;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == kSettingsScheme) {
-        if (const auto command = settingsCommand(url.path())) launch(command->program, command->arguments);
-        return;
-    }
-    if (isWebOrFile(scheme)) openWithDesktop(url);
-}
-
-bool LinuxDesktopServices::canOpenURL(const QString& urlText) const {
-    const QUrl url(urlText, QUrl::StrictMode);
-    if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == kSettingsScheme) return settingsCommand(url.path()).has_value();
-    return isWebOrFile(scheme);
+void LinuxDesktopServices::openSettings(SettingsPane pane) {
+    if (const auto command = settingsCommand(pane)) launch(command->program, command->arguments);
 }
 
 void LinuxDesktopServices::revealFile(const QString& path) {

@@ -11,9 +11,9 @@
 
 namespace lullwick {
 
-// On Linux: the desktop's system monitor for Activity Monitor, the matching settings
-// panel for the System Settings links, and the file manager (FileManager1 over D-Bus,
-// else the folder) for "Reveal report".
+// On Linux: the desktop's system monitor, its settings panel for each pane the Summary
+// points to, and the file manager (FileManager1 over D-Bus, else the folder) for
+// "Reveal report".
 class LinuxDesktopServices : public DesktopServices {
     Q_OBJECT
 public:
@@ -36,16 +36,15 @@ public:
     explicit LinuxDesktopServices(QObject* parent = nullptr);
     explicit LinuxDesktopServices(Environment environment, QObject* parent = nullptr);
 
-    void openApplication(const QString& path) override;
-    void openURL(const QString& urlText) override;
-    bool canOpenURL(const QString& urlText) const override;
+    void openSystemMonitor() override;
+    bool canOpenSystemMonitor() const override;
+    void openSettings(SettingsPane pane) override;
+    bool canOpenSettings(SettingsPane pane) const override;
     void revealFile(const QString& path) override;
 
     // What the actions would start; absent when nothing fits.
     std::optional<Command> systemMonitorCommand() const;
-    bool canOpenApplication(const QString& path) const override;
-    // `pane` is the part after "x-apple.systempreferences:", e.g. "com.apple.BluetoothSettings".
-    std::optional<Command> settingsCommand(const QString& pane) const;
+    std::optional<Command> settingsCommand(SettingsPane pane) const;
 
     const Environment& environment() const { return m_environment; }
 

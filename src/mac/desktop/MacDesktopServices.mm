@@ -1,17 +1,18 @@
-// Opening applications, System Settings panes and files on macOS, through NSWorkspace.
+// Opening Activity Monitor, System Settings panes and files on macOS, through NSWorkspace.
 //
 // Written to be correct with and without automatic reference counting: only
 // autoreleased objects are used, inside a pool of their own, and nothing is kept.
 #import <AppKit/AppKit.h>
 
-#include <optional>
+#include <string>
+#include <string_view>
 
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
 
 #include "desktop/DesktopServices.h"
-#include "desktop/Links.h"
+#include "mac/desktop/MacPlaces.h"
 
 namespace lullwick {
 
@@ -22,30 +23,28 @@ NSString* toNSString(const QString& text) {
     return [NSString stringWithUTF8String:bytes.constData()];
 }
 
+NSString* toNSString(std::string_view text) { return [NSString stringWithUTF8String:std::string(text).c_str()]; }
+
 NSURL* fileURL(const QString& path) { return [NSURL fileURLWithPath:toNSString(path)]; }
 
 class MacDesktopServices final : public DesktopServices {
 public:
     using DesktopServices::DesktopServices;
 
-    void openApplication(const QString& path) override {
-        const std::optional<QString> bundle = applicationBundlePath(path);
-        if (!bundle || !QFileInfo(*bundle).isDir()) return;
+    void openSystemMonitor() override {
         @autoreleasepool {
             NSWorkspaceOpenConfiguration* configuration = [NSWorkspaceOpenConfiguration configuration];
             configuration.activates = YES;
             // Nothing is reported when it cannot start, as on every platform.
-            [NSWorkspace.sharedWorkspace openApplicationAtURL:fileURL(*bundle)
+            [NSWorkspace.sharedWorkspace openApplicationAtURL:[NSURL fileURLWithPath:toNSString(macplaces::kActivityMonitor)]
                                                 configuration:configuration
                                             completionHandler:nil];
         }
     }
 
-    void openURL(const QString& urlText) override {
-        const std::optional<QString> link = openableLinkText(urlText);
-        if (!link) return;
+    void openSettings(SettingsPane pane) override {
         @autoreleasepool {
-            NSURL* target = [NSURL URLWithString:toNSString(*link)];
+            NSURL* target = [NSURL URLWithString:toNSString(macplaces::settingsAddress(pane))];
             if (target == nil) return;
             [NSWorkspace.sharedWorkspace openURL:target];
         }

@@ -91,18 +91,21 @@ private:
     QStringList m_operations;
 };
 
-// Remembers every request: "openApplication:<path>", "openURL:<url>", "revealFile:<path>".
+// Remembers every request: "openSystemMonitor", "openSettings:<pane key>", "revealFile:<path>".
 class RecordingDesktop final : public DesktopServices {
     Q_OBJECT
 public:
     using DesktopServices::DesktopServices;
-    void openApplication(const QString& path) override { requests.append("openApplication:" + path); }
-    void openURL(const QString& urlText) override { requests.append("openURL:" + urlText); }
+    void openSystemMonitor() override { requests.append("openSystemMonitor"); }
+    void openSettings(SettingsPane pane) override { requests.append("openSettings:" + key(pane)); }
+    bool canOpenSettings(SettingsPane pane) const override { return !unopenable.contains(key(pane)); }
     void revealFile(const QString& path) override { requests.append("revealFile:" + path); }
-    bool canOpenURL(const QString& urlText) const override { return !unopenable.contains(urlText); }
     QStringList requests;
-    // URLs with nothing here to open them, as a settings app that is not installed.
+    // Panes (by key) with nothing here to open them, as a settings app that is not installed.
     QStringList unopenable;
+
+private:
+    static QString key(SettingsPane pane) { return QString::fromLatin1(settingsPaneKey(pane).data()); }
 };
 
 // One window content with scripted tools behind both models.
@@ -146,7 +149,8 @@ public:
     int assertionReadings() const;
 
     Q_INVOKABLE void releaseAssertions() { m_assertionsRunner->release(); }
-    Q_INVOKABLE void cannotOpen(const QString& url) { m_desktop->unopenable.append(url); }
+    // A settings pane, by its key ("battery"), that nothing here opens.
+    Q_INVOKABLE void cannotOpen(const QString& pane) { m_desktop->unopenable.append(pane); }
     Q_INVOKABLE void releaseRestart() { m_restartRunner->release(); }
     // The report a tab's Copy must produce, computed independently of the controller.
     Q_INVOKABLE QString expectedReport(int tab) const;

@@ -83,16 +83,16 @@ protected:
     QTemporaryDir root;
 };
 
-const QString kLock = QStringLiteral("x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension");
-const QString kBattery = QStringLiteral("x-apple.systempreferences:com.apple.Battery-Settings.extension");
-const QString kBluetooth = QStringLiteral("x-apple.systempreferences:com.apple.BluetoothSettings");
-const QString kSharing = QStringLiteral("x-apple.systempreferences:com.apple.Sharing-Settings.extension");
+constexpr SettingsPane kLock = SettingsPane::lockScreen;
+constexpr SettingsPane kBattery = SettingsPane::battery;
+constexpr SettingsPane kBluetooth = SettingsPane::bluetooth;
+constexpr SettingsPane kSharing = SettingsPane::sharing;
 
 TEST_F(LinuxDesktopServicesTest, SettingsLinksOpenTheMatchingPanelOfEachDesktop) {
     struct Case {
         QString desktop;
         QStringList installed;
-        QString url;
+        SettingsPane pane;
         QString program;  // empty: nothing starts
         QStringList arguments;
     };
@@ -121,20 +121,17 @@ TEST_F(LinuxDesktopServicesTest, SettingsLinksOpenTheMatchingPanelOfEachDesktop)
         // Unknown or no desktop.
         {"", {gcc, kde, xfcePower}, kBattery, {}, {}},
         {"LXQt", {gcc, kde, xfcePower}, kBluetooth, {}, {}},
-        // A pane we have no match for, or no pane at all.
-        {"GNOME", {gcc}, "x-apple.systempreferences:com.apple.preference.security", {}, {}},
-        {"GNOME", {gcc}, "x-apple.systempreferences:", {}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.desktop + u' ' + c.url).toStdString());
+        SCOPED_TRACE(c.desktop.toStdString() + " " + std::string(settingsPaneKey(c.pane)));
         QTemporaryDir fresh;
         root.swap(fresh);
         SetUp();
         install(c.installed);
         RecordingServices services(environment(c.desktop));
         // The link can tell beforehand whether it will open anything.
-        EXPECT_EQ(services.canOpenURL(c.url), !c.program.isEmpty());
-        services.openURL(c.url);
+        EXPECT_EQ(services.canOpenSettings(c.pane), !c.program.isEmpty());
+        services.openSettings(c.pane);
         EXPECT_TRUE(services.opened.empty());
         if (c.program.isEmpty()) {
             EXPECT_TRUE(services.launched.empty());
@@ -142,34 +139,6 @@ TEST_F(LinuxDesktopServicesTest, SettingsLinksOpenTheMatchingPanelOfEachDesktop)
             ASSERT_EQ(services.launched.size(), 1u);
             EXPECT_EQ(services.launched[0].program, bin(c.program));
             EXPECT_EQ(services.launched[0].arguments, c.arguments);
-        }
-    }
-}
-
-TEST_F(LinuxDesktopServicesTest, OnlyWebAndFileURLsGoToTheDesktop) {
-    install({QStringLiteral("gnome-control-center")});
-    struct Case {
-        QString text;
-        bool opened;
-    };
-    const std::vector<Case> cases = {
-        {"https://example.org/help", true},
-        {"http://example.org/", true},
-        {"file:///tmp/report.txt", true},
-        {"javascript:alert(1)", false},
-        {"mailto:someone@example.org", false},
-        {"not a url at all", false},
-        {"", false},
-        {"https://exa mple.org/", false},
-        {"x-apple.systempreferences:com.apple.Battery Settings", false},
-    };
-    for (const Case& c : cases) {
-        RecordingServices services(environment(QStringLiteral("GNOME")));
-        services.openURL(c.text);
-        EXPECT_TRUE(services.launched.empty()) << c.text.toStdString();
-        ASSERT_EQ(services.opened.size(), c.opened ? 1u : 0u) << c.text.toStdString();
-        if (c.opened) {
-            EXPECT_EQ(services.opened[0], QUrl(c.text));
         }
     }
 }
@@ -195,9 +164,8 @@ TEST_F(LinuxDesktopServicesTest, SystemMonitorOpensTheFirstInstalledSystemMonito
         install(c.installed);
         RecordingServices services(environment(QStringLiteral("GNOME")));
         // The window offers the system monitor's buttons exactly when one would start.
-        EXPECT_EQ(services.canOpenApplication(QString::fromLatin1(LinuxDesktopServices::systemMonitorPath)),
-                  !c.expected.isEmpty());
-        services.openApplication(QString::fromLatin1(LinuxDesktopServices::systemMonitorPath));
+        EXPECT_EQ(services.canOpenSystemMonitor(), !c.expected.isEmpty());
+        services.openSystemMonitor();
         if (c.expected.isEmpty()) {
             EXPECT_TRUE(services.launched.empty());
         } else {
@@ -232,19 +200,6 @@ TEST_F(LinuxDesktopServicesTest, SystemMonitorSkipsEntriesThatCannotStart) {
     RecordingServices services(environment(QStringLiteral("XFCE")));
     EXPECT_EQ(services.systemMonitorCommand(),
               (LinuxDesktopServices::Command{bin(QStringLiteral("lxtask")), {"--from-entry"}}));
-}
-
-TEST_F(LinuxDesktopServicesTest, OtherApplicationsDoNothing) {
-    install({QStringLiteral("gnome-system-monitor")});
-    RecordingServices services(environment(QStringLiteral("GNOME")));
-    services.openApplication(QStringLiteral("/System/Applications/Utilities/Terminal.app"));
-    services.openApplication(QString());
-    services.openApplication(QStringLiteral("gnome-system-monitor"));
-    EXPECT_TRUE(services.launched.empty());
-    EXPECT_TRUE(services.opened.empty());
-
-    services.openApplication(QStringLiteral("/System/Applications/Utilities/Activity Monitor.app/"));
-    EXPECT_EQ(services.launched.size(), 1u);
 }
 
 TEST_F(LinuxDesktopServicesTest, RevealAsksTheFileManagerThenFallsBackToTheFolder) {

@@ -219,7 +219,7 @@ TestCase {
         const message = part(summary, "linkMessage")
         compare(message.visible, false)
 
-        scenario.cannotOpen("x-apple.systempreferences:com.apple.Battery-Settings.extension")
+        scenario.cannotOpen("battery")
         mouseClick(part(summary, "settingsLink1"))
         compare(message.visible, true)
         compare(message.text, "Lullwick found no settings app here that opens this page. "
@@ -229,7 +229,7 @@ TestCase {
         // A link that opens clears the message.
         mouseClick(part(summary, "settingsLink0"))
         compare(message.visible, false)
-        compare(scenario.desktopRequests, ["openURL:x-apple.systempreferences:com.apple.Lock-Screen-Settings.extension"])
+        compare(scenario.desktopRequests, ["openSettings:lockScreen"])
     }
 
     // A helpdesk opens what it was sent: each kind names its file and what it can't hold.

@@ -193,7 +193,7 @@ TestCase {
         tryCompare(part(idle, "createdForLine"), "text", "Created for Spotify (pid 2210)")
         mouseClick(part(idle, "systemMonitorButton"))
         compare(s.scenario.pasteboard, "2210")
-        compare(s.scenario.desktopRequests, ["openApplication:/System/Applications/Utilities/Activity Monitor.app"])
+        compare(s.scenario.desktopRequests, ["openSystemMonitor"])
     }
 
     // The screen on its own in a column narrower than the error message.
