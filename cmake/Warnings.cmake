@@ -34,7 +34,9 @@ set(LULLWICK_TEST_TIERS unit golden real-services window fuzz)
 # named), or real-services where its name matches one of REAL_SERVICES, and slow
 # besides where it matches one of SLOW. The patterns are regular expressions on the
 # CTest name ("Suite.Case"). The cases are known only once the binary is built, so the
-# labels are set by a file that CTest reads after the discovered cases.
+# labels are set by a file that CTest reads after the discovered cases. A pattern that
+# matches no case (a suite renamed) adds a failing test that says so, rather than
+# leaving its cases in the wrong tier.
 function(lullwick_gtest_tiers target)
   cmake_parse_arguments(PARSE_ARGV 1 _arg "" "TIER" "REAL_SERVICES;SLOW")
   if(NOT _arg_TIER)
@@ -43,19 +45,33 @@ function(lullwick_gtest_tiers target)
   if(NOT _arg_TIER IN_LIST LULLWICK_TEST_TIERS)
     message(FATAL_ERROR "${target}: TIER is one of ${LULLWICK_TEST_TIERS}, not \"${_arg_TIER}\"")
   endif()
-  set(_script "# The CTest labels of ${target}'s cases (cmake/Warnings.cmake, lullwick_gtest_tiers).\n")
-  string(APPEND _script "foreach(_case IN LISTS ${target}_TESTS)\n  set(_labels ${_arg_TIER})\n")
-  if(_arg_REAL_SERVICES)
-    list(JOIN _arg_REAL_SERVICES "|" _pattern)
-    string(APPEND _script "  if(_case MATCHES [==[${_pattern}]==])\n    set(_labels real-services)\n  endif()\n")
-  endif()
-  if(_arg_SLOW)
-    list(JOIN _arg_SLOW "|" _pattern)
-    string(APPEND _script "  if(_case MATCHES [==[${_pattern}]==])\n    list(APPEND _labels slow)\n  endif()\n")
-  endif()
-  string(APPEND _script "  set_tests_properties(\"\${_case}\" PROPERTIES LABELS \"\${_labels}\")\nendforeach()\n")
+  set(_matches "")
+  set(_checks "")
+  set(_index 0)
+  foreach(_kind REAL_SERVICES SLOW)
+    foreach(_pattern IN LISTS _arg_${_kind})
+      if(_kind STREQUAL "REAL_SERVICES")
+        set(_then "set(_labels real-services)")
+      else()
+        set(_then "list(APPEND _labels slow)")
+      endif()
+      string(APPEND _matches "  if(_case MATCHES [==[${_pattern}]==])\n    ${_then}\n    set(_${target}_matched_${_index} TRUE)\n  endif()\n")
+      string(APPEND _checks "if(${target}_TESTS AND NOT _${target}_matched_${_index})\n"
+        "  add_test(${target}.tiers.unmatched_pattern_${_index} \"${CMAKE_COMMAND}\" -E echo [==[${target}: the ${_kind} pattern \"${_pattern}\" matches no case]==])\n"
+        "  set_tests_properties(${target}.tiers.unmatched_pattern_${_index} PROPERTIES WILL_FAIL TRUE LABELS unit)\n"
+        "endif()\n")
+      math(EXPR _index "${_index} + 1")
+    endforeach()
+  endforeach()
   set(_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_tiers.cmake)
-  file(WRITE ${_file} "${_script}")
+  file(WRITE ${_file}
+    "# The CTest labels of ${target}'s cases (cmake/Warnings.cmake, lullwick_gtest_tiers).\n"
+    "foreach(_case IN LISTS ${target}_TESTS)\n"
+    "  set(_labels ${_arg_TIER})\n"
+    "${_matches}"
+    "  set_tests_properties(\"\${_case}\" PROPERTIES LABELS \"\${_labels}\")\n"
+    "endforeach()\n"
+    "${_checks}")
   # After the discovery's own file, which gtest_discover_tests has already added.
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_file})
 endfunction()
