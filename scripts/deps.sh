@@ -28,6 +28,7 @@ app_packages=(
 test_packages=(
   time python3 openssl mawk python3-jsonschema
   qml6-module-qttest
+  qt6-declarative-dev-tools  # qmllint, for the check of the screens' QML
   libgtest-dev libgmock-dev libbenchmark-dev
   # The Linux readings' tests: a private dbus-daemon with python3-dbusmock services,
   # journalctl and systemd-inhibit, and journal files made from export text.
