@@ -4,7 +4,8 @@
 #include <iterator>
 #include <utility>
 
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
+#include "linux/LinuxSections.h"
 #include "linux/LinuxWords.h"
 #include "model/SavedJson.h"
 #include "base/DateFormat.h"

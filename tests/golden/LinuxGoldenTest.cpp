@@ -14,7 +14,8 @@
 #include "GoldenSupport.h"
 
 #include "ReadingJson.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
+#include "linux/LinuxSections.h"
 #include "linux/LinuxRestartRanking.h"
 #include "linux/LinuxWords.h"
 #include "reports/Clipboards.h"

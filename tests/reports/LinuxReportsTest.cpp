@@ -6,7 +6,7 @@
 
 #include "../linux/ReadingBuilders.h"
 #include "Builders.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
 #include "linux/LinuxWords.h"
 #include "base/Text.h"
 #include "reports/Clipboards.h"

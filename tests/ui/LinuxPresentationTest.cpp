@@ -5,7 +5,7 @@
 
 #include "../linux/ReadingBuilders.h"
 #include "base/Text.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
 #include "linux/LinuxWords.h"
 #include "mac/MacWords.h"
 #include "ui/Presentation.h"

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "ReadingBuilders.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
+#include "linux/LinuxSections.h"
 #include "base/Text.h"
 #include "reports/Clipboards.h"
 

@@ -49,23 +49,9 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow row, std::s
 // - gnome-session's mirror row in logind ("user session inhibited", who = the user) is
 //   left out whenever the GNOME list was read; so are KDE's copies of logind block locks.
 AssertionsSnapshot classifyReading(const LinuxReading& reading);
-// The snapshot's Details blocks as its raw text, one block after another, for what reads
-// a reading whole.
-void keepSectionsAsRawOutput(AssertionsSnapshot& snapshot);
-
-// The one-sentence error the window and the report show instead of a reading, when the
-// system's power service could not be read at all; absent when the reading stands.
-std::optional<std::string> readingError(const LinuxReading& reading);
-// What the Details tab shows of a reading that did not come: each source tried and how
-// it answered.
-std::vector<RawSection> failureDetails(const LinuxReading& reading);
 
 // The reading's flags in words: "idle, suspend".
 std::string gnomeFlagWords(std::uint32_t flags);
 std::string kdeFlagWords(std::optional<std::uint32_t> flags);
-
-// The Details text of each source, as systemd-inhibit --list and busctl would show it.
-std::string logindTable(const LinuxReading& reading);
-std::vector<std::string> sourceLines(const LinuxReading& reading);
 
 }  // namespace lullwick::linuxdesktop

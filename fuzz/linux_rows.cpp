@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
+#include "linux/LinuxSections.h"
 #include "linux/LinuxWords.h"
 #include "base/Text.h"
 #include "reports/Clipboards.h"
@@ -144,7 +145,7 @@ LinuxReading readingFrom(std::string_view input) {
             }
             case 'P': {
                 const std::uint32_t pid = fields.number();
-                ProcessFacts facts;
+                RunningProcess facts;
                 facts.comm = fields.optionalText();
                 facts.desktopId = fields.optionalText();
                 facts.displayName = fields.optionalText();
