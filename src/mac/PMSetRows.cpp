@@ -31,6 +31,9 @@ std::string_view ownReason(const Entry& entry, std::string_view description) {
 
 }  // namespace
 
+static_assert(RowMaker::kNamedKinds == static_cast<std::size_t>(AssertionKind::Case::other),
+              "one shared text per named case");
+
 Assertion RowMaker::rowOf(const Entry& entry) {
     const AssertionKind kind(entry.rawType);
     // A named case's texts live in the type table; only `other` makes its own, from the
