@@ -58,11 +58,14 @@ std::string openFailureMessage(const savedreading::OpenError& failure) {
     // A file that holds no reading: the reader's own sentence says what it is instead.
     if (failure.kind == savedreading::OpenError::Kind::notReading) return failure.message;
     const SavedFileError& error = failure.file;
-    std::string message = std::string(texts::kOpenFailedPrefix) + savedreading::fileName(error.path) +
+    // The name may hold anything a file name can: shown as text only.
+    std::string message = std::string(texts::kOpenFailedPrefix) + text::shown(savedreading::fileName(error.path)) +
                           std::string(texts::kOpenFailedInfix);
     switch (error.kind) {
         case SavedFileError::Kind::folder:
             return message + std::string(texts::kOpenFailedFolder);
+        case SavedFileError::Kind::notAFile:
+            return message + std::string(texts::kOpenFailedNotAFile);
         case SavedFileError::Kind::tooLarge:
             return message + std::string(texts::kOpenFailedTooLargePrefix) + sizeText(error.limit) + ".";
         case SavedFileError::Kind::system:

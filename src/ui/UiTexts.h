@@ -57,6 +57,7 @@ inline constexpr std::string_view kAllFilesFilter = "All files (*)";
 inline constexpr std::string_view kOpenFailedPrefix = "Couldn’t open “";
 inline constexpr std::string_view kOpenFailedInfix = "”: ";
 inline constexpr std::string_view kOpenFailedFolder = "it’s a folder, not a saved listing.";
+inline constexpr std::string_view kOpenFailedNotAFile = "it’s a device or a pipe, not a saved listing.";
 inline constexpr std::string_view kOpenFailedTooLargePrefix = "it’s larger than ";  // then "64 MiB."
 
 // Menu
