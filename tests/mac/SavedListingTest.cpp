@@ -114,6 +114,8 @@ TEST_F(SavedListingFiles, WhatIsNoListingIsNamedNotShownAsAnAllClear) {
         {"blank.txt", " \n\n\t\n", savedreading::kEmptyFile},
         {"image.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), savedreading::kBinaryFile},
         {"cut.txt", systemWide, macwords::kSavedListingCutOff},
+        // The end of a listing: the heading of a list with nothing in it, nothing before it.
+        {"tail.txt", "Listed by owning process:\n", macwords::kSavedListingCutOff},
         {"hostname", "alices-macbook\n", macwords::kUnknownSavedFile},
         {"summary.txt", "Lullwick—Summary\nCaptured Thursday\n\nIdle system sleep\n  (not blocked)\n",
          macwords::kUnknownSavedFile},
