@@ -36,6 +36,11 @@ inline constexpr std::string_view kRevealReport = "Reveal report";
 
 // Details
 inline constexpr std::string_view kNoOutput = "(no output)";
+// Under the lines the Details tab lays out of a very long reading; {lines} is how many more.
+inline constexpr std::string_view kDetailsOneNotShown =
+    "1 more line isn’t shown here. Copy puts the whole tab on the clipboard.";
+inline constexpr std::string_view kDetailsNotShown =
+    "{lines} more lines aren’t shown here. Copy puts the whole tab on the clipboard.";
 
 // What a screen reader hears of the controls beyond their visible text.
 inline constexpr std::string_view kExpanded = "expanded";
