@@ -101,7 +101,7 @@ RestartAnalysis sampleAnalysis() {
     analysis.words = &macWords();
     analysis.ranAt = thursdayMorning();
     analysis.findings = {
-        RestartFinding::make(RestartSeverity::likely, std::string(macWords().decodeCardSource),
+        RestartFinding::make(RestartSeverity::likely, std::string(macWords().texts.decodeCardSource),
                              "A shutdown stalled recently", "Line one\nLine two", "Decode the report."),
         RestartFinding::make(RestartSeverity::possible, "Running apps", "Pages is open", "It may ask to save.",
                              std::nullopt),

@@ -91,7 +91,7 @@ TEST(RestartClipboard, MultiLineDetailAdviceAndDecodedProcess) {
     auto analysis = analysisOf({
         finding(RestartSeverity::likely, "Software update", "An update is installing", "One line",
                 "Let it finish."),
-        finding(RestartSeverity::possible, std::string(macWords().decodeCardSource),
+        finding(RestartSeverity::possible, std::string(macWords().texts.decodeCardSource),
                 "A shutdown stalled", "First paragraph.\n\nSecond paragraph.\n", "Decode it."),
         finding(RestartSeverity::info, "Shutdown stall reports", "Not the stall source", "x"),
     });
@@ -125,7 +125,7 @@ TEST(RestartClipboard, MultiLineDetailAdviceAndDecodedProcess) {
 }
 
 TEST(RestartClipboard, DecodeFailureMessageIsPrintedUnchanged) {
-    auto analysis = analysisOf({finding(RestartSeverity::possible, std::string(macWords().decodeCardSource),
+    auto analysis = analysisOf({finding(RestartSeverity::possible, std::string(macWords().texts.decodeCardSource),
                                         "A shutdown stalled", "d")});
     analysis.decodedStallProcess = std::string(MacRestartSource::kDecodeFailedMessage);
     EXPECT_EQ(RestartClipboard::text(analysis, kUsEnglishUtc),

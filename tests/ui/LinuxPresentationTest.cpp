@@ -106,15 +106,15 @@ TEST(LinuxScreens, RowTextsFromTheBusAreShownAndBounded) {
 }
 
 TEST(LinuxScreens, LinksKeepTheirPanesAndTakeLinuxLabels) {
-    const auto& mac = macWords().settingsLinks;
-    const auto& linux = linuxWords().settingsLinks;
+    const auto& mac = macWords().texts.settingsLinks;
+    const auto& linux = linuxWords().texts.settingsLinks;
     ASSERT_EQ(mac.size(), linux.size());
     for (std::size_t i = 0; i < mac.size(); ++i) {
         EXPECT_EQ(mac[i].pane, linux[i].pane);
         EXPECT_EQ(linux[i].label.find("Mac"), std::string::npos) << linux[i].label;
     }
-    EXPECT_FALSE(linuxWords().caveatTitle.empty());
-    EXPECT_TRUE(macWords().caveatTitle.empty());
+    EXPECT_TRUE(linuxWords().texts.summaryCaveat.has_value());
+    EXPECT_FALSE(macWords().texts.summaryCaveat.has_value());
 }
 
 TEST(LinuxScreens, DetailsShowEachSourceBlockColouredByWhatItHolds) {
