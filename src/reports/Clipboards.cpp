@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "reports/ReportTexts.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
 
@@ -64,8 +65,8 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
     std::string out;
     out.reserve(kPiece + 4096);
 
-    out += "Lullwick—Summary\nCaptured ";
-    out += formatCompleteDateStandardTime(snapshot.capturedAt, locale);
+    out += "Lullwick—Summary\n";
+    text::appendFilled(out, reporttexts::kCaptured, {{"time", formatCompleteDateStandardTime(snapshot.capturedAt, locale)}});
     out += '\n';
     if (words.options.summaryReportHeadline) {
         out += summary::headline(snapshot).text;
@@ -120,7 +121,7 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
 
     std::vector<std::string> lines;
     lines.emplace_back("Lullwick — Restart analysis");
-    lines.push_back("Checked " + formatCompleteDateStandardTime(analysis->ranAt, locale));
+    lines.push_back(text::filled(reporttexts::kChecked, {{"time", formatCompleteDateStandardTime(analysis->ranAt, locale)}}));
     lines.emplace_back();
     lines.push_back(restartpresentation::verdict(*analysis).text);
     lines.emplace_back();

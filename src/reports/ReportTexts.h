@@ -13,5 +13,9 @@ inline constexpr std::string_view kCurrentlyBlocking = "Currently blocking: {kin
 inline constexpr std::string_view kCreatedFor = "Created for {name} (pid {pid})";
 inline constexpr std::string_view kCreatedForPid = "Created for pid {pid}";  // a pid with no name found
 inline constexpr std::string_view kHeld = "Held {duration}";  // "Held 5m 32s"
+// When the reading was taken, under the Summary report's title, and when the Restart
+// report's analysis ran.
+inline constexpr std::string_view kCaptured = "Captured {time}";
+inline constexpr std::string_view kChecked = "Checked {time}";
 
 }  // namespace lullwick::reporttexts

@@ -83,9 +83,7 @@ std::string openFailureMessage(const savedreading::OpenError& failure) {
 // ---- Summary -------------------------------------------------------------------------
 
 std::string blockerCountText(std::size_t count) {
-    std::string text = std::to_string(count) + " blocker";
-    if (count != 1) text += "s";
-    return text;
+    return text::filled(count == 1 ? texts::kBlocker : texts::kBlockers, {{"count", std::to_string(count)}});
 }
 
 std::string_view kindExplanation(SleepKind kind, const Words& words) {

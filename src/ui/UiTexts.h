@@ -23,6 +23,8 @@ inline constexpr std::string_view kRefresh = "Refresh";
 inline constexpr std::string_view kRefreshHelp = "Read everything again now";
 
 // Summary
+inline constexpr std::string_view kBlocker = "{count} blocker";  // a section's count of one
+inline constexpr std::string_view kBlockers = "{count} blockers";
 inline constexpr std::string_view kOrderToggle = "Show what isn’t blocked first";
 inline constexpr std::string_view kNotBlocked = "Not blocked.";
 inline constexpr std::string_view kWhereToLookNext = "Where to look next";
