@@ -157,8 +157,17 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
+// A saved file, up to the window's limit; a pipe or a device may be read too.
+Result<SavedFile, SavedFileError> readInput(const std::string& path) {
+    return readSavedFile(path, savedreading::kSavedReadingLimitBytes, SavedFileKinds::streamsToo);
+}
+
 int readFailure(const SavedFileError& error) {
-    writeLine(stderr, "lullwick-report: cannot read " + error.path + ": " + error.systemMessage());
+    // The name is the user's, but it may hold anything a file name can: shown as text only.
+    const std::string name = error.path == "-" ? "standard input" : text::shown(error.path);
+    std::string message = "lullwick-report: cannot read " + name + ": " + error.systemMessage();
+    if (error.kind == SavedFileError::Kind::tooLarge) message += " (more than " + std::to_string(error.limit / (1024 * 1024)) + " MiB)";
+    writeLine(stderr, message);
     return kExitFailure;
 }
 
@@ -203,7 +212,7 @@ std::variant<savedreading::SavedContent, int> loadReading(const AssertionSource&
                                                           const std::optional<std::string>& inputPath,
                                                           bool entries = true) {
     if (inputPath) {
-        auto file = readSavedFile(*inputPath);
+        auto file = readInput(*inputPath);
         if (!file) return readFailure(file.error());
         auto reading = savedreading::read(std::move(file).value(), *inputPath, savedreading::savedReaders(), entries);
         if (!reading) {
@@ -257,7 +266,7 @@ int runDetails(const Options& options) {
 
     std::string settings;
     if (options.settingsPath) {
-        auto read = readSavedFile(*options.settingsPath);
+        auto read = readInput(*options.settingsPath);
         if (!read) return readFailure(read.error());
         settings = text::decodeUtf8Lossy(std::move(read).value().bytes);
     } else if (content.settings) {

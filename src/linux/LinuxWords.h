@@ -218,6 +218,9 @@ inline constexpr std::string_view kUnknownSavedFile =
 inline constexpr std::string_view kSavedInhibitListDamaged =
     "This systemd-inhibit listing has lines Lullwick can’t read as locks, so it can’t say what they hold. Save "
     "the output of “systemd-inhibit --list” again, unchanged.";
+inline constexpr std::string_view kSavedInhibitListCutOff =
+    "This systemd-inhibit listing was cut off when it was saved: its header, its locks and its count of them "
+    "aren’t all there. Save the whole output of “systemd-inhibit --list” again.";
 inline constexpr std::string_view kSavedJsonDamaged =
     "This Lullwick JSON of a Linux reading is incomplete: it lacks its rows, its blocks or the time it was "
     "captured.";

@@ -70,6 +70,9 @@ std::string openFailureMessage(const savedreading::OpenError& failure) {
         case SavedFileError::Kind::folder:
             problem = texts::kOpenFailedFolder;
             break;
+        case SavedFileError::Kind::notAFile:
+            problem = texts::kOpenFailedNotAFile;
+            break;
         case SavedFileError::Kind::tooLarge:
             problem = text::filled(texts::kOpenFailedTooLarge, {{"size", sizeText(error.limit)}});
             break;
@@ -77,7 +80,8 @@ std::string openFailureMessage(const savedreading::OpenError& failure) {
             problem = error.systemMessage();
             break;
     }
-    return text::filled(texts::kOpenFailed, {{"name", savedreading::fileName(error.path)}, {"problem", problem}});
+    // The name may hold anything a file name can: shown as text only.
+    return text::filled(texts::kOpenFailed, {{"name", text::shown(savedreading::fileName(error.path))}, {"problem", problem}});
 }
 
 // ---- Summary -------------------------------------------------------------------------

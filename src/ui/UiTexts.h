@@ -58,6 +58,7 @@ inline constexpr std::string_view kAllFilesFilter = "All files (*)";
 // those below, or the system's words.
 inline constexpr std::string_view kOpenFailed = "Couldn’t open “{name}”: {problem}.";
 inline constexpr std::string_view kOpenFailedFolder = "it’s a folder, not a saved listing";
+inline constexpr std::string_view kOpenFailedNotAFile = "it’s a device or a pipe, not a saved listing";
 inline constexpr std::string_view kOpenFailedTooLarge = "it’s larger than {size}";  // "64 MiB"
 
 // Menu

@@ -1,4 +1,4 @@
-#include "model/StreamedChangeWatch.h"
+#include "mac/StreamedChangeWatch.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -11,7 +11,7 @@
 
 #include "../support/ProcessGroups.h"
 #include "../support/TempDir.h"
-#include "model/StreamedChangeWatch.h"
+#include "mac/StreamedChangeWatch.h"
 
 namespace lullwick {
 namespace {
