@@ -338,7 +338,9 @@ int runWatch(const Options& options) {
         // A source the watch lost, or found again, is said once, in the text.
         if (std::vector<std::string> nowUnwatched = watch->unwatched(); nowUnwatched != unwatched) {
             unwatched = std::move(nowUnwatched);
-            if (!wantsJson(options) && !writeWatchLine(watchchanges::unwatchedLine(unwatched, words, now))) return kExitOK;
+            if (!wantsJson(options) && !writeWatchLine(watchchanges::unwatchedLine(unwatched, words, now))) {
+                return kExitOK;
+            }
         }
         if (outcome != ChangeWatch::Outcome::changed) continue;
         auto next = source->readAssertions();

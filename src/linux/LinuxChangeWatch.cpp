@@ -124,7 +124,9 @@ public:
         } else if (m_logindProblem) {
             names.push_back(text::filled(linuxwords::kWatchLogind, {{"problem", *m_logindProblem}}));
         }
-        if (m_session.problem) names.push_back(text::filled(linuxwords::kWatchSession, {{"problem", *m_session.problem}}));
+        if (m_session.problem) {
+            names.push_back(text::filled(linuxwords::kWatchSession, {{"problem", *m_session.problem}}));
+        }
         return names;
     }
 

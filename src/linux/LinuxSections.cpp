@@ -93,7 +93,8 @@ RawSection kdeSection(const LinuxReading& reading) {
         rows.push_back({row.app, row.reason, flags});
     }
     return tableSection(words::kKdeHeading, table(rows),
-                        listedCount(reading.kdeInhibitions.size(), words::kInhibitionListed, words::kInhibitionsListed));
+                        listedCount(reading.kdeInhibitions.size(), words::kInhibitionListed,
+                                    words::kInhibitionsListed));
 }
 
 // logind's ScheduledShutdown is (type, usec): nothing scheduled is an empty type, or a
@@ -151,7 +152,8 @@ RawSection logindSection(const LinuxReading& reading) {
     }
     // systemd-inhibit's closing line, in the singular for one ("1 inhibitor listed.").
     return tableSection(words::kLogindHeading, table(rows),
-                        listedCount(reading.logindInhibitors.size(), words::kInhibitorListed, words::kInhibitorsListed));
+                        listedCount(reading.logindInhibitors.size(), words::kInhibitorListed,
+                                    words::kInhibitorsListed));
 }
 
 }  // namespace
@@ -198,7 +200,9 @@ std::optional<std::string> readingError(const LinuxReading& reading) {
     };
     if (reading.systemBusError) return text::filled(words::kNoLogind, {{"problem", *reading.systemBusError}});
     const SourceStatus* logind = statusOf(reading, SourceId::logind);
-    if (!logind || logind->state == SourceStatus::State::absent) return sentence(words::kNoSystemBus, words::kNoLogindOnBus);
+    if (!logind || logind->state == SourceStatus::State::absent) {
+        return sentence(words::kNoSystemBus, words::kNoLogindOnBus);
+    }
     if (logind->state == SourceStatus::State::failed) return sentence(words::kLogindFailed, logind->detail);
     return std::nullopt;
 }

@@ -66,7 +66,8 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
     out.reserve(kPiece + 4096);
 
     out += "Lullwick—Summary\n";
-    text::appendFilled(out, reporttexts::kCaptured, {{"time", formatCompleteDateStandardTime(snapshot.capturedAt, locale)}});
+    text::appendFilled(out, reporttexts::kCaptured,
+                       {{"time", formatCompleteDateStandardTime(snapshot.capturedAt, locale)}});
     out += '\n';
     if (words.options.summaryReportHeadline) {
         out += summary::headline(snapshot).text;
@@ -121,7 +122,8 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
 
     std::vector<std::string> lines;
     lines.emplace_back("Lullwick — Restart analysis");
-    lines.push_back(text::filled(reporttexts::kChecked, {{"time", formatCompleteDateStandardTime(analysis->ranAt, locale)}}));
+    lines.push_back(
+        text::filled(reporttexts::kChecked, {{"time", formatCompleteDateStandardTime(analysis->ranAt, locale)}}));
     lines.emplace_back();
     lines.push_back(restartpresentation::verdict(*analysis).text);
     lines.emplace_back();
@@ -136,7 +138,8 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
         }
         if (finding.advice) lines.push_back("  → " + text::shown(*finding.advice, text::kShownLineBytes));
         if (restartpresentation::isStallCard(*analysis, finding) && decoded) {
-            lines.push_back("  " + text::filled(analysis->words->texts.decodedReportLine, {{"process", text::shown(*decoded)}}));
+            const std::string_view sentence = analysis->words->texts.decodedReportLine;
+            lines.push_back("  " + text::filled(sentence, {{"process", text::shown(*decoded)}}));
         }
         lines.emplace_back();
     }

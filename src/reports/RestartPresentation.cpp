@@ -6,7 +6,9 @@ Verdict verdict(const RestartAnalysis& analysis) {
     // Findings for reference never change the verdict.
     const std::size_t likely = analysis.likelyFindings().size();
     const PlatformTexts& texts = analysis.words->texts;
-    if (likely > 1 && texts.verdictLikelyMany) return {VerdictLevel::likelyCause, std::string(*texts.verdictLikelyMany)};
+    if (likely > 1 && texts.verdictLikelyMany) {
+        return {VerdictLevel::likelyCause, std::string(*texts.verdictLikelyMany)};
+    }
     if (likely > 0) return {VerdictLevel::likelyCause, "Found a likely cause that's holding up restart."};
     if (!analysis.possibleFindings().empty()) {
         return {VerdictLevel::worthChecking,

@@ -97,12 +97,16 @@ void appendNumber(std::string& out, std::int64_t value) {
     out.append(digits, end);
 }
 
-// A number's digits, in a buffer of the caller's: a row's line needs no string for them.
-struct Digits {
-    explicit Digits(std::int64_t value) : end(std::to_chars(buffer, buffer + sizeof buffer, value).ptr) {}
-    std::string_view view() const { return {buffer, static_cast<std::size_t>(end - buffer)}; }
-    char buffer[24];
-    char* end;
+// A number's digits, kept on the stack: a row's line needs no string for them.
+class Digits {
+public:
+    explicit Digits(std::int64_t value)
+        : m_size(static_cast<std::size_t>(std::to_chars(m_digits, m_digits + sizeof m_digits, value).ptr - m_digits)) {}
+    std::string_view view() const { return {m_digits, m_size}; }
+
+private:
+    char m_digits[24];
+    std::size_t m_size;
 };
 
 template <typename Append>
@@ -168,7 +172,8 @@ bool appendCreatedForLine(std::string& out, const Assertion& assertion, const Ro
     }
     const Digits pid(*lookup.createdForPID);
     if (lookup.createdForName) {
-        text::appendFilled(out, reporttexts::kCreatedFor, {{"name", text::shown(*lookup.createdForName)}, {"pid", pid.view()}});
+        text::appendFilled(out, reporttexts::kCreatedFor,
+                           {{"name", text::shown(*lookup.createdForName)}, {"pid", pid.view()}});
     } else {
         text::appendFilled(out, reporttexts::kCreatedForPid, {{"pid", pid.view()}});
     }

@@ -101,7 +101,8 @@ std::string releasedLine(const Assertion& row, const Words& words, Timestamp at)
 std::string unwatchedLine(const std::vector<std::string>& unwatched, const Words& words, Timestamp at) {
     if (unwatched.empty()) return noticeLine(words.texts.watchWatchedAgain, at);
     const std::string sources = text::join(unwatched, "; ");
-    return noticeLine(text::shown(text::filled(words.texts.watchUnwatched, {{"sources", sources}}), text::kShownLineBytes), at);
+    const std::string news = text::filled(words.texts.watchUnwatched, {{"sources", sources}});
+    return noticeLine(text::shown(news, text::kShownLineBytes), at);
 }
 
 std::string noticeLine(std::string_view text, Timestamp at) { return clockTime(at) + "  " + std::string(text); }

@@ -28,7 +28,8 @@ HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetch
         } else {
             std::vector<std::string> shown;
             for (const std::string& source : *watching) shown.push_back(text::shown(source, text::kShownLineBytes));
-            state.statusText = text::filled(texts::kWatchingNotAll, {{"time", time}, {"sources", text::join(shown, "; ")}});
+            state.statusText =
+                text::filled(texts::kWatchingNotAll, {{"time", time}, {"sources", text::join(shown, "; ")}});
         }
     } else if (capturedAt && savedListingName) {
         state.statusText = text::filled(texts::kShowing, {{"name", text::shown(*savedListingName)},
@@ -81,7 +82,8 @@ std::string openFailureMessage(const savedreading::OpenError& failure) {
             break;
     }
     // The name may hold anything a file name can: shown as text only.
-    return text::filled(texts::kOpenFailed, {{"name", text::shown(savedreading::fileName(error.path))}, {"problem", problem}});
+    const std::string name = text::shown(savedreading::fileName(error.path));
+    return text::filled(texts::kOpenFailed, {{"name", name}, {"problem", problem}});
 }
 
 // ---- Summary -------------------------------------------------------------------------
