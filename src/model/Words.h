@@ -63,7 +63,8 @@ struct PlatformTexts {
     std::string_view openMonitorRowHelp;
     std::string_view whereToLookNextText;
     std::string_view monitorTip;
-    std::optional<TitledText> summaryCaveat = std::nullopt;  // the Summary's blind spots, where there are some to name
+    // The Summary's blind spots, where there are some to name.
+    std::optional<TitledText> summaryCaveat = std::nullopt;
     std::vector<SettingsLink> settingsLinks;
     // Said under the links when the one clicked has no settings app here to open.
     std::optional<std::string_view> settingsAppMissing = std::nullopt;
@@ -91,7 +92,8 @@ struct PlatformTexts {
 
     // ---- Watching (`lullwick-report watch`)
     std::string_view watchStarted;  // after the first reading, before any change
-    // A new row: "{holder}" and the "{kinds}" of sleep it blocks, with its "{reason}" when it gives one.
+    // A new row: "{holder}" and the "{kinds}" of sleep it blocks, with its "{reason}" when
+    // it gives one.
     std::string_view watchNowBlocking;
     std::string_view watchNowBlockingBecause;
     // A new row that blocks no kind of sleep.
