@@ -237,7 +237,7 @@ ResolvedNames resolveCreatedForNames(const AssertionSource& source, const Assert
 
 // What the JSON names as the reading's source: the saved file, or the live reading.
 std::string sourceName(const Options& options, const AssertionsSnapshot& snapshot) {
-    if (!options.inputPath) return std::string(snapshot.words->liveSourceName);
+    if (!options.inputPath) return std::string(snapshot.words->texts.liveSourceName);
     if (*options.inputPath == "-") return "standard input";
     return savedreading::fileName(*options.inputPath);
 }
@@ -322,12 +322,12 @@ int runWatch(const Options& options) {
     if (!first) return readingFailure(first.error().message);
     AssertionsSnapshot shown = std::move(first).value();
     const Words& words = *shown.words;
-    const std::string sourceName(words.liveSourceName);
+    const std::string sourceName(words.texts.liveSourceName);
     if (wantsJson(options)) {
         if (!writeWatchLine(jsonreports::watchEvent(shown, "reading", {}, sourceName))) return kExitOK;
     } else {
         if (printReport(SummaryClipboard::text(shown, resolveCreatedForNames(*source, shown))) != kExitOK) return kExitOK;
-        if (!writeWatchLine(std::string(words.watchStarted))) return kExitOK;
+        if (!writeWatchLine(std::string(words.texts.watchStarted))) return kExitOK;
     }
 
     std::vector<std::string> unwatched;
@@ -338,10 +338,8 @@ int runWatch(const Options& options) {
         // A source the watch lost, or found again, is said once, in the text.
         if (std::vector<std::string> nowUnwatched = watch->unwatched(); nowUnwatched != unwatched) {
             unwatched = std::move(nowUnwatched);
-            if (!wantsJson(options)) {
-                std::string news(unwatched.empty() ? words.watchWatchedAgain : words.watchUnwatched);
-                for (std::size_t i = 0; i < unwatched.size(); ++i) news += (i > 0 ? "; " : "") + unwatched[i];
-                if (!writeWatchLine(watchchanges::noticeLine(text::shown(news, text::kShownLineBytes), now))) return kExitOK;
+            if (!wantsJson(options) && !writeWatchLine(watchchanges::unwatchedLine(unwatched, words, now))) {
+                return kExitOK;
             }
         }
         if (outcome != ChangeWatch::Outcome::changed) continue;

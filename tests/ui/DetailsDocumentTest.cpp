@@ -27,10 +27,17 @@ LineRuns testLine(std::string_view line) {
     return {{std::string(line.substr(0, bar)), "orange", false}, {std::string(line.substr(bar + 1)), "blue", false}};
 }
 
+class TestBehaviour final : public PlatformBehaviour {
+public:
+    const ProcessInfo* catalogueEntry(std::string_view) const override { return nullptr; }
+    LineRuns detailsLine(std::string_view line) const override { return testLine(line); }
+};
+
 const Words& testWords() {
+    static const TestBehaviour behaviour;
     static const Words words = [] {
         Words w;
-        w.detailsLine = &testLine;
+        w.behaviour = &behaviour;
         return w;
     }();
     return words;
