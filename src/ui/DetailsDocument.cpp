@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Sentence.h"
 #include "base/Text.h"
 
 namespace lullwick::ui {
@@ -152,12 +153,7 @@ void appendLines(std::string& html, const DetailsStyle& style, const DetailsSour
 // "{lines} more lines …" with the number in.
 std::string notShownLine(const DetailsStyle& style, std::size_t more) {
     if (more == 1) return style.oneNotShown;
-    std::string line = style.notShown;
-    constexpr std::string_view kPlaceholder = "{lines}";
-    if (const std::size_t at = line.find(kPlaceholder); at != std::string::npos) {
-        line.replace(at, kPlaceholder.size(), std::to_string(more));
-    }
-    return line;
+    return text::filled(style.notShown, {{"lines", std::to_string(more)}});
 }
 
 }  // namespace
