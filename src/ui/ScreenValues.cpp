@@ -28,6 +28,12 @@ SummarySectionValue sectionValue(const std::string& key, const SectionLook& look
     return value;
 }
 
+QString spokenName(std::string_view title, std::string_view countText, bool blocked) {
+    if (!countText.empty()) return toQString(title) + QStringLiteral(", ") + toQString(countText);
+    if (!blocked) return toQString(title) + QStringLiteral(", ") + toQString(texts::kNotBlockedSpoken);
+    return toQString(title);
+}
+
 BlockerRowsModel* rowsFor(const std::map<std::string, BlockerRowsModel*>& rows, const std::string& key) {
     const auto it = rows.find(key);
     return it == rows.end() ? nullptr : it->second;
@@ -91,6 +97,7 @@ SummaryValue toValue(const SummaryScreen& screen, const std::map<std::string, Bl
         shown.explanation = toQString(section.explanation);
         shown.blocked = section.blocked;
         shown.countText = toQString(section.countText);
+        shown.spokenName = spokenName(section.title, section.countText, section.blocked);
         shown.shown = true;
         value.sections.append(std::move(shown));
     }
@@ -101,6 +108,7 @@ SummaryValue toValue(const SummaryScreen& screen, const std::map<std::string, Bl
         value.others.title = toQString(screen.others->title);
         value.others.explanation = toQString(screen.others->explanation);
         value.others.countText = toQString(screen.others->countText);
+        value.others.spokenName = spokenName(screen.others->title, screen.others->countText, true);
         value.others.shown = true;
     } else {
         value.others = sectionValue(othersKey, othersLook(), rowsFor(rows, othersKey));
@@ -169,8 +177,6 @@ WindowTexts windowTexts(const Words& words, const Words& restartWords) {
     t.caveatText = toQString(restartWords.texts.restartCaveat.text);
     t.noOutput = toQString(kNoOutput);
     t.detailsLegend = toQString(words.texts.detailsLegend.value_or(""));
-    t.expanded = toQString(kExpanded);
-    t.collapsed = toQString(kCollapsed);
     t.forInfix = toQString(kForInfix);
     t.checkForUpdates = toQString(kCheckForUpdates);
     t.fileMenu = toQString(kFileMenu);

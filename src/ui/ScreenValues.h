@@ -102,6 +102,7 @@ struct SummarySectionValue {
     Q_PROPERTY(QString explanation MEMBER explanation)
     Q_PROPERTY(bool blocked MEMBER blocked)
     Q_PROPERTY(QString countText MEMBER countText)
+    Q_PROPERTY(QString spokenName MEMBER spokenName)
     Q_PROPERTY(QString symbol MEMBER symbol)
     Q_PROPERTY(QString symbolColor MEMBER symbolColor)
     Q_PROPERTY(QString countColor MEMBER countColor)
@@ -114,6 +115,9 @@ public:
     QString explanation;
     bool blocked = false;  // the other assertions count as blocked: no "Not blocked" line
     QString countText;     // empty when nothing blocks the kind
+    // What a screen reader calls the header: the title and the count, or that nothing
+    // blocks the kind, which the header's symbol shows.
+    QString spokenName;
     QString symbol;
     QString symbolColor;
     QString countColor;
@@ -245,8 +249,6 @@ struct WindowTexts {
     Q_PROPERTY(QString caveatText MEMBER caveatText)
     Q_PROPERTY(QString noOutput MEMBER noOutput)
     Q_PROPERTY(QString detailsLegend MEMBER detailsLegend)
-    Q_PROPERTY(QString expanded MEMBER expanded)
-    Q_PROPERTY(QString collapsed MEMBER collapsed)
     Q_PROPERTY(QString forInfix MEMBER forInfix)
     Q_PROPERTY(QString checkForUpdates MEMBER checkForUpdates)
     Q_PROPERTY(QString fileMenu MEMBER fileMenu)
@@ -282,8 +284,6 @@ public:
     QString caveatText;
     QString noOutput;
     QString detailsLegend;
-    QString expanded;
-    QString collapsed;
     QString forInfix;
     QString checkForUpdates;
     QString fileMenu;

@@ -160,11 +160,10 @@ Loader {
                         open: sectionBox.open
                         title: sectionBox.section.title
                         countText: sectionBox.section.countText
+                        spokenName: sectionBox.section.spokenName
                         countColor: sectionBox.section.countColor
                         symbol: sectionBox.section.symbol
                         symbolColor: sectionBox.section.symbolColor
-                        expandedText: sectionBox.entry.list.controller.texts.expanded
-                        collapsedText: sectionBox.entry.list.controller.texts.collapsed
                         onToggled: sectionBox.entry.list.controller.summaryList.setOpen(sectionBox.entry.key,
                                                                                         !sectionBox.open)
                         onFocusEntered: sectionBox.entry.list.positionViewAtIndex(sectionBox.entry.index,

@@ -27,6 +27,8 @@ inline constexpr std::string_view kBlocker = "{count} blocker";  // a section's 
 inline constexpr std::string_view kBlockers = "{count} blockers";
 inline constexpr std::string_view kOrderToggle = "Show what isn’t blocked first";
 inline constexpr std::string_view kNotBlocked = "Not blocked.";
+// After a section's title, to a screen reader, where the header shows no count.
+inline constexpr std::string_view kNotBlockedSpoken = "not blocked";
 inline constexpr std::string_view kWhereToLookNext = "Where to look next";
 
 // Restart
@@ -45,8 +47,6 @@ inline constexpr std::string_view kDetailsNotShown =
     "{lines} more lines aren’t shown here. Copy puts the whole tab on the clipboard.";
 
 // What a screen reader hears of the controls beyond their visible text.
-inline constexpr std::string_view kExpanded = "expanded";
-inline constexpr std::string_view kCollapsed = "collapsed";
 inline constexpr std::string_view kForInfix = " for ";  // "Open System Monitor for Nightly backup"
 
 // A saved listing shown in place of the live reading

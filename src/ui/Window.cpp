@@ -9,6 +9,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include "ui/Accessibility.h"
 #include "ui/ContentController.h"
 
 namespace lullwick::ui {
@@ -39,6 +40,7 @@ protected:
 }  // namespace
 
 void configureApplication(QGuiApplication& app) {
+    installAccessibility();
     if (!app.findChild<QObject*>(QStringLiteral("copyWithoutSelection"), Qt::FindDirectChildrenOnly)) {
         auto* copy = new CopyWithoutSelection(&app);
         copy->setObjectName(QStringLiteral("copyWithoutSelection"));

@@ -64,16 +64,22 @@ protected:
     QAccessibleInterface* root = nullptr;
 };
 
+// A header's name is its title and count; whether it is open is its state, not words.
 TEST_F(AccessibleTree, SectionHeadersAreButtonsThatSayTheirStateAndToggle) {
-    QAccessibleInterface* idle = find(root, QAccessible::Button, [](const QString& name) {
-        return name.startsWith(u"Idle system sleep, ") && name.endsWith(u", expanded");
-    });
+    QAccessibleInterface* idle =
+        find(root, QAccessible::Button, [](const QString& name) { return name == u"Idle system sleep, 4 blockers"; });
     ASSERT_NE(idle, nullptr);
     EXPECT_TRUE(idle->state().focusable);
+    EXPECT_TRUE(idle->state().expandable);
+    EXPECT_TRUE(idle->state().expanded);
+    EXPECT_FALSE(idle->state().collapsed);
     ASSERT_TRUE(press(idle));
     lullwick::preview::settle(100);
-    EXPECT_NE(find(root, QAccessible::Button,
-                   [](const QString& name) { return name.startsWith(u"Idle system sleep, ") && name.endsWith(u"collapsed"); }),
+    EXPECT_FALSE(idle->state().expanded);
+    EXPECT_TRUE(idle->state().collapsed);
+    EXPECT_EQ(idle->text(QAccessible::Name), u"Idle system sleep, 4 blockers");
+    // A kind nothing blocks says so, as its symbol shows.
+    EXPECT_NE(find(root, QAccessible::Button, [](const QString& name) { return name == u"All system sleep, not blocked"; }),
               nullptr);
 }
 
@@ -103,7 +109,7 @@ std::vector<QAccessibleInterface*> summaryRows(QAccessibleInterface* root) {
     for (QAccessibleInterface* node : walk(root)) {
         const QString name = node->text(QAccessible::Name);
         if (node->role() == QAccessible::Button && !node->state().invisible &&
-            (name.contains(u" for ") || name.endsWith(u", expanded") || name.endsWith(u", collapsed"))) {
+            (name.contains(u" for ") || node->state().expandable)) {
             rows.push_back(node);
         }
     }

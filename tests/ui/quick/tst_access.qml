@@ -5,7 +5,7 @@ import Lullwick
 import LullwickTest
 
 // What a screen reader and the keyboard get: section headers that are buttons saying
-// their count and state, row buttons that say whose they are, plain names for rich text,
+// their count and whether they are expanded, row buttons that say whose they are, plain names for rich text,
 // and the shortcuts for the tabs and Copy.
 TestCase {
     id: testCase
@@ -46,21 +46,21 @@ TestCase {
         const s = show()
         const headers = all(s.view, "sectionHeader")
         verify(headers.length >= 3)
-        const idle = headers.find(h => h.Accessible.name.startsWith("Idle system sleep"))
-        verify(idle, headers.map(h => h.Accessible.name).join(" | "))
+        const idle = headers.find(h => h.accessibleName.startsWith("Idle system sleep"))
+        verify(idle, headers.map(h => h.accessibleName).join(" | "))
         compare(idle.Accessible.role, Accessible.Button)
         verify(idle.activeFocusOnTab)
-        verify(/^Idle system sleep, \d+ blockers?, expanded$/.test(idle.Accessible.name), idle.Accessible.name)
+        verify(/^Idle system sleep, \d+ blockers?$/.test(idle.accessibleName), idle.accessibleName)
+        verify(idle.expanded)
 
         // Space closes it and Enter opens it again, from the keyboard's focus.
+        const idleHeader = () => all(s.view, "sectionHeader").find(h => h.accessibleName.startsWith("Idle system sleep"))
         idle.forceActiveFocus()
         keyClick(Qt.Key_Space)
-        tryVerify(() => all(s.view, "sectionHeader").some(h => h.Accessible.name.endsWith("collapsed")))
-        const closed = all(s.view, "sectionHeader").find(h => h.Accessible.name.startsWith("Idle system sleep"))
-        closed.forceActiveFocus()
+        tryVerify(() => !idleHeader().expanded)
+        idleHeader().forceActiveFocus()
         keyClick(Qt.Key_Return)
-        tryVerify(() => all(s.view, "sectionHeader").find(h => h.Accessible.name.startsWith("Idle system sleep"))
-                  .Accessible.name.endsWith("expanded"))
+        tryVerify(() => idleHeader().expanded)
     }
 
     function test_rowsSayWhoseButtonAndTextEachIs() {

@@ -1,0 +1,134 @@
+#include "ui/Accessibility.h"
+
+#include <QAccessible>
+#include <QQuickWindow>
+
+#include "desktop/ScreenReader.h"
+
+namespace lullwick::ui {
+
+namespace {
+
+// Whether the event says an item outside any window was shown or hidden. Qt 6.4 counts an
+// item without a parent as visible: as an item is destroyed, its children that were hidden
+// with it (a closed dialog's buttons, a menu's items) are told as shown, and the AT-SPI
+// bridge then reads the half-destroyed item and crashes. It did on every quit under Orca.
+// An item outside any window is shown to no one; the event says nothing a reader needs.
+bool showsOrHidesOutsideAWindow(const QAccessibleEvent* event) {
+    if (event->type() != QAccessible::ObjectShow && event->type() != QAccessible::ObjectHide) return false;
+    // No cast through the meta-object: the object may be half destroyed.
+    QObject* object = event->object();
+    return object && object->isQuickItemType() && !static_cast<QQuickItem*>(object)->window();
+}
+
+void passOnUpdate(QAccessibleEvent* event) {
+    if (showsOrHidesOutsideAWindow(event)) return;
+    if (tellScreenReader(event)) return;
+    // Qt's own bridge takes the event when no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&passOnUpdate);
+}
+
+QAccessibleInterface* appInterface(const QString&, QObject* object) {
+    if (auto* disclosure = qobject_cast<Disclosure*>(object)) {
+        class DisclosureAccessible final : public ItemAccessible, public QAccessibleActionInterface {
+        public:
+            explicit DisclosureAccessible(Disclosure* disclosure) : ItemAccessible(disclosure) {}
+            Disclosure* disclosure() const { return static_cast<Disclosure*>(item()); }
+            QAccessible::Role role() const override { return QAccessible::Button; }
+            QString text(QAccessible::Text t) const override {
+                return t == QAccessible::Name && disclosure() ? disclosure()->accessibleName() : QString();
+            }
+            QAccessible::State state() const override {
+                QAccessible::State state = ItemAccessible::state();
+                state.expandable = true;
+                state.expanded = disclosure() && disclosure()->expanded();
+                state.collapsed = !state.expanded;
+                return state;
+            }
+            void* interface_cast(QAccessible::InterfaceType type) override {
+                return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+            }
+            QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+            void doAction(const QString& name) override {
+                if ((name == pressAction() || name == toggleAction()) && disclosure()) emit disclosure()->toggleRequested();
+            }
+            QStringList keyBindingsForAction(const QString&) const override { return {}; }
+        };
+        return new DisclosureAccessible(disclosure);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&appInterface);
+        QAccessible::installUpdateHandler(&passOnUpdate);
+        return true;
+    }();
+    (void)installed;
+}
+
+// ---- ItemAccessible ------------------------------------------------------------------
+
+QWindow* ItemAccessible::window() const { return m_item ? m_item->window() : nullptr; }
+
+QAccessibleInterface* ItemAccessible::parent() const {
+    if (!m_item) return nullptr;
+    QQuickWindow* window = m_item->window();
+    // The nearest item above it that Qt Quick's tree holds, or the window at the top, as
+    // Qt Quick's own interfaces find theirs.
+    for (QQuickItem* above = m_item->parentItem(); above; above = above->parentItem()) {
+        if ((window && above == window->contentItem()) || !above->parentItem()) break;
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(above)) return iface;
+    }
+    return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
+}
+
+QRect ItemAccessible::rect() const {
+    if (!m_item || !m_item->window()) return {};
+    const QRectF scene = m_item->mapRectToScene(QRectF(0, 0, m_item->width(), m_item->height()));
+    return QRect(m_item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+}
+
+QAccessible::State ItemAccessible::state() const {
+    QAccessible::State state;
+    if (!m_item) {
+        state.invalid = true;
+        return state;
+    }
+    state.invisible = !m_item->window() || !m_item->window()->isVisible() || !m_item->isVisible() ||
+                      qFuzzyIsNull(m_item->opacity());
+    state.focusable = m_item->activeFocusOnTab();
+    state.focused = m_item->hasActiveFocus();
+    state.disabled = !m_item->isEnabled();
+    return state;
+}
+
+// ---- Disclosure ----------------------------------------------------------------------
+
+Disclosure::Disclosure(QQuickItem* parent) : QQuickItem(parent) {}
+
+void Disclosure::setExpanded(bool expanded) {
+    if (expanded == m_expanded) return;
+    m_expanded = expanded;
+    emit expandedChanged();
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Disclosure::setAccessibleName(const QString& name) {
+    if (name == m_accessibleName) return;
+    m_accessibleName = name;
+    emit accessibleNameChanged();
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace lullwick::ui
