@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 
 #include "desktop/ScreenReader.h"
+#include "ui/DetailsText.h"
 
 namespace lullwick::ui {
 
@@ -31,6 +32,7 @@ void passOnUpdate(QAccessibleEvent* event) {
 }
 
 QAccessibleInterface* appInterface(const QString&, QObject* object) {
+    if (QAccessibleInterface* details = DetailsText::accessibleFor(object)) return details;
     if (auto* disclosure = qobject_cast<Disclosure*>(object)) {
         class DisclosureAccessible final : public ItemAccessible, public QAccessibleActionInterface {
         public:

@@ -47,6 +47,7 @@ inline constexpr std::string_view kDetailsNotShown =
     "{lines} more lines aren’t shown here. Copy puts the whole tab on the clipboard.";
 
 // What a screen reader hears of the controls beyond their visible text.
+inline constexpr std::string_view kDetailsHeadingSpoken = "heading";  // after a Details heading
 inline constexpr std::string_view kForInfix = " for ";  // "Open System Monitor for Nightly backup"
 
 // A saved listing shown in place of the live reading

@@ -153,7 +153,7 @@ TEST_F(AccessibleTree, TheReaderGetsEveryRowInScreenOrder) {
 }
 
 // The Details tab is one read-only text a reader can read through and select in: both
-// listings under their headings, in order.
+// listings under their headings, in order, a line at a time, each line with its meaning.
 TEST_F(AccessibleTree, TheDetailsAreOneSelectableReadOnlyText) {
     ASSERT_TRUE(press(find(root, QAccessible::PageTab, [](const QString& name) { return name == u"Details"; })));
     QAccessibleInterface* details = nullptr;
@@ -167,22 +167,40 @@ TEST_F(AccessibleTree, TheDetailsAreOneSelectableReadOnlyText) {
     QAccessibleTextInterface* text = details->textInterface();
     ASSERT_NE(text, nullptr);
     const QString all = text->text(0, text->characterCount());
-    const qsizetype assertions = all.indexOf(u"pmset -g assertions");
-    const qsizetype owners = all.indexOf(u"Listed by owning process:");
-    const qsizetype settings = all.indexOf(u"pmset -g", owners);
+    const qsizetype assertions = all.indexOf(u"pmset -g assertions, heading\n");
+    const qsizetype owners = all.indexOf(u"Listed by owning process:, heading\n");
+    const qsizetype settings = all.indexOf(u"pmset -g, heading\n", owners);
     EXPECT_EQ(assertions, 0) << all.left(80).toStdString();
     EXPECT_GT(owners, assertions);
     EXPECT_GT(settings, owners);
-    // What the user selects, the reader is told of.
-    QObject* item = details->object();
-    ASSERT_NE(item, nullptr);
-    QMetaObject::invokeMethod(item, "select", Q_ARG(int, 0), Q_ARG(int, static_cast<int>(owners)));
-    EXPECT_EQ(text->selectionCount(), 1);
+    // Line by line, as Down reads it: a line names what its colour shows.
+    const qsizetype caffeinate = all.indexOf(u"pid 98217(caffeinate)");
     int start = -1;
     int end = -1;
+    EXPECT_EQ(text->textAtOffset(static_cast<int>(caffeinate), QAccessible::LineBoundary, &start, &end),
+              u"   pid 98217(caffeinate): [0x00045477000194b3] 00:04:03 PreventUserIdleSystemSleep named: "
+              u"\"caffeinate command-line tool\", names a type that can keep the Mac awake\n");
+    // A run a line: Orca reads no line whose runs are empty.
+    int runStart = -1;
+    int runEnd = -1;
+    text->attributes(static_cast<int>(caffeinate), &runStart, &runEnd);
+    EXPECT_EQ(runStart, start);
+    EXPECT_EQ(runEnd, end);
+
+    // The caret and the selection are the shown text's, line for line.
+    QObject* item = details->object();
+    ASSERT_NE(item, nullptr);
+    text->setCursorPosition(static_cast<int>(caffeinate));
+    EXPECT_EQ(text->cursorPosition(), caffeinate);
+    text->setSelection(0, 0, static_cast<int>(owners));
+    EXPECT_EQ(text->selectionCount(), 1);
     text->selection(0, &start, &end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, owners);
+    const QString selected = item->property("selectedText").toString();
+    EXPECT_TRUE(selected.startsWith(u"pmset -g assertions")) << selected.left(40).toStdString();
+    EXPECT_TRUE(selected.contains(u"NetworkClientActive"));
+    EXPECT_FALSE(selected.contains(u"Listed by owning process:"));
 }
 
 // A control a reader can land on always says what it is; no name is markup.

@@ -3,6 +3,7 @@
 keys pressed as a keyboard presses them, and what Orca says checked line by line.
 Usage: check_orca.py WINDOW_PROGRAM   (lullwick-orca-window)
 Exits 77 (skipped) when a tool is missing or another Orca of this user keeps running."""
+import re
 import sys
 import time
 
@@ -13,7 +14,7 @@ def said_once(desktop, pattern, timeout=10):
     """Waits for `pattern`, then makes sure Orca said it only once."""
     desktop.wait_for_speech(pattern, timeout)
     desktop.quiet()
-    hits = [line for line in desktop.said() if __import__("re").search(pattern, line)]
+    hits = [line for line in desktop.said() if re.search(pattern, line)]
     if len(hits) != 1:
         raise Failure("Orca said %r %d times: %r" % (pattern, len(hits), desktop.said()))
 
@@ -57,7 +58,35 @@ def case_header_says_its_state(desktop, program):
     desktop.app.wait(20)
 
 
-CASES = [case_header_says_its_state, case_quits_cleanly]
+def case_details_read_by_line(desktop, program):
+    """Down in the Details speaks the next line with its meaning, not its colour."""
+    launch(desktop, program)
+    desktop.key("ctrl+3")
+    desktop.mark()
+    desktop.key("Tab")
+    desktop.wait_for_speech(r"^Details read only text")
+    desktop.wait_for_speech(r"^pmset -g assertions, heading")
+    lines = []
+    for _ in range(16):
+        desktop.mark()
+        desktop.key("Down", settle=0.3)
+        desktop.quiet(0.5)
+        lines.extend(desktop.said())
+    expected = ["Assertion status system-wide:, heading",
+                "   PreventUserIdleSystemSleep     1, names a type that can keep the Mac awake",
+                "   BackgroundTask                 1, names a background type",
+                "Listed by owning process:, heading"]
+    missing = [line for line in expected if line not in lines]
+    if missing:
+        raise Failure("Down never said %r; it said %r" % (missing, lines))
+    coloured = [line for line in lines if re.search(r"\b(orange|blue|grey|gray)\b", line, re.I)]
+    if coloured:
+        raise Failure("lines are said by their colour: %r" % coloured)
+    desktop.key("ctrl+q", settle=0)
+    desktop.app.wait(20)
+
+
+CASES = [case_header_says_its_state, case_details_read_by_line, case_quits_cleanly]
 
 
 def main():

@@ -28,9 +28,11 @@ def _line_buffered(file, mode="r", buffering=-1, *args, **kwargs):
 builtins.open = _line_buffered
 """
 
-# Speech through speech-dispatcher; no braille display to look for.
+# Speech through speech-dispatcher; no braille display to look for, and no echo of the
+# keys the test presses.
 ORCA_SETTINGS = {
-    "general": {"enableSpeech": True, "speechServerFactory": "speechdispatcherfactory", "enableBraille": False},
+    "general": {"enableSpeech": True, "speechServerFactory": "speechdispatcherfactory", "enableBraille": False,
+                "enableKeyEcho": False},
     "pronunciations": {},
     "keybindings": {},
     "profiles": {"default": {"profile": ["Default", "default"], "pronunciations": {}, "keybindings": {}}},
@@ -41,8 +43,11 @@ AudioALSADevice "null"
 Include "clients/*.conf"
 """
 
-# "10:05:53.267225 - SPEECH OUTPUT: 'Screen reader on.'{'established': False}"
-SPOKEN = re.compile(r" - SPEECH OUTPUT: '(.*)'(\{.*\})?$")
+# "10:05:53.267225 - SPEECH OUTPUT: 'Screen reader on.'{'established': False}"; a text
+# with line feeds goes on over lines indented by 18 spaces.
+SPOKEN = re.compile(r" - SPEECH OUTPUT: '(.*)$")
+SPOKEN_END = re.compile(r"^(.*)' ?(\{.*\})?$")
+CONTINUED = " " * 18
 
 
 def other_orcas():
@@ -214,7 +219,21 @@ class OrcaDesktop:
 
     def spoken(self):
         """Everything Orca said so far."""
-        return [m.group(1) for m in (SPOKEN.search(l) for l in self.lines()) if m]
+        said = []
+        text = None
+        for line in self.lines():
+            if text is None:
+                start = SPOKEN.search(line)
+                if not start:
+                    continue
+                text = start.group(1)
+            else:
+                text += "\n" + (line[len(CONTINUED):] if line.startswith(CONTINUED) else line)
+            end = SPOKEN_END.match(text)
+            if end:
+                said.append(end.group(1))
+                text = None
+        return said
 
     def mark(self):
         """From here on, what is said counts as new."""
