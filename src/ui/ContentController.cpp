@@ -2,9 +2,11 @@
 
 #include <QFile>
 
+#include "base/Sentence.h"
 #include "base/Text.h"
 #include "model/DefaultSources.h"
 #include "reports/Clipboards.h"
+#include "reports/WatchChanges.h"
 #include "ui/UiTexts.h"
 
 namespace lullwick::ui {
@@ -48,7 +50,11 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
 
 void ContentController::connectModels() {
     connect(m_model, &AssertionsModel::snapshotChanged, this, [this] {
+        const std::shared_ptr<const AssertionsSnapshot> before = m_reading;
         takeReading();
+        // What the live watch brought is told as it comes; the first reading and a saved
+        // one are the screen itself.
+        if (before && m_reading && m_liveWatch && m_liveWatch->watching()) announceChanges(*before, *m_reading);
         if (&m_model->words() != m_shownWords) {
             m_shownWords = &m_model->words();
             emit textsChanged();
@@ -84,14 +90,38 @@ void ContentController::connectModels() {
         emit headerChanged();
         emit restartChanged();
     });
-    connect(m_restartModel, &RestartModel::isDecodingChanged, this, &ContentController::restartChanged);
+    connect(m_restartModel, &RestartModel::isDecodingChanged, this, [this] {
+        emit restartChanged();
+        if (!m_restartModel->isDecoding()) announceDecoded();
+    });
     connect(m_restartModel, &RestartModel::isAnalyzingChanged, this, [this] {
         emit restartChanged();
         emit analyzeShortcutEnabledChanged();
+        if (!m_restartModel->isAnalyzing() && m_restartModel->analysis()) emit announced(restart().verdict.text);
     });
     takeReading();
     updateSummary();
     updateDetails();
+}
+
+void ContentController::announceChanges(const AssertionsSnapshot& before, const AssertionsSnapshot& after) {
+    if (!before.words || !after.words) return;
+    const watchchanges::Changes changes = watchchanges::between(before, after);
+    QStringList news;
+    for (const Assertion* row : changes.added) news.append(toQString(watchchanges::addedSentence(*row, *after.words)));
+    for (const Assertion* row : changes.released) {
+        news.append(toQString(watchchanges::releasedSentence(*row, *before.words)));
+    }
+    if (!news.isEmpty()) emit announced(news.join(u' '));
+}
+
+void ContentController::announceDecoded() {
+    const RestartValue shown = restart();
+    if (shown.stall.hasDecodedLine) return emit announced(shown.stall.decodedLine);
+    // Otherwise the stall's card says what the reading found.
+    for (const FindingCardValue& card : shown.cards) {
+        if (card.isStall) return emit announced(card.detail);
+    }
 }
 
 void ContentController::takeReading() {
@@ -218,6 +248,7 @@ void ContentController::copyVisibleTabContents() {
     // What Copy is enabled for, and nothing else.
     if (!copyAllowed(m_model->snapshot().has_value(), tabHasTextWithoutReading(), m_model->words())) return;
     m_pasteboard->replaceWith(visibleTabReport());
+    emit announced(toQString(text::filled(texts::kCopiedTab, {{"tab", rawValue(m_selectedTab)}})));
 }
 
 bool ContentController::systemMonitorAvailable() const { return m_desktop->canOpenSystemMonitor(); }
@@ -244,6 +275,8 @@ void ContentController::openSettingsLink(int index) {
         m_linkMessage = message;
         emit linkMessageChanged();
     }
+    // Said each time, as each press shows it anew.
+    if (missing) emit announced(message);
     if (!missing) m_desktop->openSettings(pane);
 }
 

@@ -119,9 +119,16 @@ signals:
     void analyzeShortcutEnabledChanged();
     void textsChanged();
     void linkMessageChanged();
+    // News a screen reader is to say wherever the focus is: what a live change brought or
+    // took, an analysis's verdict, the last shutdown read, a copy made, a link that could
+    // not open.
+    void announced(const QString& text);
 
 private:
     void connectModels();
+    // The rows that came and went between two readings, said as the watch says them.
+    void announceChanges(const AssertionsSnapshot& before, const AssertionsSnapshot& after);
+    void announceDecoded();
     // A copy of the model's reading for the rows, made once per reading.
     void takeReading();
     void updateSummary();

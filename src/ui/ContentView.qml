@@ -284,6 +284,25 @@ Item {
         onAccepted: content.controller.openSavedListing(selectedFile)
     }
 
+    // What a screen reader says wherever the focus is: the controller's news. A
+    // notification, hidden, given the news and shown again, is what Orca 43 says as it
+    // shows (an alert, or an announcement, it leaves unsaid).
+    Item {
+        id: announcer
+        objectName: "announcer"
+        visible: false
+        Accessible.role: Accessible.Notification
+        Accessible.name: ""
+    }
+    Connections {
+        target: content.controller
+        function onAnnounced(text: string) {
+            announcer.visible = false
+            announcer.Accessible.name = text
+            announcer.visible = true
+        }
+    }
+
     // A saved listing dropped anywhere on the window opens like one chosen in the dialog.
     DropArea {
         objectName: "listingDropArea"

@@ -19,6 +19,8 @@ inline constexpr std::string_view kNewRowBadge = "New";
 inline constexpr std::string_view kNewRowHelp = "This appeared while the window was open, a moment ago.";
 inline constexpr std::string_view kCopy = "Copy";
 inline constexpr std::string_view kCopyHelp = "Copy the current tab's text to the clipboard";
+// Said to a screen reader once Copy has put the "{tab}" ("Summary") on the clipboard.
+inline constexpr std::string_view kCopiedTab = "{tab} copied to the clipboard.";
 inline constexpr std::string_view kRefresh = "Refresh";
 inline constexpr std::string_view kRefreshHelp = "Read everything again now";
 

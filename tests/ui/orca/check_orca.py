@@ -86,7 +86,37 @@ def case_details_read_by_line(desktop, program):
     desktop.app.wait(20)
 
 
-CASES = [case_header_says_its_state, case_details_read_by_line, case_quits_cleanly]
+def case_news_is_announced(desktop, program):
+    """A lock taken and let go while the window is open is said once each; so are Copy
+    and the Analyze verdict, wherever the focus is; the window survives many changes."""
+    launch(desktop, program)
+    desktop.mark()
+    desktop.tell("take")
+    said_once(desktop, r"^notification Photo backup is now blocking idle system sleep: .Copying 40 GB to the NAS.$")
+    desktop.mark()
+    desktop.tell("release")
+    said_once(desktop, r"^notification Photo backup released its assertion\.$")
+    desktop.mark()
+    desktop.key("ctrl+c")
+    said_once(desktop, r"^notification Summary copied to the clipboard\.$")
+    desktop.mark()
+    desktop.key("ctrl+2")
+    desktop.key("ctrl+shift+a")
+    said_once(desktop, r"^notification Found a likely cause that.s holding up restart\.$")
+    # Changes over and over, while Orca reads.
+    for _ in range(10):
+        desktop.tell("take")
+        time.sleep(0.3)
+        desktop.tell("release")
+        time.sleep(0.3)
+    desktop.quiet()
+    desktop.key("ctrl+q", settle=0)
+    status = desktop.app.wait(20)
+    if status != 0:
+        raise Failure("after the changes, the window ended with %r:\n%s" % (status, desktop.window_errors()[-3000:]))
+
+
+CASES = [case_header_says_its_state, case_details_read_by_line, case_news_is_announced, case_quits_cleanly]
 
 
 def main():
@@ -109,10 +139,10 @@ def main():
         for case in CASES:
             try:
                 case(desktop, program)
-                print("ok   %s" % case.__doc__.strip().splitlines()[0])
+                print("ok   %s" % " ".join(case.__doc__.split()))
             except Failure as failure:
                 failed.append(case.__name__)
-                print("FAIL %s\n     %s" % (case.__doc__.strip().splitlines()[0], failure))
+                print("FAIL %s\n     %s" % (" ".join(case.__doc__.split()), failure))
             finally:
                 desktop.close_window()
     finally:
