@@ -21,6 +21,9 @@ Label {
         color: Theme.withOpacity(badge.tint, badge.tintOpacity)
     }
 
+    // The tooltip's help, for a screen reader too.
+    Accessible.description: helpText
+
     HoverHandler { id: hover }
     ToolTip.visible: badge.helpText.length > 0 && hover.hovered
     ToolTip.text: badge.helpText

@@ -4,9 +4,10 @@ import QtQuick.Layouts
 import Lullwick
 
 // One assertion: title and held time, process line, attribution, explanation, call to
-// action and the system monitor button.
+// action and the system monitor button. A stop for Tab, which a screen reader reads whole.
 Item {
     id: blockerRow
+    objectName: "blockerRow"
     required property blockerRowValue row
     required property ContentController controller
     // When the keyboard's focus comes into the row: its list keeps it in view.
@@ -14,6 +15,24 @@ Item {
 
     implicitHeight: rowColumn.implicitHeight + 2 * Theme.spacingS
     height: implicitHeight
+    activeFocusOnTab: true
+    onActiveFocusChanged: if (activeFocus) focusEntered()
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.spokenText
+    Accessible.focusable: true
+
+    Rectangle {
+        // The focus ring, around the whole row.
+        objectName: "focusRing"
+        visible: blockerRow.activeFocus
+        x: -Theme.spacingS
+        width: blockerRow.width + 2 * Theme.spacingS
+        height: blockerRow.height
+        radius: Theme.controlRadius
+        color: "transparent"
+        border.width: Theme.focusRingWidth
+        border.color: Theme.focusRing
+    }
 
   ColumnLayout {
     id: rowColumn
@@ -66,6 +85,10 @@ Item {
                 font: heldBadge.font
                 color: Theme.secondary
             }
+            // One text to a reader, not a digit a piece; its help is the tooltip's.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.description: helpText
             background: Rectangle {
                 radius: Theme.controlRadius
                 color: Theme.withOpacity(Theme.secondary, 0.1)

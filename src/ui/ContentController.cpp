@@ -1,6 +1,10 @@
 #include "ui/ContentController.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
 
 #include "base/Sentence.h"
 #include "base/Text.h"
@@ -46,6 +50,8 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
     m_summary = new SummaryController(m_model, this);
     m_details = new DetailsModel(this);
     connectModels();
+    connect(m_desktop, &DesktopServices::fileChosen, this, &ContentController::openSavedListing);
+    connect(m_desktop, &DesktopServices::fileChooserFailed, this, &ContentController::ownFileDialogWanted);
 }
 
 void ContentController::connectModels() {
@@ -85,6 +91,9 @@ void ContentController::connectModels() {
     // The error box is on the Summary, and a saved listing changes nothing on Restart.
     connect(m_model, &AssertionsModel::savedListingOpened, this, [this](bool opened) {
         if (!opened || m_selectedTab == Tab::restart) setSelectedTab(static_cast<int>(Tab::summary));
+        // What the window now shows, or why it could not open the file.
+        if (opened) emit announced(header().statusText);
+        if (!opened && m_model->lastError()) emit announced(toQString(*m_model->lastError()));
     });
     connect(m_restartModel, &RestartModel::analysisChanged, this, [this] {
         emit headerChanged();
@@ -297,6 +306,49 @@ void ContentController::revealReport() {
 }
 
 bool ContentController::canOpen(const QUrl& url) const { return url.isLocalFile(); }
+
+namespace {
+
+// "Text files (*.txt)" as the chooser takes it: the name, and the patterns between the
+// brackets.
+DesktopServices::FileFilter fileFilter(std::string_view filter) {
+    const QString text = toQString(filter);
+    static const QRegularExpression form(QStringLiteral("^(.*) \\((.*)\\)$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) return {text, {text}};
+    return {match.captured(1), match.captured(2).split(u' ', Qt::SkipEmptyParts)};
+}
+
+}  // namespace
+
+void ContentController::chooseSavedListing(QWindow* window) {
+    if (m_model->isFetching()) return;
+    const QList<DesktopServices::FileFilter> filters{fileFilter(texts::kListingFilesFilter),
+                                                     fileFilter(texts::kAllFilesFilter)};
+    if (!m_desktop->chooseFileToOpen(toQString(texts::kOpenSavedListingTitle), filters, window)) {
+        emit ownFileDialogWanted();
+    }
+}
+
+QUrl ContentController::startFolder() const { return QUrl::fromLocalFile(QDir::homePath()); }
+
+QUrl ContentController::localUrl(const QString& path) const {
+    QString expanded = path.trimmed();
+    if (expanded == u'~' || expanded.startsWith(QStringLiteral("~/"))) expanded = QDir::homePath() + expanded.mid(1);
+    return QUrl::fromLocalFile(QDir::cleanPath(expanded));
+}
+
+QString ContentController::localPath(const QUrl& url) const { return url.isLocalFile() ? url.toLocalFile() : QString(); }
+
+QUrl ContentController::parentFolder(const QUrl& url) const {
+    if (!url.isLocalFile()) return {};
+    QDir folder(url.toLocalFile());
+    return folder.cdUp() ? QUrl::fromLocalFile(folder.absolutePath()) : QUrl();
+}
+
+bool ContentController::isFolder(const QUrl& url) const { return url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir(); }
+
+bool ContentController::nativeFileDialog() const { return QGuiApplication::platformName() == QStringLiteral("cocoa"); }
 
 void ContentController::openSavedListing(const QUrl& url) {
     // Refresh's rule: nothing new starts while a reading runs.

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Lullwick
 
-// One restart finding; the stall report's card also carries the decode controls.
+// One restart finding; the stall report's card also carries the decode controls. A stop
+// for Tab, which a screen reader reads whole: title, badge, detail, advice and source.
 Rectangle {
     id: card
     required property findingCardValue finding
@@ -14,6 +15,12 @@ Rectangle {
     implicitHeight: column.implicitHeight + 2 * Theme.boxPadding
     radius: Theme.boxRadius
     color: Theme.withOpacity(Theme.named(finding.color), Theme.boxTint)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: finding.spokenText
+    Accessible.focusable: true
+    border.width: activeFocus ? Theme.focusRingWidth : 0
+    border.color: Theme.focusRing
 
     ColumnLayout {
         id: column

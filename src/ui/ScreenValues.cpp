@@ -41,6 +41,18 @@ BlockerRowsModel* rowsFor(const std::map<std::string, BlockerRowsModel*>& rows, 
 
 }  // namespace
 
+QString spokenParts(const QStringList& parts) {
+    QString spoken;
+    for (QString part : parts) {
+        part = part.trimmed();
+        if (part.isEmpty()) continue;
+        if (!spoken.isEmpty()) spoken += u' ';
+        spoken += part;
+        if (!QStringLiteral(".!?:…”\"").contains(part.back())) spoken += u'.';
+    }
+    return spoken;
+}
+
 HeaderValue toValue(const HeaderState& state) {
     HeaderValue value;
     value.statusText = toQString(state.statusText);
@@ -82,6 +94,9 @@ BlockerRowValue toValue(const BlockerRow& row, bool fresh) {
     value.fresh = fresh;
     if (fresh) value.freshLabel = toQString(texts::kNewRowBadge);
     value.freshHelp = toQString(texts::kNewRowHelp);
+    value.spokenText = spokenParts({value.title, value.freshLabel, value.heldText,
+                                    value.processName + value.processLineRest, value.reasonLine, value.createdForLine,
+                                    value.explanation, value.callToAction});
     return value;
 }
 
@@ -137,6 +152,7 @@ RestartValue toValue(const RestartScreen& screen, QString savedFileNote) {
         setOptional(shown.advice, shown.hasAdvice, card.advice);
         shown.source = toQString(card.source);
         shown.isStall = card.isStall;
+        shown.spokenText = spokenParts({shown.title, shown.badge, shown.detail, shown.advice, shown.source});
         value.cards.append(std::move(shown));
     }
     const StallControls& stall = screen.stall;
@@ -173,6 +189,7 @@ WindowTexts windowTexts(const Words& words, const Words& restartWords) {
     t.restartIntro = toQString(restartWords.texts.restartIntro);
     t.restartHint = toQString(kRestartHint);
     t.revealReport = toQString(kRevealReport);
+    t.findings = toQString(kFindingsSpoken);
     t.caveatTitle = toQString(restartWords.texts.restartCaveat.title);
     t.caveatText = toQString(restartWords.texts.restartCaveat.text);
     t.noOutput = toQString(kNoOutput);
@@ -186,6 +203,12 @@ WindowTexts windowTexts(const Words& words, const Words& restartWords) {
     t.openSavedListingTitle = toQString(kOpenSavedListingTitle);
     t.listingFilesFilter = toQString(kListingFilesFilter);
     t.allFilesFilter = toQString(kAllFilesFilter);
+    t.upOneFolder = toQString(kUpOneFolder);
+    t.folderField = toQString(kFolderField);
+    t.fileTypeField = toQString(kFileTypeField);
+    t.folderItem = toQString(kFolderItem);
+    t.openButton = toQString(kOpenButton);
+    t.cancelButton = toQString(kCancelButton);
     t.aboutText = toQString(kTitle) + QStringLiteral("\nVersion ") + QCoreApplication::applicationVersion();
     return t;
 }

@@ -70,6 +70,7 @@ struct BlockerRowValue {
     Q_PROPERTY(bool fresh MEMBER fresh)
     Q_PROPERTY(QString freshLabel MEMBER freshLabel)
     Q_PROPERTY(QString freshHelp MEMBER freshHelp)
+    Q_PROPERTY(QString spokenText MEMBER spokenText)
 public:
     QString title;
     QString heldText;
@@ -89,6 +90,9 @@ public:
     bool fresh = false;
     QString freshLabel;  // the "New" mark while fresh, empty otherwise
     QString freshHelp;
+    // The row as a screen reader says it when the row has the focus: its texts in the
+    // order shown.
+    QString spokenText;
     bool operator==(const BlockerRowValue&) const = default;
 };
 
@@ -162,6 +166,7 @@ struct FindingCardValue {
     Q_PROPERTY(bool hasAdvice MEMBER hasAdvice)
     Q_PROPERTY(QString source MEMBER source)
     Q_PROPERTY(bool isStall MEMBER isStall)
+    Q_PROPERTY(QString spokenText MEMBER spokenText)
 public:
     QString title;
     QString symbol;
@@ -172,6 +177,8 @@ public:
     bool hasAdvice = false;
     QString source;
     bool isStall = false;
+    // The card as a screen reader says it: its title, badge, detail, advice and source.
+    QString spokenText;
     bool operator==(const FindingCardValue&) const = default;
 };
 
@@ -247,6 +254,7 @@ struct WindowTexts {
     Q_PROPERTY(QString revealReport MEMBER revealReport)
     Q_PROPERTY(QString caveatTitle MEMBER caveatTitle)
     Q_PROPERTY(QString caveatText MEMBER caveatText)
+    Q_PROPERTY(QString findings MEMBER findings)
     Q_PROPERTY(QString noOutput MEMBER noOutput)
     Q_PROPERTY(QString detailsLegend MEMBER detailsLegend)
     Q_PROPERTY(QString forInfix MEMBER forInfix)
@@ -258,6 +266,12 @@ struct WindowTexts {
     Q_PROPERTY(QString openSavedListingTitle MEMBER openSavedListingTitle)
     Q_PROPERTY(QString listingFilesFilter MEMBER listingFilesFilter)
     Q_PROPERTY(QString allFilesFilter MEMBER allFilesFilter)
+    Q_PROPERTY(QString upOneFolder MEMBER upOneFolder)
+    Q_PROPERTY(QString folderField MEMBER folderField)
+    Q_PROPERTY(QString fileTypeField MEMBER fileTypeField)
+    Q_PROPERTY(QString folderItem MEMBER folderItem)
+    Q_PROPERTY(QString openButton MEMBER openButton)
+    Q_PROPERTY(QString cancelButton MEMBER cancelButton)
     Q_PROPERTY(QString aboutText MEMBER aboutText)
 public:
     QString title;
@@ -282,6 +296,7 @@ public:
     QString revealReport;
     QString caveatTitle;
     QString caveatText;
+    QString findings;  // what a reader calls the list of an analysis's cards
     QString noOutput;
     QString detailsLegend;
     QString forInfix;
@@ -293,6 +308,12 @@ public:
     QString openSavedListingTitle;
     QString listingFilesFilter;
     QString allFilesFilter;
+    QString upOneFolder;
+    QString folderField;
+    QString fileTypeField;
+    QString folderItem;  // "{name}, folder"
+    QString openButton;
+    QString cancelButton;
     QString aboutText;
     bool operator==(const WindowTexts&) const = default;
 };
@@ -352,6 +373,10 @@ Q_ENUM_NS(Key)
 }  // namespace StandardKeys
 
 // ---- From the presentation values ----------------------------------------------------
+
+// Texts a screen reader says as one, in order: each part a sentence of its own (a full
+// stop after a part that has no end of its own), empty parts left out.
+QString spokenParts(const QStringList& parts);
 
 QString toQString(std::string_view text);
 

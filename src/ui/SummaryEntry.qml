@@ -292,6 +292,8 @@ Loader {
                         font.pixelSize: Theme.title3
                         font.weight: Font.DemiBold
                         color: Theme.primary
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Label {
                         text: bottomColumn.controller.texts.whereToLookNextText
@@ -313,8 +315,6 @@ Loader {
                         color: Theme.secondary
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
-                        Accessible.role: Accessible.AlertMessage
-                        Accessible.name: text
                     }
                     PushButton {
                         objectName: "openSystemMonitor"

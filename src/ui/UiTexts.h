@@ -39,6 +39,7 @@ inline constexpr std::string_view kAnalyzeAgain = "Analyze again";
 inline constexpr std::string_view kChecked = "Checked {time}";
 inline constexpr std::string_view kRestartHint = "Click Analyze to check what's holding up a restart right now.";
 inline constexpr std::string_view kRevealReport = "Reveal report";
+inline constexpr std::string_view kFindingsSpoken = "Findings";  // the cards' list, to a reader
 
 // Details
 inline constexpr std::string_view kNoOutput = "(no output)";
@@ -62,6 +63,13 @@ inline constexpr std::string_view kOpenSavedListing = "Open Saved Listing…";
 inline constexpr std::string_view kOpenSavedListingTitle = "Open Saved Listing";
 inline constexpr std::string_view kListingFilesFilter = "Text files (*.txt)";
 inline constexpr std::string_view kAllFilesFilter = "All files (*)";
+// The window's own chooser, where the desktop has none to offer.
+inline constexpr std::string_view kUpOneFolder = "Up one folder";
+inline constexpr std::string_view kFolderField = "Folder";
+inline constexpr std::string_view kFileTypeField = "File type";
+inline constexpr std::string_view kFolderItem = "{name}, folder";
+inline constexpr std::string_view kOpenButton = "Open";
+inline constexpr std::string_view kCancelButton = "Cancel";
 // "Couldn’t open “name.txt”: it’s a folder, not a saved listing.": {problem} is one of
 // those below, or the system's words.
 inline constexpr std::string_view kOpenFailed = "Couldn’t open “{name}”: {problem}.";

@@ -3,11 +3,15 @@
 keys pressed as a keyboard presses them, and what Orca says checked line by line.
 Usage: check_orca.py WINDOW_PROGRAM   (lullwick-orca-window)
 Exits 77 (skipped) when a tool is missing or another Orca of this user keeps running."""
+import os
 import re
 import sys
 import time
 
 from orca_desktop import SKIP, Failure, OrcaDesktop, missing_tools, other_orcas
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LISTING = os.path.join(HERE, "..", "..", "..", "src", "ui", "preview", "assertions.txt")
 
 
 def said_once(desktop, pattern, timeout=10):
@@ -19,6 +23,25 @@ def said_once(desktop, pattern, timeout=10):
         raise Failure("Orca said %r %d times: %r" % (pattern, len(hits), desktop.said()))
 
 
+def press(desktop, *keys):
+    """What Orca says to the keys, once it has done."""
+    desktop.mark()
+    desktop.key(*keys)
+    desktop.quiet(0.5)
+    return desktop.said()
+
+
+def tab_until(desktop, pattern, limit=12):
+    """Presses Tab until Orca says `pattern`; all it said on the way."""
+    heard = []
+    for _ in range(limit):
+        said = press(desktop, "Tab")
+        heard.extend(said)
+        if any(re.search(pattern, line) for line in said):
+            return heard
+    raise Failure("Tab never reached %r; Orca said %r" % (pattern, heard))
+
+
 def launch(desktop, program):
     desktop.mark()
     desktop.launch([program])
@@ -26,45 +49,71 @@ def launch(desktop, program):
     desktop.quiet()
 
 
-def case_quits_cleanly(desktop, program):
-    """Ctrl+Q under Orca ends the window with status 0."""
-    launch(desktop, program)
+def quit_window(desktop):
     desktop.key("ctrl+q", settle=0)
     status = desktop.app.wait(20)
     if status != 0:
         raise Failure("the window ended with %r on Ctrl+Q:\n%s" % (status, desktop.window_errors()[-3000:]))
 
 
+def case_launch_and_tabs(desktop, program):
+    """Launch says the window and the tab the keyboard starts on; Tab goes from the tab
+    to Copy and Refresh, then into the tab; Ctrl+1 to Ctrl+3 put the focus on the shown
+    tab and say it, and Space then acts on what is shown."""
+    desktop.mark()
+    desktop.launch([program])
+    desktop.wait_for_speech(r"^Summary page tab")
+    said = desktop.said()
+    if not said or not said[0].startswith("Lullwick frame"):
+        raise Failure("launch said %r" % said)
+    desktop.quiet()
+    order = [press(desktop, "Tab")[0] for _ in range(3)]
+    expected = [r"^Copy push button", r"^Refresh push button", r"check box"]
+    if not all(re.search(e, line) for e, line in zip(expected, order)):
+        raise Failure("Tab goes through %r" % order)
+    # From inside the Summary, Ctrl+2 takes the focus to the Restart tab, not a hidden control.
+    tab_until(desktop, r"Idle system sleep, 4 blockers expanded push button")
+    said = press(desktop, "ctrl+2")
+    if not any(line.startswith("Restart page tab") for line in said):
+        raise Failure("Ctrl+2 said %r" % said)
+    said = press(desktop, "space")
+    if any("collapsed" in line for line in said):
+        raise Failure("Space acted on the hidden Summary: %r" % said)
+    said = press(desktop, "ctrl+3")
+    if not any(line.startswith("Details page tab") for line in said):
+        raise Failure("Ctrl+3 said %r" % said)
+    # Left and Right go through the tabs.
+    said = press(desktop, "Left")
+    if not any(line.startswith("Restart page tab") for line in said):
+        raise Failure("Left said %r" % said)
+    quit_window(desktop)
+
+
 def case_header_says_its_state(desktop, program):
-    """Tab to a section header: it says it is expanded; Space says collapsed, again expanded."""
+    """Tab to a section header: it says it is expanded; Space says collapsed, again
+    expanded; a row says all it shows."""
     launch(desktop, program)
-    for _ in range(8):
-        desktop.mark()
-        desktop.key("Tab")
-        if any("push button" in line and "sleep" in line for line in desktop.said()):
-            break
-    else:
-        raise Failure("Tab never reached a section header")
-    header = [line for line in desktop.said() if "push button" in line][0]
-    if "expanded" not in header:
-        raise Failure("the header says %r" % header)
+    heard = tab_until(desktop, r"^Idle system sleep, 4 blockers expanded push button\.$")
+    if "All system sleep, not blocked expanded push button." not in heard:
+        raise Failure("the first header said %r" % heard)
     desktop.mark()
     desktop.key("space")
     said_once(desktop, r"^collapsed$")
     desktop.mark()
     desktop.key("space")
     said_once(desktop, r"^expanded$")
-    desktop.key("ctrl+q", settle=0)
-    desktop.app.wait(20)
+    row = press(desktop, "Tab")
+    if not any(re.search(r"^Spotify is playing or holding a session\. Held 1h 12m\. coreaudiod \(pid 364\)", line)
+               for line in row):
+        raise Failure("the first row said %r" % row)
+    quit_window(desktop)
 
 
 def case_details_read_by_line(desktop, program):
     """Down in the Details speaks the next line with its meaning, not its colour."""
     launch(desktop, program)
     desktop.key("ctrl+3")
-    desktop.mark()
-    desktop.key("Tab")
-    desktop.wait_for_speech(r"^Details read only text")
+    tab_until(desktop, r"^Details read only text")
     desktop.wait_for_speech(r"^pmset -g assertions, heading")
     lines = []
     for _ in range(16):
@@ -82,8 +131,7 @@ def case_details_read_by_line(desktop, program):
     coloured = [line for line in lines if re.search(r"\b(orange|blue|grey|gray)\b", line, re.I)]
     if coloured:
         raise Failure("lines are said by their colour: %r" % coloured)
-    desktop.key("ctrl+q", settle=0)
-    desktop.app.wait(20)
+    quit_window(desktop)
 
 
 def case_news_is_announced(desktop, program):
@@ -103,6 +151,17 @@ def case_news_is_announced(desktop, program):
     desktop.key("ctrl+2")
     desktop.key("ctrl+shift+a")
     said_once(desktop, r"^notification Found a likely cause that.s holding up restart\.$")
+    # The cards: a list, each card read whole, its badge and source too.
+    heard = tab_until(desktop, r"^A macOS update is installing or staging right now\. Likely\. ")
+    if "List with 4 items." not in heard:
+        raise Failure("the cards are no list: %r" % heard)
+    if not any(line.endswith(" Software update.") for line in heard):
+        raise Failure("the card's source is not said: %r" % heard)
+    # Reading the last shutdown's report says what it found.
+    tab_until(desktop, r"^Decode latest stall report push button")
+    desktop.mark()
+    desktop.key("space")
+    desktop.wait_for_speech(r"^notification Process that hung the shutdown: DPSubmissionService \[1244\]$")
     # Changes over and over, while Orca reads.
     for _ in range(10):
         desktop.tell("take")
@@ -110,13 +169,65 @@ def case_news_is_announced(desktop, program):
         desktop.tell("release")
         time.sleep(0.3)
     desktop.quiet()
-    desktop.key("ctrl+q", settle=0)
-    status = desktop.app.wait(20)
-    if status != 0:
-        raise Failure("after the changes, the window ended with %r:\n%s" % (status, desktop.window_errors()[-3000:]))
+    quit_window(desktop)
 
 
-CASES = [case_header_says_its_state, case_details_read_by_line, case_news_is_announced, case_quits_cleanly]
+def case_menu_and_links(desktop, program):
+    """The menu holds no hidden item to reach; links say they are links."""
+    launch(desktop, program)
+    desktop.key("F10")
+    heard = []
+    for _ in range(5):
+        heard.extend(press(desktop, "Down"))
+    if any("Updates" in line for line in heard):
+        raise Failure("Down reached the update check: %r" % heard)
+    if "About Lullwick." not in heard or not any(line.startswith("Quit Lullwick") for line in heard):
+        raise Failure("the menu said %r" % heard)
+    desktop.key("Escape")
+    heard = []
+    for _ in range(3):
+        heard.extend(press(desktop, "shift+Tab"))
+    if not any(re.search(r"\blink\.$", line) for line in heard):
+        raise Failure("no link says it is one: %r" % heard)
+    quit_window(desktop)
+
+
+def case_open_dialog(desktop, program):
+    """Without a desktop portal, Ctrl+O opens the window's own chooser: its list of the
+    folder is read item by item, Tab reaches every control by name, Return opens the file,
+    and what the window shows then is said."""
+    with open(LISTING) as source, open(os.path.join(desktop.home, "saved reading.txt"), "w") as saved:
+        saved.write(source.read())
+    os.makedirs(os.path.join(desktop.home, "Documents"), exist_ok=True)
+    launch(desktop, program)
+    said = press(desktop, "ctrl+o")
+    if "Open Saved Listing dialog" not in said or "List with 2 items." not in said or "Documents, folder." not in said:
+        raise Failure("Ctrl+O said %r" % said)
+    controls = []
+    for _ in range(5):
+        controls.extend(press(desktop, "Tab"))
+    for expected in ("File type editable combo box.", "Cancel push button.", "Open push button.",
+                     "Up one folder push button.", "Folder text."):
+        if expected not in controls:
+            raise Failure("Tab never said %r: %r" % (expected, controls))
+    press(desktop, "Tab")
+    said = press(desktop, "Down")
+    if said != ["saved reading.txt."]:
+        raise Failure("Down in the list said %r" % said)
+    desktop.mark()
+    desktop.key("Return")
+    desktop.wait_for_speech(r"^notification Showing saved reading\.txt, captured ")
+    quit_window(desktop)
+
+
+def case_quits_cleanly(desktop, program):
+    """Ctrl+Q under Orca ends the window with status 0."""
+    launch(desktop, program)
+    quit_window(desktop)
+
+
+CASES = [case_launch_and_tabs, case_header_says_its_state, case_details_read_by_line, case_news_is_announced,
+         case_menu_and_links, case_open_dialog, case_quits_cleanly]
 
 
 def main():

@@ -46,7 +46,7 @@ Include "clients/*.conf"
 # "10:05:53.267225 - SPEECH OUTPUT: 'Screen reader on.'{'established': False}"; a text
 # with line feeds goes on over lines indented by 18 spaces.
 SPOKEN = re.compile(r" - SPEECH OUTPUT: '(.*)$")
-SPOKEN_END = re.compile(r"^(.*)' ?(\{.*\})?$")
+SPOKEN_END = re.compile(r"^(.*)' ?(\{.*\})?$", re.DOTALL)
 CONTINUED = " " * 18
 
 

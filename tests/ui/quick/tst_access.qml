@@ -95,6 +95,42 @@ TestCase {
         compare(s.scenario.pasteboard, s.scenario.expectedReport(0))
     }
 
+    // Tab goes from the shown tab's button to the commands that act on it, then into it;
+    // the tabs are one stop, Left and Right choose among them; Ctrl+1 to Ctrl+3 put the
+    // focus on the button of the tab they show, with its focus ring.
+    function test_theKeyboardGoesFromTheTabToItsCommandsToTheTab() {
+        const s = show()
+        const summaryTab = findChild(s.view, "tabSummary")
+        compare(s.view.Window.activeFocusItem, summaryTab)
+        const order = []
+        for (let i = 0; i < 4; ++i) {
+            keyClick(Qt.Key_Tab)
+            order.push(s.view.Window.activeFocusItem.objectName)
+        }
+        compare(order, ["copyButton", "refreshButton", "orderToggle", "sectionHeader"])
+        for (let i = 0; i < 4; ++i) keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        compare(s.view.Window.activeFocusItem, summaryTab)
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        verify(s.view.Window.activeFocusItem.objectName !== "tabDetails" &&
+               s.view.Window.activeFocusItem.objectName !== "tabRestart", "the other tabs are Tab stops")
+
+        summaryTab.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Right)
+        compare(s.view.controller.selectedTab, 1)
+        compare(s.view.Window.activeFocusItem, findChild(s.view, "tabRestart"))
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Left)
+        compare(s.view.controller.selectedTab, 2)
+
+        // From inside the Summary, Ctrl+2 leaves nothing focused in the hidden tab.
+        keySequence("Ctrl+1")
+        findChild(s.view, "orderToggle").forceActiveFocus(Qt.TabFocusReason)
+        keySequence("Ctrl+2")
+        const restartTab = findChild(s.view, "tabRestart")
+        compare(s.view.Window.activeFocusItem, restartTab)
+        verify(findChild(restartTab, "focusRing").visible)
+    }
+
     function test_pageKeysScrollTheShownTabAndEnterPressesButtons() {
         const scenario = Scenarios.make("fixture", "fixture")
         // A short window, so the Summary has pages to scroll.
@@ -134,7 +170,10 @@ TestCase {
         waitForRendering(view)
         const text = findChild(view, "detailsText")
         verify(text)
+        // From the tab's button, past Copy and Refresh.
         findChild(view, "tabDetails").forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Tab)
         keyClick(Qt.Key_Tab)
         compare(view.Window.activeFocusItem, text)
         compare(text.Accessible.name, "Details")
