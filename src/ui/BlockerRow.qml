@@ -61,9 +61,10 @@ Item {
             text: blockerRow.row.freshLabel
             helpText: blockerRow.row.freshHelp
             font.pixelSize: Theme.callout
-            color: Theme.accent
+            ink: Theme.accent
             tint: Theme.accent
             tintOpacity: Theme.badgeTint
+            backdrop: Theme.over(Theme.boxFill, Theme.palette.window)
             Layout.alignment: Qt.AlignBaseline
         }
         // The held-time badge: its digits keep one width, so the times line up.
@@ -79,11 +80,14 @@ Item {
             topPadding: Theme.spacingXXS
             bottomPadding: Theme.spacingXXS
             font.pixelSize: Theme.callout
+            readonly property color tint: Theme.withOpacity(Theme.secondary, 0.1)
             contentItem: TabularText {
                 objectName: "heldText"
                 text: heldBadge.text
                 font: heldBadge.font
-                color: Theme.secondary
+                // Readable on its own tint, over the row's box.
+                color: Theme.readableOn(Theme.secondary,
+                                        Theme.over(heldBadge.tint, Theme.over(Theme.boxFill, Theme.palette.window)))
             }
             // One text to a reader, not a digit a piece; its help is the tooltip's.
             Accessible.role: Accessible.StaticText
@@ -91,7 +95,7 @@ Item {
             Accessible.description: helpText
             background: Rectangle {
                 radius: Theme.controlRadius
-                color: Theme.withOpacity(Theme.secondary, 0.1)
+                color: heldBadge.tint
             }
             Layout.alignment: Qt.AlignBaseline
 

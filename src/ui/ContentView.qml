@@ -73,9 +73,9 @@ Item {
         TabBar {
             id: tabBar
             objectName: "tabBar"
-            anchors.top: divider.bottom
-            anchors.topMargin: Theme.spacingM
-            anchors.horizontalCenter: parent.horizontalCenter
+            // Below the divider, centred, on whole pixels as a layout places it.
+            x: Math.round((parent.width - width) / 2)
+            y: Math.round(divider.y + divider.height + Theme.spacingM)
             currentIndex: content.controller.selectedTab
             onCurrentIndexChanged: content.controller.selectedTab = currentIndex
             Repeater {
@@ -112,11 +112,11 @@ Item {
                     rightPadding: 14
                     topPadding: 5
                     bottomPadding: 5
-                    // The focus ring, inside the button's edge.
+                    // The focus ring, inside the button's edge, on its face.
                     Rectangle {
                         objectName: "focusRing"
                         anchors.fill: parent
-                        anchors.margins: 1
+                        anchors.margins: 3
                         visible: tabButton.visualFocus
                         radius: Theme.smallRadius
                         color: "transparent"

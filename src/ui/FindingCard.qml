@@ -52,9 +52,10 @@ Rectangle {
                 text: card.finding.badge
                 font.pixelSize: Theme.caption
                 font.weight: Font.DemiBold
-                color: Theme.named(card.finding.color)
+                ink: Theme.named(card.finding.color)
                 tint: Theme.named(card.finding.color)
                 tintOpacity: Theme.badgeTint
+                backdrop: Theme.over(card.color, Theme.palette.window)
                 capsule: true
                 leftPadding: 7
                 rightPadding: 7

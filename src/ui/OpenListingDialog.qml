@@ -82,6 +82,18 @@ Dialog {
                 id: path
                 objectName: "folderField"
                 Layout.fillWidth: true
+                Rectangle {
+                    objectName: "focusRing"
+                    visible: path.activeFocus
+                    x: -3
+                    y: -3
+                    width: path.width + 6
+                    height: path.height + 6
+                    radius: Theme.controlRadius
+                    color: "transparent"
+                    border.width: Theme.focusRingWidth
+                    border.color: Theme.focusRing
+                }
                 text: dialog.controller.localPath(dialog.folder)
                 selectByMouse: true
                 Accessible.name: dialog.controller.texts.folderField
@@ -126,6 +138,18 @@ Dialog {
                 objectName: "fileTypeBox"
                 model: [dialog.controller.texts.listingFilesFilter, dialog.controller.texts.allFilesFilter]
                 Accessible.name: dialog.controller.texts.fileTypeField
+                Rectangle {
+                    objectName: "focusRing"
+                    visible: filterBox.visualFocus
+                    x: -3
+                    y: -3
+                    width: filterBox.width + 6
+                    height: filterBox.height + 6
+                    radius: Theme.controlRadius
+                    color: "transparent"
+                    border.width: Theme.focusRingWidth
+                    border.color: Theme.focusRing
+                }
             }
             Item { Layout.fillWidth: true }
             PushButton {

@@ -83,8 +83,6 @@ ScrollView {
                              : analyzeButton.down ? Qt.darker(analyzeButton.fill, 1.2)
                              : analyzeButton.hovered ? Qt.lighter(analyzeButton.fill, 1.08)
                              : analyzeButton.fill
-                        border.width: analyzeButton.visualFocus ? Theme.focusRingWidth : 0
-                        border.color: Theme.withOpacity(Theme.primary, 0.45)
                     }
                     onClicked: view.controller.analyze()
                 }

@@ -110,6 +110,7 @@ Loader {
             }
 
             CheckBox {
+                id: orderToggle
                 objectName: "orderToggle"
                 visible: topColumn.screen.showsSnapshot
                 text: topColumn.controller.texts.orderToggle
@@ -118,6 +119,19 @@ Loader {
                 onToggled: topColumn.controller.showNonBlockedFirst = checked
                 padding: 0
                 bottomPadding: Theme.spacingXXS
+                Rectangle {
+                    // The focus ring, around the box and its text.
+                    objectName: "focusRing"
+                    visible: orderToggle.visualFocus
+                    x: -Theme.spacingXS
+                    y: -Theme.spacingXXS
+                    width: orderToggle.width + 2 * Theme.spacingXS
+                    height: orderToggle.height + Theme.spacingXXS
+                    radius: Theme.smallRadius
+                    color: "transparent"
+                    border.width: Theme.focusRingWidth
+                    border.color: Theme.focusRing
+                }
             }
 
         }
