@@ -106,6 +106,8 @@ void ContentController::connectModels() {
     connect(m_restartModel, &RestartModel::isAnalyzingChanged, this, [this] {
         emit restartChanged();
         emit analyzeShortcutEnabledChanged();
+        // What it reads while it reads, then what it found.
+        if (m_restartModel->isAnalyzing()) emit announced(restart().statusText);
         if (!m_restartModel->isAnalyzing() && m_restartModel->analysis()) emit announced(restart().verdict.text);
     });
     takeReading();

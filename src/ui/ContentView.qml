@@ -371,17 +371,33 @@ Item {
 
     // What a screen reader says wherever the focus is: the controller's news. A
     // notification, hidden, given the news and shown again, is what Orca 43 says as it
-    // shows (an alert, or an announcement, it leaves unsaid).
+    // shows (an alert, or an announcement, it leaves unsaid). Orca asks for the name once
+    // it comes to the news, so news that follows at once goes to the next of three.
     Item {
-        id: announcer
+        id: announcer0
         objectName: "announcer"
         visible: false
         Accessible.role: Accessible.Notification
         Accessible.name: ""
     }
+    Item {
+        id: announcer1
+        visible: false
+        Accessible.role: Accessible.Notification
+        Accessible.name: ""
+    }
+    Item {
+        id: announcer2
+        visible: false
+        Accessible.role: Accessible.Notification
+        Accessible.name: ""
+    }
+    property int nextAnnouncer: 0
     Connections {
         target: content.controller
         function onAnnounced(text: string) {
+            const announcer = [announcer0, announcer1, announcer2][content.nextAnnouncer]
+            content.nextAnnouncer = (content.nextAnnouncer + 1) % 3
             announcer.visible = false
             announcer.Accessible.name = text
             announcer.visible = true

@@ -114,8 +114,10 @@ Rectangle {
                 spacing: Theme.spacingL
                 PushButton {
                     objectName: "decodeButton"
-                    enabled: card.stall.decodeEnabled
+                    busy: !card.stall.decodeEnabled
                     text: card.stall.decodeSpinner ? "" : card.stall.decodeLabel
+                    // Named while its spinner shows, too.
+                    Accessible.name: card.stall.decodeName
                     symbol: card.stall.decodeSpinner ? "" : "wand.and.stars"
                     Layout.minimumWidth: 48
                     onClicked: card.controller.decodeStall()

@@ -16,6 +16,10 @@ Button {
     // A disabled button gets no hover: where the help must show anyway, a holder around
     // the button shows the tooltip instead of the button.
     property bool showsToolTip: true
+    // At work on what it started: it looks so, and its presses reach a controller that
+    // ignores them until the work is done. It keeps the keyboard's focus, which a
+    // disabled button would lose (a reader would then read the whole page out).
+    property bool busy: false
 
     icon.source: Appearance.iconSource(symbol)
     icon.color: palette.buttonText

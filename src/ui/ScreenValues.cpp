@@ -160,6 +160,7 @@ RestartValue toValue(const RestartScreen& screen, QString savedFileNote) {
     value.stall.decodeSpinner = stall.decodeSpinner;
     value.stall.decodeEnabled = stall.decodeEnabled;
     value.stall.decodeLabel = toQString(stall.decodeLabel);
+    value.stall.decodeName = toQString(stall.decodeName);
     value.stall.revealShown = stall.revealPath.has_value();
     return value;
 }

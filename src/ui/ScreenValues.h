@@ -190,6 +190,7 @@ struct StallControlsValue {
     Q_PROPERTY(bool decodeSpinner MEMBER decodeSpinner)
     Q_PROPERTY(bool decodeEnabled MEMBER decodeEnabled)
     Q_PROPERTY(QString decodeLabel MEMBER decodeLabel)
+    Q_PROPERTY(QString decodeName MEMBER decodeName)
     Q_PROPERTY(bool revealShown MEMBER revealShown)
 public:
     QString decodedLine;
@@ -197,6 +198,7 @@ public:
     bool decodeSpinner = false;
     bool decodeEnabled = true;
     QString decodeLabel;
+    QString decodeName;
     bool revealShown = false;
     bool operator==(const StallControlsValue&) const = default;
 };

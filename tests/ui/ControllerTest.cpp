@@ -422,7 +422,8 @@ TEST_F(ControllerTest, NewsIsAnnouncedAsItHappens) {
 
     c.analyze();
     ASSERT_TRUE(analysisDone(*s));
-    ASSERT_EQ(said.count(), 1);
+    ASSERT_EQ(said.count(), 2);
+    EXPECT_EQ(said.takeFirst().toStdString(), "Reading pmset, scanning loginwindow logs…");
     EXPECT_EQ(said.takeFirst(), c.restart().verdict.text);
     c.decodeStall();
     ASSERT_TRUE(waitUntil([&] { return said.count() == 1; }));

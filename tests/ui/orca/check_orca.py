@@ -254,6 +254,7 @@ def main():
             except Failure as failure:
                 failed.append(case.__name__)
                 print("FAIL %s\n     %s" % (" ".join(case.__doc__.split()), failure))
+                print("     the window's output ends:\n%s" % desktop.window_errors()[-1500:])
             finally:
                 desktop.close_window()
     finally:
