@@ -23,10 +23,16 @@ Item {
     Connections {
         target: content.controller
         function onOwnFileDialogWanted() {
-            if (content.controller.nativeFileDialog)
+            if (content.controller.nativeFileDialog) {
                 openListingDialog.open()
-            else
-                ownListingDialog.open()
+            } else {
+                if (!content.ownListingDialog) {
+                    content.ownListingDialog = ownListingChooser.createObject(content,
+                                                                              { controller: content.controller })
+                    content.ownListingDialog.chosen.connect(file => content.controller.openSavedListing(file))
+                }
+                content.ownListingDialog.open()
+            }
         }
     }
 
@@ -361,12 +367,13 @@ Item {
         nameFilters: [content.controller.texts.listingFilesFilter, content.controller.texts.allFilesFilter]
         onAccepted: content.controller.openSavedListing(selectedFile)
     }
-    OpenListingDialog {
-        id: ownListingDialog
-        objectName: "ownListingDialog"
-        parent: Overlay.overlay
-        controller: content.controller
-        onChosen: (file) => content.controller.openSavedListing(file)
+    // The window's own chooser, made when first wanted: its folder is read only then.
+    property OpenListingDialog ownListingDialog: null
+    Component {
+        id: ownListingChooser
+        OpenListingDialog {
+            objectName: "ownListingDialog"
+        }
     }
 
     // What a screen reader says wherever the focus is: the controller's news. A

@@ -118,13 +118,15 @@ TestCase {
     // files the arrow keys go through, Return takes the file.
     function test_openThroughTheDialogWithCtrlO() {
         const s = show()
-        const dialog = part(s.view, "ownListingDialog")
-        compare(dialog.title, "Open Saved Listing")
+        // Made when first wanted.
+        compare(findChild(s.view, "ownListingDialog"), null)
         const url = saveBackup(s)
-        dialog.folder = url.toString().replace(/\/backup\.txt$/, "")
         s.view.forceActiveFocus()
         keySequence("Ctrl+O")
+        const dialog = part(s.view, "ownListingDialog")
+        compare(dialog.title, "Open Saved Listing")
         tryCompare(dialog, "opened", true)
+        dialog.folder = url.toString().replace(/\/backup\.txt$/, "")
         const list = findChild(dialog.contentItem, "fileList")
         tryCompare(list, "activeFocus", true)
         tryVerify(() => list.count > 0, 5000, "the folder is listed")
@@ -142,12 +144,12 @@ TestCase {
     // is one, Return opens it and Backspace goes back up.
     function test_theOwnChooserIsKeyboardAndReaderFriendly() {
         const s = show()
-        const dialog = part(s.view, "ownListingDialog")
         const url = saveBackup(s)
         s.scenario.saveFile("notes/inner.txt", "x")
-        dialog.folder = url.toString().replace(/\/backup\.txt$/, "")
         s.view.openSavedListing()
+        const dialog = part(s.view, "ownListingDialog")
         tryCompare(dialog, "opened", true)
+        dialog.folder = url.toString().replace(/\/backup\.txt$/, "")
         const list = findChild(dialog.contentItem, "fileList")
         tryCompare(list, "activeFocus", true)
         tryVerify(() => list.count >= 2)
@@ -175,8 +177,8 @@ TestCase {
 
     function test_cancelledDialogChangesNothing() {
         const s = show()
-        const dialog = part(s.view, "ownListingDialog")
         s.view.openSavedListing()
+        const dialog = part(s.view, "ownListingDialog")
         tryCompare(dialog, "visible", true)
         dialog.reject()
         tryCompare(dialog, "visible", false)
@@ -313,7 +315,7 @@ TestCase {
         s.view.controller.openSavedListing(saveBackup(s))
         s.view.forceActiveFocus()
         keySequence("Ctrl+O")
-        verify(!part(s.view, "ownListingDialog").visible)
+        verify(!findChild(s.view, "ownListingDialog"))
         s.scenario.releaseAssertions()
         waitIdle(s)
         compare(status(s), liveStatus)
