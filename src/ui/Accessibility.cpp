@@ -5,6 +5,7 @@
 
 #include "desktop/ScreenReader.h"
 #include "ui/DetailsText.h"
+#include "ui/RowGroups.h"
 
 namespace lullwick::ui {
 
@@ -33,6 +34,7 @@ void passOnUpdate(QAccessibleEvent* event) {
 
 QAccessibleInterface* appInterface(const QString&, QObject* object) {
     if (QAccessibleInterface* details = DetailsText::accessibleFor(object)) return details;
+    if (QAccessibleInterface* list = rowGroupsInterface(object)) return list;
     if (auto* disclosure = qobject_cast<Disclosure*>(object)) {
         class DisclosureAccessible final : public ItemAccessible, public QAccessibleActionInterface {
         public:

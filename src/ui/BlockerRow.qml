@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Lullwick
 
 // One assertion: title and held time, process line, attribution, explanation, call to
-// action and the system monitor button. A stop for Tab, which a screen reader reads whole.
-Item {
+// action and the system monitor button. A stop for Tab, which a screen reader reads whole,
+// a row of its section's list.
+ListRow {
     id: blockerRow
     objectName: "blockerRow"
     required property blockerRowValue row
@@ -17,9 +18,9 @@ Item {
     height: implicitHeight
     activeFocusOnTab: true
     onActiveFocusChanged: if (activeFocus) focusEntered()
+    accessibleName: row.spokenText
+    // In the accessible tree; the rest of what a reader hears is its own.
     Accessible.role: Accessible.ListItem
-    Accessible.name: row.spokenText
-    Accessible.focusable: true
 
     Rectangle {
         // The focus ring, around the whole row.

@@ -233,6 +233,7 @@ Loader {
                 y: Theme.spacingM
                 width: rowPiece.entry.list.width - 2 * rowPiece.entry.list.boxInset
                 row: rowPiece.entry.row
+                group: rowPiece.entry.key
                 controller: rowPiece.entry.list.controller
                 onFocusEntered: rowPiece.entry.list.positionViewAtIndex(rowPiece.entry.index, ListView.Contain)
             }

@@ -13,6 +13,9 @@ ListView {
 
     model: controller.summaryList
     reuseItems: true
+    // To a reader, each section's rows are a list of their own.
+    Accessible.role: Accessible.List
+    RowGroups.name: controller.tabs[0].title
     boundsBehavior: Flickable.StopAtBounds
     // A screen reader is handed only the rows that are built, in the order they were
     // built. While one reads, a listing of the usual size (a few dozen rows) has all its

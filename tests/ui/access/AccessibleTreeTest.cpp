@@ -203,6 +203,49 @@ TEST_F(AccessibleTree, TheDetailsAreOneSelectableReadOnlyText) {
     EXPECT_FALSE(selected.contains(u"Listed by owning process:"));
 }
 
+// The Summary's rows are a list per section, named by it, in the order shown; a row's
+// controls are its own. Every node of the tree is its parent's child, as a reader that
+// goes up and down the tree finds it, the app's own interfaces among them.
+TEST_F(AccessibleTree, RowsAreListsOfTheirSectionAndTheTreeHoldsTogether) {
+    QAccessible::setActive(true);
+    lullwick::preview::settle(300);
+    QAccessibleInterface* idle = find(root, QAccessible::List, [](const QString& name) { return name == u"Idle system sleep"; });
+    ASSERT_NE(idle, nullptr);
+    ASSERT_EQ(idle->childCount(), 4);
+    int lastTop = -1;
+    for (int i = 0; i < idle->childCount(); ++i) {
+        QAccessibleInterface* row = idle->child(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(idle->indexOfChild(row), i);
+        EXPECT_GT(row->rect().top(), lastTop);
+        lastTop = row->rect().top();
+        EXPECT_EQ(QAccessible::uniqueId(row->parent()), QAccessible::uniqueId(idle));
+        ASSERT_GE(row->childCount(), 1);
+        EXPECT_TRUE(row->child(row->childCount() - 1)->text(QAccessible::Name).contains(u" for "));
+    }
+    EXPECT_TRUE(idle->child(0)->text(QAccessible::Name).startsWith(u"Spotify is playing or holding a session. Held 1h 12m."));
+
+    int nodes = 0;
+    std::function<void(QAccessibleInterface*)> check = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (!child) continue;
+            ++nodes;
+            EXPECT_EQ(node->indexOfChild(child), i) << child->text(QAccessible::Name).toStdString();
+            ASSERT_NE(child->parent(), nullptr) << child->text(QAccessible::Name).toStdString();
+            EXPECT_EQ(QAccessible::uniqueId(child->parent()), QAccessible::uniqueId(node))
+                << child->text(QAccessible::Name).toStdString() << " is the child of "
+                << node->text(QAccessible::Name).toStdString() << " but names "
+                << child->parent()->text(QAccessible::Name).toStdString() << " as its parent";
+            check(child);
+        }
+    };
+    check(root);
+    EXPECT_GT(nodes, 50);
+    QAccessible::setActive(false);
+}
+
 // A control a reader can land on always says what it is; no name is markup.
 TEST_F(AccessibleTree, EveryControlHasANameAndNoneIsMarkup) {
     int controls = 0;

@@ -67,9 +67,10 @@ def case_launch_and_tabs(desktop, program):
     if not said or not said[0].startswith("Lullwick frame"):
         raise Failure("launch said %r" % said)
     desktop.quiet()
-    order = [press(desktop, "Tab")[0] for _ in range(3)]
+    # Each stop's last words are the control's own (before them, a list it enters).
+    order = [press(desktop, "Tab") for _ in range(3)]
     expected = [r"^Copy push button", r"^Refresh push button", r"check box"]
-    if not all(re.search(e, line) for e, line in zip(expected, order)):
+    if not all(any(re.search(e, line) for line in said) for e, said in zip(expected, order)):
         raise Failure("Tab goes through %r" % order)
     # From inside the Summary, Ctrl+2 takes the focus to the Restart tab, not a hidden control.
     tab_until(desktop, r"Idle system sleep, 4 blockers expanded push button")
@@ -91,7 +92,7 @@ def case_launch_and_tabs(desktop, program):
 
 def case_header_says_its_state(desktop, program):
     """Tab to a section header: it says it is expanded; Space says collapsed, again
-    expanded; a row says all it shows."""
+    expanded; a row says all it shows, in its section's list."""
     launch(desktop, program)
     heard = tab_until(desktop, r"^Idle system sleep, 4 blockers expanded push button\.$")
     if "All system sleep, not blocked expanded push button." not in heard:
@@ -102,9 +103,11 @@ def case_header_says_its_state(desktop, program):
     desktop.mark()
     desktop.key("space")
     said_once(desktop, r"^expanded$")
+    # The section's rows are a list of their own, each row read whole.
     row = press(desktop, "Tab")
-    if not any(re.search(r"^Spotify is playing or holding a session\. Held 1h 12m\. coreaudiod \(pid 364\)", line)
-               for line in row):
+    if "Idle system sleep." not in row or "List with 4 items." not in row or not any(
+            re.search(r"^Spotify is playing or holding a session\. Held 1h 12m\. coreaudiod \(pid 364\)", line)
+            for line in row):
         raise Failure("the first row said %r" % row)
     quit_window(desktop)
 
