@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 #include "desktop/ScreenReader.h"
 #include "ui/DetailsText.h"
 #include "ui/RowGroups.h"
@@ -32,7 +34,91 @@ void passOnUpdate(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(&passOnUpdate);
 }
 
-QAccessibleInterface* appInterface(const QString&, QObject* object) {
+// A one-line text field (a TextInput, a Controls TextField) as Qt Quick 6.4 hands it to a
+// reader says its attribute runs are empty, and Orca then speaks none of its text: the
+// same text, with one run over it all.
+class TextFieldAccessible final : public ItemAccessible, public QAccessibleTextInterface {
+public:
+    explicit TextFieldAccessible(QQuickItem* field) : ItemAccessible(field) {}
+    QAccessible::Role role() const override { return QAccessible::EditableText; }
+    QString text(QAccessible::Text t) const override {
+        if (!item()) return {};
+        if (t == QAccessible::Value) return all();
+        if (t == QAccessible::Name) {
+            for (const QObject* child : item()->children()) {
+                if (child->inherits("QQuickAccessibleAttached")) return child->property("name").toString();
+            }
+        }
+        return {};
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = ItemAccessible::state();
+        state.focusable = true;
+        state.editable = item() && !item()->property("readOnly").toBool();
+        state.readOnly = !state.editable;
+        state.selectableText = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+    }
+    QString text(int start, int end) const override {
+        const QString shown = all();
+        if (end < 0 || end > shown.size()) end = static_cast<int>(shown.size());
+        start = std::clamp(start, 0, end);
+        return shown.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(all().size()); }
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    int cursorPosition() const override { return item() ? item()->property("cursorPosition").toInt() : 0; }
+    void setCursorPosition(int position) override {
+        if (item()) item()->setProperty("cursorPosition", position);
+    }
+    int selectionCount() const override {
+        return item() && item()->property("selectionStart") != item()->property("selectionEnd") ? 1 : 0;
+    }
+    void selection(int index, int* start, int* end) const override {
+        const bool has = index == 0 && selectionCount();
+        *start = has ? item()->property("selectionStart").toInt() : 0;
+        *end = has ? item()->property("selectionEnd").toInt() : 0;
+    }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override {
+        if (item()) QMetaObject::invokeMethod(item(), "deselect");
+    }
+    void setSelection(int, int start, int end) override {
+        if (item()) QMetaObject::invokeMethod(item(), "select", Q_ARG(int, start), Q_ARG(int, end));
+    }
+    QRect characterRect(int offset) const override {
+        if (!item() || !item()->window()) return {};
+        QRectF local;
+        QMetaObject::invokeMethod(item(), "positionToRectangle", Q_RETURN_ARG(QRectF, local), Q_ARG(int, offset));
+        const QRectF scene = item()->mapRectToScene(local);
+        return QRect(item()->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        if (!item()) return -1;
+        const QPointF local = item()->mapFromGlobal(QPointF(point));
+        int position = 0;
+        QMetaObject::invokeMethod(item(), "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, local.x()),
+                                  Q_ARG(qreal, local.y()));
+        return position;
+    }
+    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
+
+private:
+    // What it shows: a password field's dots, not the password.
+    QString all() const { return item() ? item()->property("displayText").toString() : QString(); }
+};
+
+QAccessibleInterface* appInterface(const QString& className, QObject* object) {
+    if (className == QStringLiteral("QQuickTextInput") && object->isQuickItemType()) {
+        return new TextFieldAccessible(static_cast<QQuickItem*>(object));
+    }
     if (QAccessibleInterface* details = DetailsText::accessibleFor(object)) return details;
     if (QAccessibleInterface* list = rowGroupsInterface(object)) return list;
     if (auto* disclosure = qobject_cast<Disclosure*>(object)) {

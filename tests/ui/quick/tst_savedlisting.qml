@@ -129,7 +129,8 @@ TestCase {
         dialog.folder = url.toString().replace(/\/backup\.txt$/, "")
         const list = findChild(dialog.contentItem, "fileList")
         tryCompare(list, "activeFocus", true)
-        tryVerify(() => list.count > 0, 5000, "the folder is listed")
+        // The saved listing and its settings beside it.
+        tryVerify(() => list.count === 2, 5000, "the folder is listed")
         // Down to the saved file, as a keyboard does.
         for (let i = 0; i < list.count && list.currentItem.text !== "backup.txt"; ++i) keyClick(Qt.Key_Down)
         compare(list.currentItem.text, "backup.txt")
