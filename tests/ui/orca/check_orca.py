@@ -197,7 +197,8 @@ def case_menu_and_links(desktop, program):
 
 def case_open_dialog(desktop, program):
     """Without a desktop portal, Ctrl+O opens the window's own chooser: its list of the
-    folder is read item by item, Tab reaches every control by name, Return opens the file,
+    folder is read item by item, Tab reaches every control by name (the folder field with
+    its text), Return opens the file,
     and what the window shows then is said."""
     with open(LISTING) as source, open(os.path.join(desktop.home, "saved reading.txt"), "w") as saved:
         saved.write(source.read())
@@ -210,7 +211,7 @@ def case_open_dialog(desktop, program):
     for _ in range(5):
         controls.extend(press(desktop, "Tab"))
     for expected in ("File type editable combo box.", "Cancel push button.", "Open push button.",
-                     "Up one folder push button.", "Folder text."):
+                     "Up one folder push button.", "Folder text.", desktop.home + "."):
         if expected not in controls:
             raise Failure("Tab never said %r: %r" % (expected, controls))
     press(desktop, "Tab")
