@@ -72,6 +72,41 @@ std::string whatWords(std::string_view what) {
     return text::join(pieces, ", ");
 }
 
+bool isHandleToken(std::string_view token) { return text::startsWith(token, "handle-"); }
+
+// A lock on the lid switch or keys only: it changes what they do and blocks no sleep.
+bool holdsSwitchesOnly(const WhatList& what) {
+    if (what.tokens.empty()) return false;
+    return std::all_of(what.tokens.begin(), what.tokens.end(), isHandleToken);
+}
+
+// "the lid switch", "the lid switch and the power key", "a, b and c".
+std::string listWords(const std::vector<std::string>& pieces) {
+    if (pieces.size() < 2) return pieces.empty() ? std::string() : pieces.front();
+    std::vector<std::string> first(pieces.begin(), pieces.end() - 1);
+    return text::filled(words::kAnd, {{"first", text::join(first, ", ")}, {"last", pieces.back()}});
+}
+
+// The texts of a lid-or-keys lock that the desktop's own power manager doesn't hold.
+ProcessInfo switchesTakenInfo(std::string_view holder, const WhatList& what) {
+    std::vector<std::string> handled;
+    for (std::string_view token : what.tokens) handled.push_back(whatWords(token));
+    const std::string list = listWords(handled);
+    const auto fill = [&](std::string_view sentence) {
+        return text::filled(sentence, {{"holder", holder}, {"handled", list}});
+    };
+    ProcessInfo info;
+    if (what.has("handle-lid-switch")) {
+        info.headline = std::string(words::kLidTakenTitle);
+        info.explanation = fill(words::kLidTakenExplanation);
+    } else {
+        info.headline = fill(words::kKeyTakenTitle);
+        info.explanation = fill(handled.size() == 1 ? words::kKeyTakenExplanation : words::kKeysTakenExplanation);
+    }
+    info.callToAction = fill(words::kTakenAction);
+    return info;
+}
+
 std::string modeWords(std::string_view mode) {
     if (mode == "delay") return std::string(words::kDelayLock);
     if (mode == "block-weak") return std::string(words::kWeakBlockLock);
@@ -85,12 +120,12 @@ std::optional<std::string> passwordNote(const LinuxReading& reading, const Login
     if (!isBlockMode(row.mode) || row.uid == reading.ownUid || reading.savedFile) return std::nullopt;
     const bool root = row.uid == 0;
     std::string_view sentence;
-    if (what.has("sleep") || what.has("handle-lid-switch") || what.has("idle")) {
+    if (what.has("sleep")) {
         sentence = root ? words::kRootAsksPasswordSleep : words::kUserAsksPasswordSleep;
     } else if (what.has("shutdown")) {
         sentence = root ? words::kRootAsksPasswordShutdown : words::kUserAsksPasswordShutdown;
     } else {
-        sentence = root ? words::kRootAsksPasswordOther : words::kUserAsksPasswordOther;
+        return std::nullopt;
     }
     if (root) return std::string(sentence);
     const std::optional<std::string> name = userName(reading, row.uid);
@@ -150,7 +185,6 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
             facts.blocks.add(SleepKind::idleSystem);
             if (kdeRunning) facts.blocks.add(SleepKind::display);
         }
-        if (what.has("handle-lid-switch")) facts.blocks.add(SleepKind::system);
     } else {
         facts.expectedHelper = true;
     }
@@ -196,6 +230,12 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
         info = ProcessInfo{std::string(words::kOtherSessionMirrorHeadline),
                            std::string(words::kOtherSessionMirrorExplanation),
                            std::string(words::kOtherSessionMirrorAction)};
+    }
+    // A program that took the lid or a key changes what they do, whatever it is: the
+    // general texts of systemd-inhibit, or none, would not say so.
+    const bool generalEntry = !entry || text::startsWith(entry->key, "systemd-inhibit");
+    if (isBlockMode(row.mode) && holdsSwitchesOnly(what) && generalEntry && !(entry && entry->desktopKeyHandler)) {
+        info = switchesTakenInfo(name, what);
     }
     if (!info) facts.title = rowTitle(name, whatWords(row.what), row.why);
     return makeRow(text, std::move(facts), std::move(name), row.why, std::move(info));

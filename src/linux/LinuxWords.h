@@ -59,8 +59,10 @@ inline constexpr std::string_view kOthersTitle = "Expected helpers and other loc
 inline constexpr std::string_view kOthersExplanation =
     "These locks don’t keep the computer awake on their own. Delay locks only hold a suspend or "
     "shutdown back for a moment while their holder tidies up; the desktop takes the power, suspend "
-    "and lid keys so it can handle them itself; and shutdown locks, like apps asking to hold off "
-    "logging out (often for unsaved work), matter when you restart (see the Restart tab).";
+    "and lid keys so it can handle them itself, and a program that takes the lid switch or a key "
+    "changes only what closing the lid or pressing that key does; and shutdown locks, like apps "
+    "asking to hold off logging out (often for unsaved work), matter when you restart (see the "
+    "Restart tab).";
 inline constexpr std::string_view kOpenSystemMonitor = "Open System Monitor";
 inline constexpr std::string_view kOpenSystemMonitorRowHelp =
     "Opens the system monitor and copies the relevant PID to the clipboard so you can paste it into "
@@ -89,16 +91,34 @@ inline constexpr std::string_view kLinkSharing = "Sharing (file sharing, screen 
 inline constexpr std::string_view kSourceLogind = "logind";
 inline constexpr std::string_view kSourceGnome = "GNOME session";
 inline constexpr std::string_view kSourceKde = "KDE power management";
-// A block lock of root's or another user's, by what it holds: sleep, shutdown, or else.
+// A block lock of root's or another user's on sleep or on shutdown: logind asks for a
+// password before it suspends or restarts past it. A lock on idle, the keys or the lid
+// only changes what idling, a key or the lid does, and asks nothing.
 inline constexpr std::string_view kRootAsksPasswordSleep = "Held by root: suspending will ask for a password.";
 inline constexpr std::string_view kRootAsksPasswordShutdown = "Held by root: restarting will ask for a password.";
-inline constexpr std::string_view kRootAsksPasswordOther = "Held by root: overriding it will ask for a password.";
 inline constexpr std::string_view kUserAsksPasswordSleep =
     "Held by another user ({user}): suspending will ask for a password.";
 inline constexpr std::string_view kUserAsksPasswordShutdown =
     "Held by another user ({user}): restarting will ask for a password.";
-inline constexpr std::string_view kUserAsksPasswordOther =
-    "Held by another user ({user}): overriding it will ask for a password.";
+
+// A program other than the desktop's own power manager that takes the lid switch or a
+// key from logind: logind leaves that switch or key alone while the lock is held, and
+// every kind of sleep still works. {holder} names the program, {handled} what it took
+// ("the lid switch and the power key").
+inline constexpr std::string_view kLidTakenTitle = "Closing the lid won’t put the computer to sleep";
+inline constexpr std::string_view kLidTakenExplanation =
+    "{holder} asked logind to leave {handled} to it, so closing the lid doesn’t suspend the computer while it "
+    "holds this lock. It blocks no kind of sleep: Suspend in the system menu and suspending when idle still work.";
+inline constexpr std::string_view kKeyTakenTitle = "Pressing {handled} is left to {holder}";
+inline constexpr std::string_view kKeyTakenExplanation =
+    "{holder} asked logind to leave {handled} to it, so pressing it does only what {holder} does with it. It "
+    "blocks no kind of sleep: Suspend in the system menu, closing the lid and suspending when idle still work.";
+inline constexpr std::string_view kKeysTakenExplanation =
+    "{holder} asked logind to leave {handled} to it, so pressing them does only what {holder} does with them. It "
+    "blocks no kind of sleep: Suspend in the system menu, closing the lid and suspending when idle still work.";
+inline constexpr std::string_view kTakenAction =
+    "End {holder} to have {handled} act as your power settings say again: the lock goes with it.";
+inline constexpr std::string_view kAnd = "{first} and {last}";  // the last two of a list
 inline constexpr std::string_view kUserByUid = "uid {uid}";  // a user without a name
 
 // gnome-session's one lock for another user's session: that session's list is not ours

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogindCase{"lidSwitch",
                    {"handle-lid-switch", "alice", "External monitor attached or configuration changed recently",
                     "block", 1000, 13},
-                   false, "-S-", false},
+                   false, "---", false},
         // The desktop's own power manager takes the keys (and the lid) to act on them
         // itself: an expected helper, even when it holds the lid.
         LogindCase{"keys", {"handle-power-key:handle-suspend-key", "alice", "GNOME handling keypresses", "block", 1000, 14},
@@ -72,9 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"handle-power-key:handle-suspend-key:handle-hibernate-key:handle-lid-switch", "PowerDevil",
                     "KDE handles power events", "block", 1000, 18},
                    false, "---", true},
-        // Anyone else holding the lid or the keys keeps what it blocks.
+        // Anyone else holding the lid or the keys changes only what they do: every kind of
+        // sleep still comes, and it is no helper of the desktop's.
         LogindCase{"lidByAScript", {"handle-lid-switch", "presenter", "Presenting with the lid closed", "block", 1000, 19},
-                   false, "-S-", false},
+                   false, "---", false},
         LogindCase{"keysByAScript", {"handle-power-key", "kiosk", "Kiosk mode", "block", 1000, 20}, false, "---", false},
         LogindCase{"shutdownBlock", {"shutdown", "PackageKit", "Package Update in Progress", "block", 0, 15}, false,
                    "---", false},
@@ -183,6 +184,68 @@ TEST(Attribution, NamesFallBackFromDesktopEntryToWhoAndNotesOtherUsersLocks) {
     EXPECT_EQ(rows[4].pid, std::nullopt);
     EXPECT_EQ(rows[4].title(), "gone is blocking sleep");
     EXPECT_EQ(rows[1].title(), "Nightly backup");
+}
+
+// A lock on the lid or a key taken by anything but the desktop's own power manager says
+// what it really changes: closing the lid or pressing the key, never a kind of sleep; and
+// it asks for no password, whoever holds it. Locks on sleep or shutdown do.
+TEST(Attribution, LidAndKeyLocksSayWhatTheyChangeAndAskForNoPassword) {
+    struct Case {
+        LogindInhibitor row;
+        const char* comm;
+        const char* title;
+        const char* explanationStart;
+        std::optional<std::string> note;
+    };
+    const std::vector<Case> cases{
+        {{"handle-lid-switch", "lid-open", "Keep running with the lid closed", "block", 0, 500},
+         "systemd-inhibit",
+         "Closing the lid won’t put the computer to sleep",
+         "lid-open asked logind to leave the lid switch to it, so closing the lid doesn’t suspend the computer",
+         std::nullopt},
+        {{"handle-power-key", "kiosk", "Kiosk mode", "block", 1001, 501},
+         "kioskd",
+         "Pressing the power key is left to kiosk",
+         "kiosk asked logind to leave the power key to it, so pressing it does only what kiosk does with it.",
+         std::nullopt},
+        {{"handle-power-key:handle-suspend-key:handle-lid-switch", "presenter", "Presenting", "block", 1000, 502},
+         "presenter",
+         "Closing the lid won’t put the computer to sleep",
+         "presenter asked logind to leave the power key, the suspend key and the lid switch to it",
+         std::nullopt},
+        {{"idle", "renderer", "Rendering a film", "block", 0, 503}, "renderer", "Rendering a film", nullptr, std::nullopt},
+        {{"sleep:idle", "renderer", "Rendering a film", "block", 0, 504},
+         "renderer",
+         "Rendering a film",
+         nullptr,
+         "Held by root: suspending will ask for a password."},
+        {{"shutdown", "renderer", "Rendering a film", "block", 1001, 505},
+         "renderer",
+         "Rendering a film",
+         nullptr,
+         "Held by another user (bob): restarting will ask for a password."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.what + " " + c.row.who);
+        LinuxReading reading = baseReading();
+        reading.logindInhibitors = {c.row};
+        reading.processes[c.row.pid].comm = c.comm;
+        const AssertionsSnapshot snapshot = classifyReading(reading);
+        ASSERT_EQ(snapshot.assertions.size(), 1u);
+        const Assertion& row = snapshot.assertions[0];
+        EXPECT_EQ(row.title(), c.title);
+        if (c.explanationStart) {
+            EXPECT_TRUE(text::startsWith(row.explanation().value_or(""), c.explanationStart)) << *row.explanation();
+            EXPECT_TRUE(text::contains(*row.explanation(), "It blocks no kind of sleep")) << *row.explanation();
+            EXPECT_TRUE(row.blocks.none());
+            EXPECT_FALSE(row.expectedHelper);
+        }
+        EXPECT_EQ(row.note(), c.note);
+    }
+    // Nothing else held: the headline says nothing is blocked.
+    LinuxReading lidOnly = baseReading();
+    lidOnly.logindInhibitors = {cases[0].row};
+    for (SleepKind kind : allSleepKinds) EXPECT_FALSE(classifyReading(lidOnly).isBlocked(kind));
 }
 
 // A wrapped command is known by the wrapper's comm alone. The comm must still be there
