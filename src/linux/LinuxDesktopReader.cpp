@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "linux/LockReferences.h"
 #include "linux/ProcessAttribution.h"
 #include "linux/LinuxWords.h"
 #include "linux/ServiceReaders.h"
@@ -84,12 +85,27 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
     try {
         DesktopNames names(m_options.applicationDirs.empty() ? defaultApplicationDirs() : m_options.applicationDirs,
                            m_options.nameKeys.empty() ? nameKeysFromEnvironment() : m_options.nameKeys);
+        attachLockReferences(reading, m_options.inhibitDir, m_options.procRoot);
+        const std::optional<std::string> procStat = readSmallFile(m_options.procRoot / "stat", 1024 * 1024);
+        const std::optional<Timestamp> boot = procStat ? bootTime(*procStat) : std::nullopt;
+        const long ticks = ::sysconf(_SC_CLK_TCK);
+        const auto addProcess = [&](std::uint32_t pid) {
+            if (pid == 0 || reading.processes.count(pid)) return;
+            linuxdesktop::RunningProcess facts = readRunningProcess(m_options.procRoot, pid, names);
+            if (boot) {
+                if (auto stat = readSmallFile(m_options.procRoot / std::to_string(pid) / "stat", 4096)) {
+                    facts.startedAt = processStart(*stat, *boot, ticks);
+                }
+            }
+            reading.processes.emplace(pid, std::move(facts));
+        };
         std::set<std::uint32_t> uids{reading.ownUid};
         for (const auto& row : reading.logindInhibitors) {
             uids.insert(row.uid);
-            if (row.pid != 0 && !reading.processes.count(row.pid)) {
-                reading.processes.emplace(row.pid, readRunningProcess(m_options.procRoot, row.pid, names));
-            }
+            addProcess(row.pid);
+        }
+        for (const auto& facts : reading.lockFacts) {
+            for (std::uint32_t holder : facts.holders) addProcess(holder);
         }
         for (const auto& session : reading.sessions) uids.insert(session.uid);
         for (const auto& [pid, facts] : reading.processes) {

@@ -43,6 +43,21 @@ struct LogindInhibitor {
     bool operator==(const LogindInhibitor&) const = default;
 };
 
+// What the bus doesn't say of one logind lock: from logind's files in
+// /run/systemd/inhibit, where the row could be tied to one of them, and from /proc.
+struct LockFacts {
+    // When logind made the lock's reference: the FIFO its holder keeps open, whose last
+    // copy closing ends the lock.
+    std::optional<Timestamp> takenAt;
+    // The recorded pid has ended, though logind still lists the lock: the program handed
+    // it on (a daemon that forks away from its starter). `holders` keep its reference
+    // open now, where they could be seen.
+    bool holderGone = false;
+    std::vector<std::uint32_t> holders;
+
+    bool operator==(const LockFacts&) const = default;
+};
+
 // One inhibitor of org.gnome.SessionManager.GetInhibitors().
 struct GnomeInhibitor {
     std::string objectPath;
@@ -104,6 +119,7 @@ struct RunningProcess {
     std::optional<std::string> desktopId;    // from an app-…-<pid>.scope cgroup name
     std::optional<std::string> displayName;  // that desktop entry's Name
     std::optional<std::uint32_t> uid;        // owner of /proc/PID
+    std::optional<Timestamp> startedAt = std::nullopt;  // from /proc/PID/stat and the boot time
 
     bool operator==(const RunningProcess&) const = default;
 };
@@ -118,6 +134,9 @@ struct LinuxReading {
     std::optional<std::string> sessionBusError;
 
     std::vector<LogindInhibitor> logindInhibitors;
+    // The facts of each lock above, by its place in that list; shorter (down to empty)
+    // where they weren't read, as from a saved listing.
+    std::vector<LockFacts> lockFacts;
     std::vector<LogindProperty> logindProperties;  // in a fixed, readable order
     // logind's CanReboot() and CanSuspend() answers ("yes", "no", "challenge", "na"),
     // absent when it did not answer them.
@@ -146,5 +165,10 @@ const SourceStatus* statusOf(const LinuxReading& reading, SourceId id);
 bool wasRead(const LinuxReading& reading, SourceId id);
 std::optional<std::string> userName(const LinuxReading& reading, std::uint32_t uid);
 const RunningProcess* processOf(const LinuxReading& reading, std::uint32_t pid);
+// The facts of the lock at `index` of logindInhibitors; none known is an empty one.
+const LockFacts& lockFactsOf(const LinuxReading& reading, std::size_t index);
+// The process that holds that lock now: its pid, or the first process seen to keep its
+// reference open when that pid has ended; absent when none is known.
+std::optional<std::uint32_t> liveHolder(const LinuxReading& reading, std::size_t index);
 
 }  // namespace lullwick::linuxdesktop

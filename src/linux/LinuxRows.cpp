@@ -1,11 +1,14 @@
 #include "linux/LinuxRows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
 #include "linux/LinuxCatalog.h"
+#include "linux/LinuxRestartWords.h"
 #include "linux/LinuxSections.h"
 #include "linux/LinuxWords.h"
 #include "base/Text.h"
@@ -159,6 +162,54 @@ Assertion makeRow(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, st
     return rowOf(text, std::move(facts), std::move(processName), std::move(reason));
 }
 
+// "HH:MM:SS" from `since` to `now`, hours past 99 as they come; nothing is held for less
+// than no time.
+std::string heldFor(Timestamp since, Timestamp now) {
+    const std::int64_t total = std::max<std::int64_t>(0, std::chrono::floor<std::chrono::seconds>(now - since).count());
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", static_cast<long long>(total / 3600),
+                  static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
+    return buffer;
+}
+
+// The row's sentences after one another; none when there are none.
+std::optional<std::string> sentences(std::initializer_list<std::optional<std::string>> pieces) {
+    std::vector<std::string> given;
+    for (const std::optional<std::string>& piece : pieces) {
+        if (piece) given.push_back(*piece);
+    }
+    if (given.empty()) return std::nullopt;
+    return text::join(given, " ");
+}
+
+// How long a logind lock has been held, or why that isn't known: its reference's time
+// where it was read, else the most its program's run time allows.
+void setLogindTimeHeld(ClassifiedRow& facts, std::optional<std::string>& note, const LinuxReading& reading,
+                       const LockFacts& lock, const RunningProcess* process) {
+    if (lock.takenAt) {
+        facts.timeHeld = heldFor(*lock.takenAt, reading.capturedAt);
+    } else if (reading.savedFile) {
+        note = words::kHeldUnknownSaved;
+    } else if (process && process->startedAt) {
+        const auto ran = std::chrono::duration_cast<std::chrono::microseconds>(reading.capturedAt - *process->startedAt);
+        note = text::filled(words::kHeldAtMost, {{"duration", linuxrestart::words::durationWords(ran)}});
+    } else {
+        note = words::kHeldUnknownLogind;
+    }
+}
+
+// What to say of a lock whose recorded process has ended: who kept it, where that's seen.
+std::optional<std::string> goneHolderNote(const LinuxReading& reading, const LogindInhibitor& row,
+                                          const LockFacts& lock) {
+    if (!lock.holderGone) return std::nullopt;
+    const std::string pid = std::to_string(row.pid);
+    if (lock.holders.empty()) return text::filled(words::kHolderGoneUnseen, {{"pid", pid}});
+    const RunningProcess* holder = processOf(reading, lock.holders.front());
+    const std::string holderPid = std::to_string(lock.holders.front());
+    const std::string_view name = holder && holder->comm ? std::string_view(*holder->comm) : std::string_view(words::kAProgram);
+    return text::filled(words::kHolderTookOver, {{"pid", pid}, {"process", name}, {"holder", holderPid}});
+}
+
 // The reason gnome-session gives the one logind lock that stands for its whole list.
 constexpr std::string_view kMirrorReason = "user session inhibited";
 
@@ -170,13 +221,17 @@ bool isMirrorRow(const LinuxReading& reading, const LogindInhibitor& row) {
     return name && row.who == *name;
 }
 
-Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, const LogindInhibitor& row,
+Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, std::size_t index,
                     bool kdeRunning) {
+    const LogindInhibitor& row = reading.logindInhibitors[index];
+    const LockFacts& lock = lockFactsOf(reading, index);
     ClassifiedRow facts;
     facts.source = std::string(words::kSourceLogind);
     facts.what = row.what;
     facts.mode = row.mode;
-    if (row.pid != 0) facts.pid = static_cast<Pid>(row.pid);
+    // The process that holds it now: a recorded pid that has ended is nobody to look for.
+    const std::optional<std::uint32_t> live = liveHolder(reading, index);
+    if (live) facts.pid = static_cast<Pid>(*live);
 
     const WhatList what(row.what);
     if (isBlockMode(row.mode)) {
@@ -191,7 +246,7 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
 
     // The application's own name first; a who that is only the user's login name (as
     // the desktop's key handlers give) says less than the command.
-    const RunningProcess* process = processOf(reading, row.pid);
+    const RunningProcess* process = live ? processOf(reading, *live) : nullptr;
     std::string name = row.who;
     const bool whoIsUser = userName(reading, row.uid) == row.who;
     if (process && process->displayName && !process->displayName->empty()) {
@@ -210,7 +265,9 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
     } else {
         facts.activity = text::filled(words::kLogindActivity, {{"mode", mode}, {"what", held}});
     }
-    facts.note = passwordNote(reading, row, what);
+    std::optional<std::string> heldNote;
+    setLogindTimeHeld(facts, heldNote, reading, lock, process);
+    const std::optional<std::string> password = passwordNote(reading, row, what);
 
     // The key only views its texts: each must outlive it (a ternary with "" would make a
     // temporary copy of the comm that dies at once).
@@ -224,8 +281,9 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
     if (entry && entry->desktopKeyHandler) {
         facts.blocks = {};
         facts.expectedHelper = true;
-        facts.note.reset();
     }
+    const bool asksPassword = !(entry && entry->desktopKeyHandler);
+    facts.note = sentences({asksPassword ? password : std::nullopt, goneHolderNote(reading, row, lock), heldNote});
     if (info && row.why == kMirrorReason && !reading.savedFile && !isMirrorRow(reading, row)) {
         info = ProcessInfo{std::string(words::kOtherSessionMirrorHeadline),
                            std::string(words::kOtherSessionMirrorExplanation),
@@ -256,6 +314,7 @@ Assertion gnomeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& re
     std::string name = appName(reading, row.appId);
     if (name.empty()) name = words::kAnApplication;
     facts.activity = text::filled(words::kGnomeActivity, {{"flags", facts.what}});
+    facts.note = std::string(words::kHeldUnknownGnome);
 
     const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
@@ -277,6 +336,7 @@ Assertion kdeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& read
     } else {
         facts.note = std::string(words::kKdeInactiveNote);
     }
+    facts.note = sentences({facts.note, std::string(words::kHeldUnknownKde)});
     std::string name = appName(reading, row.app);
     if (name.empty()) name = words::kAnApplication;
     facts.activity = text::filled(words::kKdeActivity, {{"flags", facts.what}});
@@ -348,6 +408,7 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std:
     Assertion::Fields fields;
     fields.processName = text->keep(std::move(processName));
     fields.type = text->keep(std::move(facts.what));
+    fields.timeHeld = text->keep(std::move(facts.timeHeld));
     fields.namedReason = kept(std::move(reason));
     fields.title = text->keepShown(std::move(facts.title));
     RowTexts texts;
@@ -377,9 +438,9 @@ AssertionsSnapshot classifyReading(const LinuxReading& reading) {
     const bool gnomeRead = wasRead(reading, SourceId::gnomeSession);
     const bool kdeRead = wasRead(reading, SourceId::kdePowerDevil);
 
-    for (const LogindInhibitor& row : reading.logindInhibitors) {
-        if (gnomeRead && isMirrorRow(reading, row)) continue;
-        snapshot.assertions.push_back(logindRow(text, reading, row, kdeRead));
+    for (std::size_t i = 0; i < reading.logindInhibitors.size(); ++i) {
+        if (gnomeRead && isMirrorRow(reading, reading.logindInhibitors[i])) continue;
+        snapshot.assertions.push_back(logindRow(text, reading, i, kdeRead));
     }
     if (gnomeRead) {
         for (const GnomeInhibitor& row : reading.gnomeInhibitors) snapshot.assertions.push_back(gnomeRow(text, reading, row));

@@ -19,6 +19,7 @@ struct ClassifiedRow {
     std::string what;    // logind's what, or the desktop's flags in words
     std::string mode;    // logind's "block" / "delay"; empty for the desktop lists
     std::optional<Pid> pid;
+    std::string timeHeld;  // "HH:MM:SS"; empty where it isn't known (the note says why)
     SleepKinds blocks;
     bool expectedHelper = false;
     std::string title;

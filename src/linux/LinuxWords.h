@@ -29,6 +29,14 @@ inline constexpr std::string_view kNoLogindOnBus = "nothing on the system bus an
 
 // ---- Summary ---------------------------------------------------------------------------
 inline constexpr std::string_view kHeadlineClear = "Nothing is preventing this computer from sleeping.";
+// What no service lists can keep the computer or the screen awake too: an all-clear is
+// only of what they list, and names what they can't.
+inline constexpr std::string_view kHeadlineClearListed =
+    "Nothing the power services list is preventing this computer from sleeping.";
+inline constexpr std::string_view kBlindSpotsSentence = "What none of them lists can’t be seen here: {spots}.";
+inline constexpr std::string_view kBlindSpotWayland = "a Wayland app’s idle-inhibit request";
+inline constexpr std::string_view kBlindSpotX11 = "a program that suspends the X11 screensaver (as mpv does)";
+inline constexpr std::string_view kBlindSpotIdleDaemons = "the idle daemons of some desktops (swayidle, hypridle)";
 // A reading that could not see every source gives no all-clear; {sources} names them.
 inline constexpr std::string_view kHeadlineClearUnseen =
     "Nothing found is preventing this computer from sleeping, but some sources couldn’t be read: {sources}.";
@@ -129,6 +137,25 @@ inline constexpr std::string_view kOtherSessionMirrorExplanation =
     "user. The applications that asked are in that session’s own list, which Lullwick can’t read from here.";
 inline constexpr std::string_view kOtherSessionMirrorAction =
     "Ask that user to pause or quit the application that asked, or to log out.";
+
+// How long a row has been held, where that can't be known, and why not. {duration} is how
+// long the lock's program has run, which bounds it: "2 hours 5 minutes".
+inline constexpr std::string_view kHeldAtMost =
+    "Since when isn’t known (logind’s record of the lock couldn’t be read), but no longer than its program has "
+    "run: {duration}.";
+inline constexpr std::string_view kHeldUnknownLogind =
+    "Since when isn’t known: logind’s record of the lock couldn’t be read.";
+inline constexpr std::string_view kHeldUnknownSaved = "Since when isn’t known: a saved listing doesn’t say.";
+inline constexpr std::string_view kHeldUnknownGnome = "Since when isn’t known: GNOME doesn’t record it.";
+inline constexpr std::string_view kHeldUnknownKde = "Since when isn’t known: KDE doesn’t record it.";
+
+// A lock whose recorded process has ended: logind keeps it while any copy of its
+// reference is open, as in a program that forked away from the one that took it.
+inline constexpr std::string_view kHolderTookOver =
+    "logind lists pid {pid} for this lock, which has ended; {process} (pid {holder}) kept the lock and holds it now.";
+inline constexpr std::string_view kHolderGoneUnseen =
+    "logind lists pid {pid} for this lock, which has ended; the process that kept the lock can’t be seen from "
+    "here (it may be another user’s).";
 
 inline constexpr std::string_view kKdeSuppressedNote =
     "Blocked by you in KDE’s battery and brightness applet: it holds nothing now.";

@@ -16,8 +16,6 @@ namespace lullwick::linuxbus {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 // /proc files report a size of zero, so read until the end, up to a bound: comm is at
 // most 16 bytes, a cgroup file a few lines.
 std::optional<std::string> readSmallFile(const fs::path& file, std::size_t limit) {
@@ -41,6 +39,8 @@ std::optional<std::string> readSmallFile(const fs::path& file, std::size_t limit
     if (text.size() > limit) text.resize(limit);
     return text;
 }
+
+namespace {
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;

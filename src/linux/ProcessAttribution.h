@@ -14,6 +14,10 @@
 // reading. Nothing here runs anything; every name read is only looked up as a file name.
 namespace lullwick::linuxbus {
 
+// A small file read to its end, up to `limit` bytes (/proc files report a size of zero);
+// absent when it can't be opened or read.
+std::optional<std::string> readSmallFile(const std::filesystem::path& file, std::size_t limit);
+
 // The applications folders of the XDG base directories: $XDG_DATA_HOME/applications
 // (default ~/.local/share), then each of $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
 std::vector<std::filesystem::path> defaultApplicationDirs();

@@ -323,6 +323,7 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, const Json& row) {
         if (facts.activity.starts_with(pidPart)) facts.activity.erase(0, pidPart.size());
     }
     facts.note = optionalText(row, "note");
+    facts.timeHeld = textOr(row, "heldFor");
     facts.reasonLine = optionalText(row, "reasonLine");
     facts.explanation = optionalText(row, "explanation");
     facts.callToAction = optionalText(row, "action");
@@ -362,6 +363,7 @@ std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
     }
     snapshot.sourceLines = shownTexts(document, "sources");
     snapshot.unseen = shownTexts(document, "unseen");
+    snapshot.blindSpots = shownTexts(document, "blindSpots");
     keepSectionsAsRawOutput(snapshot);
     return Reading::of({std::move(snapshot), std::nullopt});
 }

@@ -208,6 +208,10 @@ struct AssertionsSnapshot {
     // What this reading could not see that may hold sleep, one name each ("GNOME
     // session"): while it is not empty, finding nothing is no all-clear.
     std::vector<std::string> unseen;
+    // What no source of this platform lists at all that may still keep the computer or
+    // its screen awake, one name each ("a Wayland app’s idle-inhibit request"): said
+    // with every all-clear.
+    std::vector<std::string> blindSpots;
 
     // The rows listed under `kind`, in listing order.
     std::vector<Assertion> blockers(SleepKind kind) const;

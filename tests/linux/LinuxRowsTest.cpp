@@ -140,6 +140,7 @@ TEST(Duplicates, MirrorRowLeftOutOnlyWhenTheGnomeListWasRead) {
     LinuxReading reading = baseReading(SourceStatus::State::read);
     reading.userNames[1001] = "bob";
     reading.logindInhibitors = {{"sleep:idle", "bob", "user session inhibited", "block", 1001, 1700}};
+    takenBefore(reading, std::chrono::minutes(5));
     const AssertionsSnapshot snapshot = classifyReading(reading);
     ASSERT_EQ(snapshot.assertions.size(), 1u);
     const Assertion& other = snapshot.assertions[0];
@@ -172,10 +173,12 @@ TEST(Attribution, NamesFallBackFromDesktopEntryToWhoAndNotesOtherUsersLocks) {
     };
     reading.processes = {{300, {"vlc", "org.videolan.VLC", "VLC media player", 1000}},
                          {301, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}}};
+    takenBefore(reading, std::chrono::hours(26) + std::chrono::seconds(7));
     const auto rows = classifyReading(reading).assertions;
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].processName(), "VLC media player");
     EXPECT_EQ(rows[0].note(), std::nullopt);
+    EXPECT_EQ(rows[0].timeHeld(), "26:00:07");
     EXPECT_EQ(rows[1].processName(), "backup.sh");
     EXPECT_EQ(rows[1].note(), "Held by root: suspending will ask for a password.");
     EXPECT_EQ(rows[2].note(), "Held by another user (bob): suspending will ask for a password.");
@@ -230,6 +233,7 @@ TEST(Attribution, LidAndKeyLocksSayWhatTheyChangeAndAskForNoPassword) {
         LinuxReading reading = baseReading();
         reading.logindInhibitors = {c.row};
         reading.processes[c.row.pid].comm = c.comm;
+        takenBefore(reading, std::chrono::seconds(42));
         const AssertionsSnapshot snapshot = classifyReading(reading);
         ASSERT_EQ(snapshot.assertions.size(), 1u);
         const Assertion& row = snapshot.assertions[0];

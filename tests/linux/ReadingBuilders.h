@@ -32,6 +32,11 @@ inline LinuxReading baseReading(SourceStatus::State gnome = SourceStatus::State:
     return reading;
 }
 
+// Every logind lock of the reading taken `ago` before it was read, as logind's files say.
+inline void takenBefore(LinuxReading& reading, std::chrono::seconds ago) {
+    reading.lockFacts.assign(reading.logindInhibitors.size(), {readingTime() - ago, false, {}});
+}
+
 // A GNOME laptop playing a video in Firefox, with its usual helpers and one root lock.
 inline LinuxReading gnomeLaptop() {
     LinuxReading reading = baseReading(SourceStatus::State::read);

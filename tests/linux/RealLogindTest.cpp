@@ -25,6 +25,13 @@ using linuxdesktop::SourceStatus;
 using testsupport::LinuxBusFixture;
 using testsupport::RealLogind;
 
+// The reader, looking at logind's lock files where the test's logind keeps them.
+linuxbus::ReaderOptions options(const RealLogind& logind) {
+    linuxbus::ReaderOptions options;
+    options.inhibitDir = logind.inhibitDir();
+    return options;
+}
+
 class RealLogindTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,7 +39,7 @@ protected:
     }
 
     linuxdesktop::LinuxReading read() const {
-        const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
+        const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader(options(logind)).read();
         EXPECT_EQ(reading.sources.at(0).id, SourceId::logind);
         EXPECT_EQ(reading.sources.at(0).state, SourceStatus::State::read) << reading.sources.at(0).detail;
         return reading;
@@ -135,7 +142,7 @@ TEST(RealLogindOtherUser, AnotherUsersLockSaysWhoseItIs) {
         ASSERT_GT(logind.holdAs(nobody->pw_uid, c.what, c.who, "Working overnight", "block"), 0) << logind.lastFailure();
     }
 
-    const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
+    const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader(options(logind)).read();
     const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.who);

@@ -56,8 +56,10 @@ TEST(SavedInhibitList, ReadsEveryLockWithAndWithoutTheLegend) {
         EXPECT_EQ(snapshot.assertions[1].namedReason(), "Copying 40 GB to the NAS");
         EXPECT_EQ(snapshot.assertions[3].mode(), "delay");
         EXPECT_EQ(blockerNames(snapshot, SleepKind::system), std::vector<std::string>{"Photo backup"});
-        // Whose session it was is not in the file: no password note is made up.
-        EXPECT_FALSE(snapshot.assertions[1].note().has_value());
+        // Whose session it was is not in the file: no password note is made up; nor when
+        // the lock was taken, which it says.
+        EXPECT_EQ(snapshot.assertions[1].note(), "Since when isn’t known: a saved listing doesn’t say.");
+        EXPECT_EQ(snapshot.assertions[1].timeHeld(), "");
         // What the file can't hold is named as not seen, not as not blocked.
         EXPECT_EQ(snapshot.unseen, (std::vector<std::string>{"GNOME session", "KDE power management"}));
         EXPECT_TRUE(text::contains(summary::headline(snapshot).text,

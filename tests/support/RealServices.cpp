@@ -1,5 +1,6 @@
 #include "RealServices.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -31,7 +32,9 @@ void stop(pid_t& pid) {
     if (pid <= 0) return;
     ::kill(-pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (::waitpid(pid, nullptr, WNOHANG) != pid) {
+    // A leader the test reaped itself (one that forked away and ended) is no child to
+    // wait for; the rest of its group has had its signal.
+    for (pid_t r; (r = ::waitpid(pid, nullptr, WNOHANG)) != pid && !(r < 0 && errno == ECHILD);) {
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(-pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
@@ -210,6 +213,7 @@ constexpr const char* kUnshare = "/usr/bin/unshare";
 constexpr const char* kPolkitd = "/usr/lib/polkit-1/polkitd";
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 constexpr const char* kBusctl = "/usr/bin/busctl";
+constexpr const char* kNsenter = "/usr/bin/nsenter";
 
 }  // namespace
 
@@ -298,7 +302,19 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
 
 RealLogind::~RealLogind() {
     for (Holder& holder : m_holders) stop(holder.pid);
+    for (pid_t& pid : m_inside) stop(pid);
     stop(m_logind);
+}
+
+fs::path RealLogind::inhibitDir() const { return fs::path("/proc") / std::to_string(m_logind) / "root/run/systemd/inhibit"; }
+
+pid_t RealLogind::runInside(const std::vector<std::string>& command, const std::string& logName,
+                            const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::vector<std::string> argv{kNsenter, "--target", std::to_string(m_logind), "--mount", "--"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    const pid_t pid = spawn(argv, m_directory / logName, environment);
+    m_inside.push_back(pid);
+    return pid;
 }
 
 std::string RealLogind::list(bool legend) const {

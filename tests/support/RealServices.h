@@ -116,6 +116,12 @@ public:
     std::string list(bool legend = true) const;
     // What the last holder that never showed up printed, and the list then.
     const std::string& lastFailure() const { return m_lastFailure; }
+    // logind's folder of lock files and references, as seen from outside its namespace.
+    std::filesystem::path inhibitDir() const;
+    // Runs `command` inside logind's mount namespace (where its /run/systemd is), as a
+    // child held until the fixture ends or it ends by itself; its pid.
+    pid_t runInside(const std::vector<std::string>& command, const std::string& logName,
+                    const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 private:
     struct Holder {
@@ -130,6 +136,7 @@ private:
     ScratchFolder m_directory{"logind"};
     pid_t m_logind = -1;
     std::vector<Holder> m_holders;
+    std::vector<pid_t> m_inside;
     std::string m_lastFailure;
     std::optional<std::string> m_unavailable;
 };
