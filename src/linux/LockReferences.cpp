@@ -93,8 +93,13 @@ std::map<FileId, std::vector<std::uint32_t>> openedBy(const fs::path& procRoot, 
         if (!fds) continue;
         while (const dirent* fd = ::readdir(fds)) {
             if (fd->d_name[0] == '.') continue;
+            // The holder keeps the write end; logind itself keeps the read end, to learn
+            // when the last holder lets go. A /proc fd link's mode says how it was opened.
+            const fs::path link = fdDir / fd->d_name;
+            struct stat how {};
+            if (::lstat(link.c_str(), &how) != 0 || (how.st_mode & S_IWUSR) == 0) continue;
             struct stat info {};
-            if (::stat((fdDir / fd->d_name).c_str(), &info) != 0 || !S_ISFIFO(info.st_mode)) continue;
+            if (::stat(link.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode)) continue;
             const FileId id{info.st_dev, info.st_ino};
             if (!wanted.count(id)) continue;
             std::vector<std::uint32_t>& holders = found[id];

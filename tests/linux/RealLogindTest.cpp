@@ -10,6 +10,10 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "base/Text.h"
 #include "linux/LinuxDesktopReader.h"
 #include "linux/LinuxRows.h"
 #include "model/SavedReading.h"
@@ -116,6 +120,81 @@ TEST_F(RealLogindTest, ItsOwnListingOpensAsTheSameLocks) {
     }
 }
 
+// `systemd-inhibit --what=handle-lid-switch`, as people run it to keep a laptop going with
+// the lid closed, and a kiosk's hold on the power key: logind itself counts them as no
+// sleep lock (BlockInhibited names only the switch and the key), and neither is filed
+// under any kind of sleep; each says what it changes, and since when.
+TEST_F(RealLogindTest, LidAndKeyLocksBlockNoSleepAndSayWhatTheyChange) {
+    ASSERT_GT(logind.hold("handle-lid-switch", "lid-open", "Keep running with the lid closed", "block"), 0)
+        << logind.lastFailure();
+    ASSERT_GT(logind.hold("handle-power-key", "kiosk", "Kiosk mode", "block"), 0) << logind.lastFailure();
+
+    const linuxdesktop::LinuxReading reading = read();
+    std::string blockInhibited;
+    for (const auto& property : reading.logindProperties) {
+        if (property.name == "BlockInhibited") blockInhibited = property.value;
+    }
+    EXPECT_EQ(blockInhibited, "handle-power-key:handle-lid-switch");
+
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
+    for (SleepKind kind : allSleepKinds) EXPECT_FALSE(snapshot.isBlocked(kind)) << kindTitle(kind);
+    ASSERT_EQ(snapshot.nonBlockingAssertions().size(), 2u);
+    for (const Assertion& row : snapshot.assertions) {
+        SCOPED_TRACE(std::string(row.processName()));
+        EXPECT_FALSE(row.expectedHelper);
+        EXPECT_TRUE(text::contains(row.explanation().value_or(""), "It blocks no kind of sleep"));
+        // Taken a moment ago, by logind's own record of it.
+        EXPECT_TRUE(text::startsWith(row.timeHeld(), "00:00:0")) << row.timeHeld();
+        EXPECT_EQ(row.note(), std::nullopt);
+        const std::string_view title = row.processName() == "lid-open"
+                                           ? "Closing the lid won’t put the computer to sleep"
+                                           : "Pressing the power key is left to kiosk";
+        EXPECT_EQ(row.title(), title);
+    }
+}
+
+// A program that takes its lock and forks away from the process that took it (as a
+// daemon does) leaves logind a pid that has ended; the lock lives on in the child that
+// kept its reference. No packaged program does this on its own here, so a small
+// stand-in does exactly that over the real bus: it asks logind for the lock, forks, and
+// its first process ends.
+TEST_F(RealLogindTest, ALockWhoseTakerForkedAwayNamesTheProcessThatKeptIt) {
+    constexpr const char* kForksAway = R"(
+import os, time, dbus
+manager = dbus.Interface(dbus.SystemBus().get_object("org.freedesktop.login1", "/org/freedesktop/login1"),
+                         "org.freedesktop.login1.Manager")
+lock = manager.Inhibit("sleep", "backup-tool", "Copying 40 GB to the NAS", "block").take()
+if os.fork() == 0:
+    print(os.getpid(), flush=True)
+    time.sleep(600)
+)";
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / ("forks-away-" + std::to_string(::getpid()));
+    const pid_t starter = logind.runInside({"/usr/bin/python3", "-c", kForksAway}, log.filename());
+    ASSERT_GT(starter, 0);
+    ASSERT_EQ(::waitpid(starter, nullptr, 0), starter);  // the starter ends, reaped as a shell would
+    std::string kept;
+    for (int i = 0; i < 500 && kept.empty(); ++i) {
+        kept = logind.logOf(log.filename());
+        if (kept.empty()) ::usleep(10000);
+    }
+    const std::uint32_t daemon = static_cast<std::uint32_t>(std::stoul(kept));
+
+    const linuxdesktop::LinuxReading reading = read();
+    const LogindInhibitor* row = byWho(reading, "backup-tool");
+    ASSERT_NE(row, nullptr) << logind.list();
+    EXPECT_EQ(row->pid, static_cast<std::uint32_t>(starter));  // what logind recorded
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
+    const std::vector<Assertion> system = snapshot.blockers(SleepKind::system);
+    ASSERT_EQ(system.size(), 1u);
+    EXPECT_EQ(system[0].pid, static_cast<Pid>(daemon));
+    EXPECT_EQ(system[0].note(), "logind lists pid " + std::to_string(starter) +
+                                    " for this lock, which has ended; python3 (pid " + std::to_string(daemon) +
+                                    ") kept the lock and holds it now.");
+    EXPECT_FALSE(system[0].timeHeld().empty());
+    EXPECT_FALSE(text::contains(system[0].processLineRest(), "pid " + std::to_string(starter)))
+        << system[0].processLineRest();
+}
+
 }  // namespace
 // Another user's lock, taken as that user through the real polkitd (with a rule of the
 // test's own that allows it): filed with the user's name and what overriding it asks.
@@ -158,6 +237,7 @@ TEST(RealLogindOtherUser, AnotherUsersLockSaysWhoseItIs) {
             filed = true;
             ASSERT_TRUE(a.note().has_value());
             EXPECT_EQ(*a.note(), c.note);
+            EXPECT_FALSE(a.timeHeld().empty());
         }
         EXPECT_TRUE(filed);
     }

@@ -306,6 +306,8 @@ RealLogind::~RealLogind() {
     stop(m_logind);
 }
 
+std::string RealLogind::logOf(const std::string& logName) const { return fileText(m_directory / logName); }
+
 fs::path RealLogind::inhibitDir() const { return fs::path("/proc") / std::to_string(m_logind) / "root/run/systemd/inhibit"; }
 
 pid_t RealLogind::runInside(const std::vector<std::string>& command, const std::string& logName,

@@ -116,6 +116,8 @@ public:
     std::string list(bool legend = true) const;
     // What the last holder that never showed up printed, and the list then.
     const std::string& lastFailure() const { return m_lastFailure; }
+    // What a child started by runInside has written to its log so far.
+    std::string logOf(const std::string& logName) const;
     // logind's folder of lock files and references, as seen from outside its namespace.
     std::filesystem::path inhibitDir() const;
     // Runs `command` inside logind's mount namespace (where its /run/systemd is), as a
