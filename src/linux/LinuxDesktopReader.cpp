@@ -92,9 +92,14 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
         const auto addProcess = [&](std::uint32_t pid) {
             if (pid == 0 || reading.processes.count(pid)) return;
             linuxdesktop::RunningProcess facts = readRunningProcess(m_options.procRoot, pid, names);
-            if (boot) {
-                if (auto stat = readSmallFile(m_options.procRoot / std::to_string(pid) / "stat", 4096)) {
-                    facts.startedAt = processStart(*stat, *boot, ticks);
+            if (auto stat = readSmallFile(m_options.procRoot / std::to_string(pid) / "stat", 4096)) {
+                if (boot) facts.startedAt = processStart(*stat, *boot, ticks);
+                facts.parentPid = processParent(*stat);
+                if (facts.parentPid) {
+                    if (auto comm = readSmallFile(m_options.procRoot / std::to_string(*facts.parentPid) / "comm", 256)) {
+                        if (!comm->empty() && comm->back() == '\n') comm->pop_back();
+                        if (!comm->empty()) facts.parentComm = std::move(*comm);
+                    }
                 }
             }
             reading.processes.emplace(pid, std::move(facts));

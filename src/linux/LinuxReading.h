@@ -120,6 +120,10 @@ struct RunningProcess {
     std::optional<std::string> displayName;  // that desktop entry's Name
     std::optional<std::uint32_t> uid;        // owner of /proc/PID
     std::optional<Timestamp> startedAt = std::nullopt;  // from /proc/PID/stat and the boot time
+    // The process that started it, and that one's comm: a package manager's worker is
+    // known by whose it is ("PK-Backend", started by packagekitd).
+    std::optional<std::uint32_t> parentPid = std::nullopt;
+    std::optional<std::string> parentComm = std::nullopt;
 
     bool operator==(const RunningProcess&) const = default;
 };

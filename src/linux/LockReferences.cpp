@@ -194,18 +194,38 @@ std::optional<Timestamp> bootTime(std::string_view procStat) {
     return std::nullopt;
 }
 
-std::optional<Timestamp> processStart(std::string_view pidStat, Timestamp boot, long ticksPerSecond) {
-    // The command's name, in parentheses, may hold spaces and parentheses of its own:
-    // the fields after it begin after the last ")".
-    const std::size_t close = pidStat.rfind(')');
-    if (close == std::string_view::npos || ticksPerSecond <= 0) return std::nullopt;
+namespace {
+
+// The fields of /proc/PID/stat after the command's name, which is in parentheses and may
+// hold spaces and parentheses of its own: they begin after the last ")". The first is
+// field 3 (the state).
+std::vector<std::string_view> fieldsAfterName(std::string_view pidStat) {
     std::vector<std::string_view> fields;
+    const std::size_t close = pidStat.rfind(')');
+    if (close == std::string_view::npos) return fields;
     for (std::string_view piece : text::split(pidStat.substr(close + 1), " ")) {
+        piece = text::trimWhiteSpace(piece);
         if (!piece.empty()) fields.push_back(piece);
     }
-    // Field 3 (state) is the first after the name; field 22 (starttime) the 20th.
+    return fields;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> processParent(std::string_view pidStat) {
+    const std::vector<std::string_view> fields = fieldsAfterName(pidStat);
+    if (fields.size() < 2) return std::nullopt;
+    const std::optional<std::uint32_t> parent = number(fields[1]);
+    if (!parent || *parent == 0) return std::nullopt;
+    return parent;
+}
+
+std::optional<Timestamp> processStart(std::string_view pidStat, Timestamp boot, long ticksPerSecond) {
+    if (ticksPerSecond <= 0) return std::nullopt;
+    const std::vector<std::string_view> fields = fieldsAfterName(pidStat);
+    // Field 22 (starttime) is the 20th after the name.
     if (fields.size() < 20) return std::nullopt;
-    const std::optional<std::int64_t> ticks = text::parseInt64(text::trimWhiteSpace(fields[19]));
+    const std::optional<std::int64_t> ticks = text::parseInt64(fields[19]);
     if (!ticks || *ticks < 0) return std::nullopt;
     const auto sinceBoot = std::chrono::duration_cast<Timestamp::duration>(
         std::chrono::duration<double>(static_cast<double>(*ticks) / static_cast<double>(ticksPerSecond)));

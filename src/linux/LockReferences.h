@@ -44,6 +44,10 @@ std::optional<Timestamp> bootTime(std::string_view procStat);
 // ticks after the boot).
 std::optional<Timestamp> processStart(std::string_view pidStat, Timestamp boot, long ticksPerSecond);
 
+// The parent of a process, from the text of /proc/PID/stat (its 4th field); absent for
+// none (0) or a text not of that shape.
+std::optional<std::uint32_t> processParent(std::string_view pidStat);
+
 // Fills each lock's takenAt, and holderGone and holders where its pid has ended, from
 // the lock files in `inhibitDir` and the open files of the processes under `procRoot`.
 // A lock is tied to the first file of the same fields; the FIFO is looked for in

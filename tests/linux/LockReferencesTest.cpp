@@ -39,6 +39,8 @@ TEST(ProcessStart, FromItsStatAndTheBootTime) {
                              "1000 200 18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 3 0 0 0 0 0\n";
     EXPECT_EQ(processStart(stat, *boot, 100), Timestamp(std::chrono::seconds(1797500000 + 1234) +
                                                        std::chrono::milliseconds(500)));
+    EXPECT_EQ(processParent(stat), 1u);
+    EXPECT_FALSE(processParent("1 (init) S 0 1 1"));
     EXPECT_FALSE(processStart("4242 (cut", *boot, 100));
     EXPECT_FALSE(processStart("4242 (x) S 1 2", *boot, 100));
 }
