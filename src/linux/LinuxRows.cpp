@@ -288,6 +288,10 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
         info = ProcessInfo{std::string(words::kOtherSessionMirrorHeadline),
                            std::string(words::kOtherSessionMirrorExplanation),
                            std::string(words::kOtherSessionMirrorAction)};
+    } else if (info && isMirrorRow(reading, row) && !wasRead(reading, SourceId::gnomeSession)) {
+        // The entries it points to aren't there to look at.
+        info = ProcessInfo{std::string(words::kUnreadMirrorHeadline), std::string(words::kUnreadMirrorExplanation),
+                           std::string(words::kUnreadMirrorAction)};
     }
     // A program that took the lid or a key changes what they do, whatever it is: the
     // general texts of systemd-inhibit, or none, would not say so.

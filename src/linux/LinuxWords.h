@@ -157,6 +157,15 @@ inline constexpr std::string_view kHolderGoneUnseen =
     "logind lists pid {pid} for this lock, which has ended; the process that kept the lock can’t be seen from "
     "here (it may be another user’s).";
 
+// gnome-session's one lock for this session, when GNOME's own list couldn't be read.
+inline constexpr std::string_view kUnreadMirrorHeadline = "Apps in your GNOME session are holding sleep off";
+inline constexpr std::string_view kUnreadMirrorExplanation =
+    "gnome-session copies its own list of inhibitors into this one system lock, named after your user. GNOME’s "
+    "own list, which names the apps that asked, couldn’t be read here.";
+inline constexpr std::string_view kUnreadMirrorAction =
+    "Look in your session for what is playing, copying or busy, and pause or quit it. Don’t end gnome-session "
+    "itself: it is your session.";
+
 inline constexpr std::string_view kKdeSuppressedNote =
     "Blocked by you in KDE’s battery and brightness applet: it holds nothing now.";
 inline constexpr std::string_view kKdeInactiveNote = "Requested, but not in effect right now.";

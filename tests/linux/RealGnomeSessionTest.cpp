@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
+#include "base/Text.h"
 #include "linux/LinuxDesktopReader.h"
+#include "linux/LinuxRestartRanking.h"
 #include "linux/LinuxRows.h"
 #include "model/SavedReading.h"
 #include "support/LinuxBusFixture.h"
@@ -121,6 +125,58 @@ TEST(RealGnomeWithLogind, TheSessionsMirrorLockIsNotASecondBlocker) {
     const std::vector<Assertion> system = snapshot.blockers(SleepKind::system);
     ASSERT_EQ(system.size(), 1u) << logind.list();
     EXPECT_EQ(system[0].processName(), "org.example.Backup");
+}
+
+// An app's logout inhibitor, mirrored by gnome-session into logind as a lock named after
+// the session's user, read where the session bus can't be reached (an SSH login, a
+// program started outside the session): the lock stands for the session's apps. Neither
+// the Summary nor the Restart tab tells the user to end its holder, which is
+// gnome-session, the session itself; and no card is titled with the user's name.
+TEST(RealGnomeWithLogind, TheSessionsLockReadWithoutItsBusSpeaksForItsApps) {
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    testsupport::RealLogind logind;
+    if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    RealGnomeSession gnome;
+    if (gnome.unavailable()) GTEST_SKIP() << *gnome.unavailable();
+    ASSERT_TRUE(gnome.hold("org.gnome.TextEditor", "There are unsaved documents", "logout"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (logind.list().find("user session inhibited") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(logind.list().find("user session inhibited"), std::string::npos) << logind.list();
+
+    // The session bus out of reach for this one reading.
+    const std::string sessionBus = ::getenv("DBUS_SESSION_BUS_ADDRESS");
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lullwick-bus", 1);
+    linuxbus::ReaderOptions options;
+    options.inhibitDir = logind.inhibitDir();
+    const linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader(options).read();
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.c_str(), 1);
+    ASSERT_TRUE(reading.sessionBusError.has_value());
+
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
+    const Assertion* mirror = nullptr;
+    for (const Assertion& row : snapshot.assertions) {
+        if (row.namedReason() == "user session inhibited") mirror = &row;
+    }
+    ASSERT_NE(mirror, nullptr) << logind.list();
+    EXPECT_EQ(mirror->title(), "Apps in your GNOME session are holding sleep off");
+    EXPECT_TRUE(text::contains(mirror->callToAction().value_or(""), "Don’t end gnome-session itself"));
+    EXPECT_FALSE(mirror->timeHeld().empty());
+
+    linuxrestart::LinuxRestartEvidence evidence;
+    evidence.reading = reading;
+    const std::vector<RestartFinding> findings = linuxrestart::rankLinuxRestart(evidence);
+    const RestartFinding* card = nullptr;
+    for (const RestartFinding& finding : findings) {
+        if (finding.source == "Shutdown lock") card = &finding;
+    }
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->title, "Apps in your GNOME session asked to hold off restarting");
+    EXPECT_TRUE(text::contains(card->detail, "process “gnome-session-binary”")) << card->detail;
+    EXPECT_TRUE(text::contains(card->advice.value_or(""), "Don’t end gnome-session itself"));
+    EXPECT_FALSE(text::contains(card->advice.value_or(""), "close the program that holds the lock"));
 }
 
 }  // namespace
