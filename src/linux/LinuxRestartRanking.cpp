@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <utility>
 
 #include "linux/LinuxRestartWords.h"
@@ -83,8 +84,9 @@ std::string startedBy(Pid parentPid, const std::optional<std::string>& parentCom
     return text::filled(words::kStartedBy, {{"parent", text::shown(*parentComm, 64)}, {"pid", std::to_string(parentPid)}});
 }
 
-// "PackageKit (pid 1234, process “packagekitd”)": the process that holds it now.
-std::string holderOf(const LinuxReading& reading, const Lock& lock) {
+// "PackageKit (pid 1234, process “packagekitd”)": the process that holds it now, and
+// which of `related` started it (a package manager's worker, by the program it works for).
+std::string holderOf(const LinuxReading& reading, const Lock& lock, const std::set<Pid>& related = {}) {
     std::string text = whoOf(reading, lock);
     const std::optional<std::uint32_t> live = linuxdesktop::liveHolder(reading, lock.index);
     if (!live) return text;
@@ -96,8 +98,9 @@ std::string holderOf(const LinuxReading& reading, const Lock& lock) {
         text += *comm;
         text += words::kProcessSuffix;
     }
-    if (const linuxdesktop::RunningProcess* process = linuxdesktop::processOf(reading, *live)) {
-        text += startedBy(static_cast<Pid>(process->parentPid.value_or(0)), process->parentComm);
+    const linuxdesktop::RunningProcess* process = linuxdesktop::processOf(reading, *live);
+    if (process && process->parentPid && related.count(static_cast<Pid>(*process->parentPid))) {
+        text += startedBy(static_cast<Pid>(*process->parentPid), process->parentComm);
     }
     text += ")";
     return text;
@@ -158,8 +161,8 @@ std::string otherUserTail(const LinuxReading& reading, const LogindInhibitor& lo
 
 // "PackageKit (pid 1234, …) holds a lock that tells logind not to shut down or restart. Its
 // reason: “…”." and whose it is.
-std::string blockDetail(const LinuxReading& reading, const Lock& lock) {
-    return holderOf(reading, lock) + std::string(words::kBlockDetailHead) + reasonOf(*lock.row) + "." +
+std::string blockDetail(const LinuxReading& reading, const Lock& lock, const std::set<Pid>& related = {}) {
+    return holderOf(reading, lock, related) + std::string(words::kBlockDetailHead) + reasonOf(*lock.row) + "." +
            otherUserTail(reading, *lock.row);
 }
 
@@ -329,13 +332,15 @@ std::vector<LockFileHolder> lockFileHolders(const PackageLockScan& scan) {
 }
 
 // "apt-get (pid 4242) holds /var/lib/dpkg/lock-frontend." with its command and waiters.
-std::string lockFileDetail(const LockFileHolder& holder) {
+std::string lockFileDetail(const LockFileHolder& holder, const std::set<Pid>& related = {}) {
     std::string detail;
     if (holder.pid) {
         detail = holder.comm.value_or(std::string(words::kPidWord) + std::to_string(*holder.pid));
         if (holder.comm) {
             detail += " (" + std::string(words::kPidWord) + std::to_string(*holder.pid) +
-                      startedBy(holder.parentPid.value_or(0), holder.parentComm) + ")";
+                      (holder.parentPid && related.count(*holder.parentPid) ? startedBy(*holder.parentPid, holder.parentComm)
+                                                                       : std::string()) +
+                      ")";
         }
         detail += words::kPackageLockHolds;
     } else {
@@ -385,9 +390,21 @@ std::vector<RestartFinding> packageOperationFindings(const LinuxRestartEvidence&
     }
     if (locks.empty() && holders.empty()) return {};
 
+    // The processes of this one operation: a worker among them is told by whose it is.
+    std::set<Pid> related;
+    for (const Lock& lock : locks) {
+        if (const auto live = linuxdesktop::liveHolder(*evidence.reading, lock.index)) related.insert(*live);
+    }
+    for (const LockFileHolder& holder : holders) {
+        if (holder.pid) related.insert(*holder.pid);
+    }
     std::vector<std::string> pieces;
-    for (const Lock& lock : locks) pieces.push_back(std::string(words::kBullet) + blockDetail(*evidence.reading, lock));
-    for (const LockFileHolder& holder : holders) pieces.push_back(std::string(words::kBullet) + lockFileDetail(holder));
+    for (const Lock& lock : locks) {
+        pieces.push_back(std::string(words::kBullet) + blockDetail(*evidence.reading, lock, related));
+    }
+    for (const LockFileHolder& holder : holders) {
+        pieces.push_back(std::string(words::kBullet) + lockFileDetail(holder, related));
+    }
     const bool apt = std::any_of(locks.begin(), locks.end(), [](const Lock& l) { return isApt(*l.row); });
     std::string title;
     if (packageKit) {

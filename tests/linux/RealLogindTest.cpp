@@ -14,7 +14,12 @@
 #include <unistd.h>
 
 #include "base/Text.h"
+#include <cstdlib>
+#include <fstream>
+
 #include "linux/LinuxDesktopReader.h"
+#include "linux/LinuxRestartRanking.h"
+#include "linux/PackageLocks.h"
 #include "linux/LinuxRows.h"
 #include "model/SavedReading.h"
 #include "support/LinuxBusFixture.h"
@@ -193,6 +198,77 @@ if os.fork() == 0:
     EXPECT_FALSE(system[0].timeHeld().empty());
     EXPECT_FALSE(text::contains(system[0].processLineRest(), "pid " + std::to_string(starter)))
         << system[0].processLineRest();
+}
+
+// The real apt-get installing a package whose set-up takes its time (a package of the
+// test's own, its postinst a long sleep), inside logind's mount namespace on a copy of
+// dpkg's database so the machine's is never touched: APT's shutdown lock, apt-get's
+// hold on dpkg's front-end lock and dpkg's own hold on its lock are one package
+// operation, one card, which says not to interrupt it; the Summary says the same.
+TEST_F(RealLogindTest, AptGetInstallingIsOnePackageOperationToLetFinish) {
+    if (::access("/usr/bin/apt-get", X_OK) != 0 || ::access("/usr/bin/dpkg-deb", X_OK) != 0) {
+        GTEST_SKIP() << "apt-get and dpkg-deb are not installed";
+    }
+    testsupport::ScratchFolder scratch("apt");
+    const std::filesystem::path control = scratch / "pkg/DEBIAN";
+    std::filesystem::create_directories(control);
+    std::ofstream(control / "control") << "Package: lullwick-test-slow\nVersion: 1.0\nArchitecture: all\n"
+                                          "Maintainer: Lullwick tests <tests@lullwick.invalid>\n"
+                                          "Description: takes its time to set up\n";
+    std::ofstream(control / "postinst") << "#!/bin/sh\nexec sleep 600\n";
+    std::filesystem::permissions(control / "postinst", std::filesystem::perms(0755));
+    const std::string deb = (scratch / "slow.deb").string();
+    ASSERT_EQ(std::system(("/usr/bin/dpkg-deb --build " + (scratch / "pkg").string() + " " + deb + " >/dev/null").c_str()), 0);
+
+    const std::string s = scratch.path().string();
+    logind.runInside({"/bin/sh", "-c",
+                      "set -e\n"
+                      "mkdir -p " + s + "/dpkg " + s + "/cache/archives/partial\n"
+                      "cp -a /var/lib/dpkg/. " + s + "/dpkg/\n"
+                      "mount --bind " + s + "/dpkg /var/lib/dpkg\n"
+                      "mount --bind " + s + "/cache /var/cache/apt\n"
+                      "mount -t tmpfs tmpfs /var/log\n"
+                      "exec /usr/bin/apt-get install -y " + deb + "\n"},
+                     "apt-get.log", {{"DEBIAN_FRONTEND", "noninteractive"}});
+    bool installing = false;
+    for (int i = 0; i < 1500 && !installing; ++i) {
+        installing = logind.list().find("APT ") != std::string::npos;
+        if (!installing) ::usleep(20000);
+    }
+    ASSERT_TRUE(installing) << logind.logOf("apt-get.log") << logind.list();
+
+    const linuxdesktop::LinuxReading reading = read();
+    linuxrestart::PackageLockPaths paths;
+    for (std::string& file : paths.lockFiles) file = (logind.root() / file.substr(1)).string();
+    linuxrestart::LinuxRestartEvidence evidence;
+    evidence.reading = reading;
+    evidence.packageLocks = linuxrestart::scanPackageLocks(paths);
+    ASSERT_TRUE(evidence.packageLocks->locksReadable);
+    ASSERT_FALSE(evidence.packageLocks->holders.empty()) << logind.logOf("apt-get.log");
+
+    std::vector<const RestartFinding*> package;
+    const std::vector<RestartFinding> findings = linuxrestart::rankLinuxRestart(evidence);
+    for (const RestartFinding& finding : findings) {
+        if (text::contains(finding.detail, "APT") || text::contains(finding.detail, "/var/lib/dpkg/")) package.push_back(&finding);
+    }
+    ASSERT_EQ(package.size(), 1u);
+    SCOPED_TRACE(package[0]->detail);
+    EXPECT_EQ(package[0]->title, "Packages are being installed or removed right now");
+    EXPECT_TRUE(text::contains(package[0]->detail, "APT (pid "));
+    EXPECT_TRUE(text::contains(package[0]->detail, "“APT is installing or removing packages”"));
+    EXPECT_TRUE(text::contains(package[0]->detail, "apt-get (pid "));
+    EXPECT_TRUE(text::contains(package[0]->advice.value_or(""), "Don’t interrupt it"));
+    EXPECT_FALSE(text::contains(package[0]->advice.value_or(""), "close the program"));
+
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
+    bool told = false;
+    for (const Assertion& row : snapshot.assertions) {
+        if (row.processName() != "APT") continue;
+        told = true;
+        EXPECT_EQ(row.title(), "APT is installing or removing packages");
+        EXPECT_TRUE(text::contains(row.callToAction().value_or(""), "Let it finish"));
+    }
+    EXPECT_TRUE(told);
 }
 
 }  // namespace

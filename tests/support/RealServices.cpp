@@ -308,7 +308,9 @@ RealLogind::~RealLogind() {
 
 std::string RealLogind::logOf(const std::string& logName) const { return fileText(m_directory / logName); }
 
-fs::path RealLogind::inhibitDir() const { return fs::path("/proc") / std::to_string(m_logind) / "root/run/systemd/inhibit"; }
+fs::path RealLogind::root() const { return fs::path("/proc") / std::to_string(m_logind) / "root"; }
+
+fs::path RealLogind::inhibitDir() const { return root() / "run/systemd/inhibit"; }
 
 pid_t RealLogind::runInside(const std::vector<std::string>& command, const std::string& logName,
                             const std::vector<std::pair<std::string, std::string>>& environment) {

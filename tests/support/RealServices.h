@@ -118,7 +118,9 @@ public:
     const std::string& lastFailure() const { return m_lastFailure; }
     // What a child started by runInside has written to its log so far.
     std::string logOf(const std::string& logName) const;
-    // logind's folder of lock files and references, as seen from outside its namespace.
+    // logind's root and its folder of lock files and references, as seen from outside its
+    // namespace.
+    std::filesystem::path root() const;
     std::filesystem::path inhibitDir() const;
     // Runs `command` inside logind's mount namespace (where its /run/systemd is), as a
     // child held until the fixture ends or it ends by itself; its pid.
