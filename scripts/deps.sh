@@ -37,6 +37,9 @@ test_packages=(
   gnome-session-bin
   # The real KDE PowerDevil 5.27 for the KDE list's tests (under Xvfb, with upowerd).
   powerdevil upower
+  # The real PackageKit (pkcon) installing a package of the tests' own beside the real
+  # logind, with polkitd allowing it; apt-get and dpkg-deb come with every Debian.
+  polkitd packagekit packagekit-tools
   # The window read over AT-SPI as a screen reader reads it, under Xvfb.
   xvfb xauth at-spi2-core python3-pyatspi
   appstream desktop-file-utils dpkg-dev file groff-base man-db

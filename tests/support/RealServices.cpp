@@ -261,7 +261,7 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
     // (a tmpfs over /etc/polkit-1/rules.d): logind asks it before it lets a user who is
     // not root take a lock.
     std::string polkitd;
-    if (polkit == Polkit::allowLocks) {
+    if (polkit != Polkit::none) {
         if (::access(kPolkitd, X_OK) != 0) {
             m_unavailable = "polkitd is not installed (Debian package polkitd)";
             return;
@@ -269,7 +269,10 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
         polkitd = "mount -t tmpfs tmpfs /etc/polkit-1/rules.d || exit 1\n"
                   "cat > /etc/polkit-1/rules.d/10-lullwick-test.rules <<'RULE'\n"
                   "polkit.addRule(function(action, subject) {\n"
-                  "  if (action.id.indexOf('org.freedesktop.login1.inhibit-') === 0) return polkit.Result.YES;\n"
+                  "  if (action.id.indexOf('org.freedesktop.login1.inhibit-') === 0) return polkit.Result.YES;\n" +
+                  std::string(polkit == Polkit::allowLocksAndInstalls
+                                  ? "  if (action.id.indexOf('org.freedesktop.packagekit.') === 0) return polkit.Result.YES;\n"
+                                  : "") +
                   "});\n"
                   "RULE\n" +
                   std::string(kPolkitd) + " --no-debug &\n";
@@ -290,7 +293,7 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
     }
     // polkitd starts beside logind; a lock asked for before it is on the bus would be
     // refused, so the fixture is ready only once it is.
-    if (polkit == Polkit::allowLocks &&
+    if (polkit != Polkit::none &&
         !waitUntil([&] {
             return output({kBusctl, "--system", "--no-legend", "list"}, m_directory / "names.txt")
                        .find("org.freedesktop.PolicyKit1 ") != std::string::npos;

@@ -94,8 +94,9 @@ public:
     };
 
     // With `allowLocks`, polkitd runs beside logind with a rule that lets any user take a
-    // lock, so that users other than root can (logind asks polkit first).
-    enum class Polkit { none, allowLocks };
+    // lock, so that users other than root can (logind asks polkit first); with
+    // `allowLocksAndInstalls` it also lets PackageKit install for them.
+    enum class Polkit { none, allowLocks, allowLocksAndInstalls };
 
     explicit RealLogind(std::vector<Session> sessions = {}, Polkit polkit = Polkit::none);
     ~RealLogind();
