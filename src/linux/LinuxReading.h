@@ -150,6 +150,9 @@ struct LinuxReading {
     std::vector<GnomeInhibitor> gnomeInhibitors;
     KdeShape kdeShape = KdeShape::none;
     std::vector<KdeInhibition> kdeInhibitions;
+    // Plasma 5.27 lists no policy per inhibition; HasInhibition says which policies its
+    // inhibitions hold together (1 block suspend, 4 screen), where it answered.
+    std::optional<std::uint32_t> kdeHeldPolicies;
 
     std::map<std::uint32_t, RunningProcess> processes;  // every pid of the rows above
     // GNOME app ids and KDE application names of the rows above → their desktop entry's

@@ -326,15 +326,30 @@ Assertion gnomeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& re
     return makeRow(text, std::move(facts), std::move(name), row.reason, std::move(info));
 }
 
+bool isKdeCopyOfLogind(const LinuxReading& reading, const KdeInhibition& row);
+
+// What a Plasma 5.27 row, listed without its policy, holds: what HasInhibition says the
+// list holds together. That is the row's own where it is the list's only one (a screen
+// inhibition there holds suspend off too); else `either` where the list holds both.
+std::uint32_t plasma5Policies(const LinuxReading& reading, bool& either) {
+    const std::uint32_t held = reading.kdeHeldPolicies.value_or(kKdeSuspend | kKdeScreen) & (kKdeSuspend | kKdeScreen);
+    const bool alone = reading.kdeHeldPolicies && reading.kdeInhibitions.size() == 1 &&
+                       !isKdeCopyOfLogind(reading, reading.kdeInhibitions.front());
+    either = held == (kKdeSuspend | kKdeScreen) && !alone;
+    return held;
+}
+
 Assertion kdeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, const KdeInhibition& row) {
     ClassifiedRow facts;
     facts.source = std::string(words::kSourceKde);
-    facts.what = kdeFlagWords(row.flags);
+    bool either = false;
+    const std::uint32_t flags = row.flags ? *row.flags : plasma5Policies(reading, either);
+    facts.what = either ? std::string(words::kFlagSuspendOrScreen) : kdeFlagWords(flags);
     if (row.active && row.allowed) {
-        // Plasma 5.27 lists no flags; its list holds suspend inhibitions.
-        const std::uint32_t flags = row.flags.value_or(kKdeSuspend);
         if (flags & kKdeScreen) facts.blocks.add(SleepKind::display);
         if (flags & kKdeSuspend) facts.blocks.add(SleepKind::idleSystem);
+        if (either) facts.note = std::string(words::kKdeEitherNote);
+        if (!row.flags && flags == 0) facts.note = std::string(words::kKdeNeitherNote);
     } else if (!row.allowed) {
         facts.note = std::string(words::kKdeSuppressedNote);
     } else {
@@ -352,6 +367,7 @@ Assertion kdeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& read
 }
 
 bool isKdeCopyOfLogind(const LinuxReading& reading, const KdeInhibition& row) {
+    if (reading.kdeShape != KdeShape::plasma5) return false;
     for (const LogindInhibitor& lock : reading.logindInhibitors) {
         if (isBlockMode(lock.mode) && lock.who == row.app && lock.why == row.reason) return true;
     }
@@ -391,8 +407,8 @@ std::string gnomeFlagWords(std::uint32_t flags) {
 }
 
 std::string kdeFlagWords(std::optional<std::uint32_t> flags) {
-    // Plasma 5.27 lists no flags; its list holds suspend inhibitions.
-    if (!flags) return std::string(words::kFlagSuspend);
+    // Plasma 5.27 lists none: an inhibition there may hold either.
+    if (!flags) return std::string(words::kFlagSuspendOrScreen);
     return flagWords(*flags, {{kKdeSuspend, words::kFlagSuspend},
                               {kKdePowerProfile, words::kFlagPowerProfile},
                               {kKdeScreen, words::kFlagScreen}});
@@ -451,7 +467,7 @@ AssertionsSnapshot classifyReading(const LinuxReading& reading) {
     }
     if (kdeRead) {
         for (const KdeInhibition& row : reading.kdeInhibitions) {
-            if (reading.kdeShape == KdeShape::plasma5 && isKdeCopyOfLogind(reading, row)) continue;
+            if (isKdeCopyOfLogind(reading, row)) continue;
             snapshot.assertions.push_back(kdeRow(text, reading, row));
         }
     }

@@ -166,6 +166,14 @@ inline constexpr std::string_view kUnreadMirrorAction =
     "Look in your session for what is playing, copying or busy, and pause or quit it. Don’t end gnome-session "
     "itself: it is your session.";
 
+// Plasma 5.27 lists no policy per inhibition, and HasInhibition says what its
+// inhibitions hold together: where that is both, or it didn't say, each row may hold either.
+inline constexpr std::string_view kKdeEitherNote =
+    "Plasma 5.27 doesn’t say what each of its inhibitions holds off: this one keeps the computer from suspending "
+    "when idle, the screen from dimming and locking, or both.";
+inline constexpr std::string_view kKdeNeitherNote =
+    "KDE says none of its inhibitions holds off suspending or the screen just now.";
+
 inline constexpr std::string_view kKdeSuppressedNote =
     "Blocked by you in KDE’s battery and brightness applet: it holds nothing now.";
 inline constexpr std::string_view kKdeInactiveNote = "Requested, but not in effect right now.";
@@ -205,6 +213,7 @@ inline constexpr std::string_view kFlagIdle = "idle";
 inline constexpr std::string_view kFlagAutomount = "automount";
 inline constexpr std::string_view kFlagPowerProfile = "power profile";
 inline constexpr std::string_view kFlagScreen = "screen";
+inline constexpr std::string_view kFlagSuspendOrScreen = "suspend or screen";  // Plasma 5.27, not told which
 inline constexpr std::string_view kOtherFlags = "flags {bits}";  // the unnamed bits as a number
 inline constexpr std::string_view kNoFlags = "nothing";
 

@@ -107,9 +107,16 @@ TEST(KdeRows, FlagsAndShapesFileIntoKinds) {
         KdeShape shape;
         KdeInhibition row;
         const char* kinds;
+        std::optional<std::uint32_t> held = std::nullopt;  // Plasma 5.27's HasInhibition answers
     };
     const std::vector<Case> cases{
-        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "I--"},
+        // Plasma 5.27 names no policy per row: what HasInhibition says the list holds, and
+        // either where it holds both or didn't say.
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "--D", 4u},
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "I--", 1u},
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "I-D", 5u},
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "I-D"},
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "---", 0u},
         {KdeShape::plasma6, {"vlc", "Playing some media.", 4u, true, "idle", "block", true}, "--D"},
         {KdeShape::plasma6, {"vlc", "Playing some media.", 5u, true, "sleep:idle", "block", true}, "I-D"},
         {KdeShape::plasma6, {"okular", "Presenting", 2u, true, "", "block", true}, "---"},
@@ -121,9 +128,24 @@ TEST(KdeRows, FlagsAndShapesFileIntoKinds) {
         LinuxReading reading = baseReading(SourceStatus::State::absent, SourceStatus::State::read);
         reading.kdeShape = c.shape;
         reading.kdeInhibitions = {c.row};
+        reading.kdeHeldPolicies = c.held;
         const AssertionsSnapshot snapshot = classifyReading(reading);
         ASSERT_EQ(snapshot.assertions.size(), 1u);
-        EXPECT_EQ(kindsOf(snapshot.assertions[0]), c.kinds) << c.row.reason << " " << c.row.flags.value_or(0);
+        const Assertion& row = snapshot.assertions[0];
+        EXPECT_EQ(kindsOf(row), c.kinds) << c.row.reason << " " << c.row.flags.value_or(0) << " " << c.held.value_or(9);
+        // A row filed under either kind says that it may hold only one of them; the
+        // list's only row holds what the list holds.
+        const bool either = std::string(c.kinds) == "I-D" && !c.row.flags && !c.held;
+        EXPECT_EQ(text::contains(row.note().value_or(""), "doesn’t say what each of its inhibitions holds off"), either);
+    }
+    LinuxReading two = baseReading(SourceStatus::State::absent, SourceStatus::State::read);
+    two.kdeShape = KdeShape::plasma5;
+    two.kdeInhibitions = {{"vlc", "Playing some media.", std::nullopt, true, "", "", true},
+                          {"Photo backup", "Copying", std::nullopt, true, "", "", true}};
+    two.kdeHeldPolicies = 5u;
+    for (const Assertion& row : classifyReading(two).assertions) {
+        EXPECT_EQ(kindsOf(row), "I-D");
+        EXPECT_TRUE(text::contains(row.note().value_or(""), "doesn’t say what each of its inhibitions holds off"));
     }
 }
 

@@ -387,7 +387,7 @@ bus = dbus.SessionBus()
 agent = dbus.Interface(bus.get_object("org.kde.Solid.PowerManagement.PolicyAgent",
                                       "/org/kde/Solid/PowerManagement/PolicyAgent"),
                        "org.kde.Solid.PowerManagement.PolicyAgent")
-print(agent.AddInhibition(dbus.UInt32(1), sys.argv[1], sys.argv[2]), flush=True)
+print(agent.AddInhibition(dbus.UInt32(int(sys.argv[3])), sys.argv[1], sys.argv[2]), flush=True)
 time.sleep(600)
 )";
 
@@ -488,8 +488,8 @@ RealPowerDevil::~RealPowerDevil() {
     for (const std::string& folder : m_cgroups) ::rmdir(folder.c_str());
 }
 
-bool RealPowerDevil::hold(const std::string& app, const std::string& reason) {
-    m_holders.push_back(spawn({kPython, "-c", kHolder, app, reason},
+bool RealPowerDevil::hold(const std::string& app, const std::string& reason, unsigned policy) {
+    m_holders.push_back(spawn({kPython, "-c", kHolder, app, reason, std::to_string(policy)},
                               m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log")));
     // It lists an inhibition some 5 s after it was added.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -171,9 +171,9 @@ public:
 
     const std::optional<std::string>& unavailable() const { return m_unavailable; }
 
-    // AddInhibition(1 = block suspend, app, reason), held until the fixture ends; true
-    // once PowerDevil lists it.
-    bool hold(const std::string& app, const std::string& reason);
+    // AddInhibition(policy, app, reason) (1 block suspend, 4 screen), held until the
+    // fixture ends; true once PowerDevil lists it.
+    bool hold(const std::string& app, const std::string& reason, unsigned policy = 1);
 
 private:
     ScratchFolder m_directory{"kde"};
