@@ -40,6 +40,8 @@ test_packages=(
   # The real PackageKit (pkcon) installing a package of the tests' own beside the real
   # logind, with polkitd allowing it; apt-get and dpkg-deb come with every Debian.
   polkitd packagekit packagekit-tools
+  # The real unattended-upgrades shutdown helper, for its standing delay lock.
+  unattended-upgrades
   # The window read over AT-SPI as a screen reader reads it, under Xvfb.
   xvfb xauth at-spi2-core python3-pyatspi
   appstream desktop-file-utils dpkg-dev file groff-base man-db

@@ -352,6 +352,40 @@ TEST(RealPackageKit, OneInstallIsOneCardToLetFinish) {
     EXPECT_FALSE(text::contains(package[0].advice.value_or(""), "close the program"));
 }
 
+// The real unattended-upgrades' shutdown helper, as its service runs it all the time: its
+// standing delay lock is told as standing by, not as an upgrade at work, on the Summary
+// and the Restart tab alike.
+TEST_F(RealLogindTest, UnattendedUpgradesStandingLockIsNoUpgradeAtWork) {
+    constexpr const char* kHelper = "/usr/share/unattended-upgrades/unattended-upgrade-shutdown";
+    if (::access(kHelper, X_OK) != 0) GTEST_SKIP() << "unattended-upgrades is not installed";
+    // Its log goes to a /var/log of the namespace's own.
+    logind.runInside({"/bin/sh", "-c", std::string("mount -t tmpfs tmpfs /var/log && exec ") + kHelper + " --wait-for-signal"},
+                     "unattended.log");
+    ASSERT_TRUE(listsAll(logind, {"Unattended Upgrades Shutdown"})) << logind.logOf("unattended.log") << logind.list();
+
+    const linuxdesktop::LinuxReading reading = read();
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
+    const Assertion* row = nullptr;
+    for (const Assertion& a : snapshot.assertions) {
+        if (a.processName() == "Unattended Upgrades Shutdown") row = &a;
+    }
+    ASSERT_NE(row, nullptr) << logind.list();
+    EXPECT_TRUE(row->expectedHelper);
+    EXPECT_EQ(row->title(), "Unattended upgrades stands by for shutdown");
+    EXPECT_TRUE(text::contains(row->explanation().value_or(""), "doesn’t mean an upgrade is running"));
+
+    linuxrestart::LinuxRestartEvidence evidence;
+    evidence.reading = reading;
+    bool told = false;
+    for (const RestartFinding& finding : linuxrestart::rankLinuxRestart(evidence)) {
+        if (finding.source != "Shutdown delay") continue;
+        told = true;
+        EXPECT_TRUE(text::contains(finding.detail, "process “unattended-upgr")) << finding.detail;
+        EXPECT_TRUE(text::contains(finding.detail, "not only during an upgrade")) << finding.detail;
+    }
+    EXPECT_TRUE(told);
+}
+
 }  // namespace
 // Another user's lock, taken as that user through the real polkitd (with a rule of the
 // test's own that allows it): filed with the user's name and what overriding it asks.
