@@ -71,11 +71,16 @@ if ((${#missing[@]} == 0)); then
 fi
 
 echo "Installing missing Debian packages: ${missing[*]}"
+# unattended-upgrades is here for its shutdown helper only: installing it must not switch
+# on automatic upgrades of the machine, which its package would otherwise do.
+no_auto_upgrades="unattended-upgrades unattended-upgrades/enable_auto_updates boolean false"
 if [[ $(id -u) -eq 0 ]]; then
   export DEBIAN_FRONTEND=noninteractive
+  echo "$no_auto_upgrades" | debconf-set-selections
   apt-get update -q
   apt-get install -y -q "${missing[@]}"
 elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  echo "$no_auto_upgrades" | sudo debconf-set-selections
   sudo apt-get update -q
   sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 else
