@@ -30,6 +30,29 @@ constexpr std::uint32_t kKdeSuspend = 1u;
 constexpr std::uint32_t kKdePowerProfile = 2u;
 constexpr std::uint32_t kKdeScreen = 4u;
 
+// A row's type names what it holds as logind names its own, a colon list of tokens, for
+// every source alike: "sleep:idle", "suspend:idle", "screen".
+constexpr std::string_view kKdeEitherToken = "suspend-or-screen";  // Plasma 5.27, not told which
+
+std::string flagTokens(std::uint32_t flags, std::initializer_list<std::pair<std::uint32_t, std::string_view>> names) {
+    std::vector<std::string> tokens;
+    std::uint32_t known = 0;
+    for (const auto& [bit, name] : names) {
+        known |= bit;
+        if (flags & bit) tokens.emplace_back(name);
+    }
+    if (flags & ~known) tokens.push_back("flags-" + std::to_string(flags & ~known));
+    return text::join(tokens, ":");
+}
+
+std::string gnomeFlagTokens(std::uint32_t flags) {
+    return flagTokens(flags, {{1u, "logout"}, {2u, "switch-user"}, {4u, "suspend"}, {8u, "idle"}, {16u, "automount"}});
+}
+
+std::string kdeFlagTokens(std::uint32_t flags) {
+    return flagTokens(flags, {{1u, "suspend"}, {2u, "power-profile"}, {4u, "screen"}});
+}
+
 std::vector<std::string_view> whatTokens(std::string_view what) {
     std::vector<std::string_view> tokens;
     for (std::string_view piece : text::split(what, ":")) {
@@ -312,17 +335,18 @@ std::string appName(const LinuxReading& reading, const std::string& appId) {
 Assertion gnomeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, const GnomeInhibitor& row) {
     ClassifiedRow facts;
     facts.source = std::string(words::kSourceGnome);
-    facts.what = gnomeFlagWords(row.flags);
+    facts.what = gnomeFlagTokens(row.flags);
+    const std::string flagWords = gnomeFlagWords(row.flags);
     if (row.flags & kGnomeIdle) facts.blocks |= {SleepKind::display, SleepKind::idleSystem};
     if (row.flags & kGnomeSuspend) facts.blocks |= {SleepKind::idleSystem, SleepKind::system};
     std::string name = appName(reading, row.appId);
     if (name.empty()) name = words::kAnApplication;
-    facts.activity = text::filled(words::kGnomeActivity, {{"flags", facts.what}});
+    facts.activity = text::filled(words::kGnomeActivity, {{"flags", flagWords}});
     facts.note = std::string(words::kHeldUnknownGnome);
 
     const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
-    if (!info) facts.title = rowTitle(name, facts.what, row.reason);
+    if (!info) facts.title = rowTitle(name, flagWords, row.reason);
     return makeRow(text, std::move(facts), std::move(name), row.reason, std::move(info));
 }
 
@@ -344,7 +368,8 @@ Assertion kdeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& read
     facts.source = std::string(words::kSourceKde);
     bool either = false;
     const std::uint32_t flags = row.flags ? *row.flags : plasma5Policies(reading, either);
-    facts.what = either ? std::string(words::kFlagSuspendOrScreen) : kdeFlagWords(flags);
+    facts.what = either ? std::string(kKdeEitherToken) : kdeFlagTokens(flags);
+    const std::string flagWords = either ? std::string(words::kFlagSuspendOrScreen) : kdeFlagWords(flags);
     if (row.active && row.allowed) {
         if (flags & kKdeScreen) facts.blocks.add(SleepKind::display);
         if (flags & kKdeSuspend) facts.blocks.add(SleepKind::idleSystem);
@@ -358,11 +383,11 @@ Assertion kdeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& read
     facts.note = sentences({facts.note, std::string(words::kHeldUnknownKde)});
     std::string name = appName(reading, row.app);
     if (name.empty()) name = words::kAnApplication;
-    facts.activity = text::filled(words::kKdeActivity, {{"flags", facts.what}});
+    facts.activity = text::filled(words::kKdeActivity, {{"flags", flagWords}});
 
     const HolderKey key{HolderSource::kdePowerDevil, row.app, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
-    if (!info) facts.title = rowTitle(name, facts.what, row.reason);
+    if (!info) facts.title = rowTitle(name, flagWords, row.reason);
     return makeRow(text, std::move(facts), std::move(name), row.reason, std::move(info));
 }
 
