@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
+
+#include "base/Sentence.h"
 
 #include "linux/LockReferences.h"
 #include "linux/ProcessAttribution.h"
@@ -83,8 +86,15 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
     }
 
     try {
-        DesktopNames names(m_options.applicationDirs.empty() ? defaultApplicationDirs() : m_options.applicationDirs,
-                           m_options.nameKeys.empty() ? nameKeysFromEnvironment() : m_options.nameKeys);
+        std::vector<std::filesystem::path> dirs = m_options.applicationDirs;
+        if (dirs.empty()) {
+            dirs = defaultApplicationDirs();
+            // Flatpak's exports, where the session didn't put them on XDG_DATA_DIRS.
+            for (std::filesystem::path& dir : flatpakApplicationDirs()) {
+                if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+            }
+        }
+        DesktopNames names(std::move(dirs), m_options.nameKeys.empty() ? nameKeysFromEnvironment() : m_options.nameKeys);
         attachLockReferences(reading, m_options.inhibitDir, m_options.procRoot);
         const std::optional<std::string> procStat = readSmallFile(m_options.procRoot / "stat", 1024 * 1024);
         const std::optional<Timestamp> boot = procStat ? bootTime(*procStat) : std::nullopt;
@@ -121,7 +131,10 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
         }
         auto resolveApp = [&](const std::string& appId) {
             if (appId.empty() || reading.appDisplayNames.count(appId)) return;
-            if (auto name = names.displayNameForAppId(appId)) reading.appDisplayNames.emplace(appId, std::move(*name));
+            if (auto name = names.appName(appId)) {
+                reading.appDisplayNames.emplace(
+                    appId, name->flatpak ? text::filled(linuxwords::kFlatpakApp, {{"name", name->name}}) : name->name);
+            }
         };
         for (const auto& inhibitor : reading.gnomeInhibitors) resolveApp(inhibitor.appId);
         for (const auto& inhibition : reading.kdeInhibitions) resolveApp(inhibition.app);

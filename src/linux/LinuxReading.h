@@ -64,6 +64,9 @@ struct GnomeInhibitor {
     std::string appId;
     std::string reason;
     std::uint32_t flags = 0;  // logout 1, switch-user 2, suspend 4, idle 8, automount 16
+    // The X11 window it was taken for (GetToplevelXid), 0 for none: xdg-screensaver names
+    // its request by that window's title instead of by a program.
+    std::uint32_t toplevelXid = 0;
 
     bool operator==(const GnomeInhibitor&) const = default;
 };

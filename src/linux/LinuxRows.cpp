@@ -73,7 +73,7 @@ bool isBlockMode(std::string_view mode) { return mode == "block" || mode == "blo
 // A reason worth showing as a title: not empty and not a placeholder.
 bool isTellingReason(std::string_view why) {
     const std::string_view trimmed = text::trimWhiteSpace(why);
-    return !trimmed.empty() && trimmed != "Unknown reason";
+    return !trimmed.empty() && trimmed != "Unknown reason" && trimmed != "?";
 }
 
 // The words for a logind what list: "sleep", "idle", "the lid switch", …
@@ -178,7 +178,7 @@ Assertion makeRow(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, st
         facts.callToAction = info->callToAction;
         // The catalogue says what the holder is; the holder still says why.
         const std::string_view why = reason ? text::trimWhiteSpace(*reason) : std::string_view();
-        if (isTellingReason(why)) {
+        if (isTellingReason(why) && !text::contains(facts.title, why)) {
             facts.reasonLine = text::filled(words::kQuotedReason, {{"reason", why}});
         }
     }
@@ -346,6 +346,16 @@ Assertion gnomeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& re
 
     const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
+    // xdg-screensaver's shape: the window's title as app id and reason, for a window.
+    if (!info && row.toplevelXid != 0 && row.appId == row.reason) {
+        char xid[16];
+        std::snprintf(xid, sizeof xid, "0x%x", row.toplevelXid);
+        const bool titled = !row.appId.empty() && row.appId != "?";
+        if (!titled) name = words::kAWindow;
+        info = ProcessInfo{titled ? text::filled(words::kWindowTitle, {{"window", row.appId}})
+                                  : std::string(words::kUntitledWindowTitle),
+                           text::filled(words::kWindowExplanation, {{"xid", xid}}), std::string(words::kWindowAction)};
+    }
     if (!info) facts.title = rowTitle(name, flagWords, row.reason);
     return makeRow(text, std::move(facts), std::move(name), row.reason, std::move(info));
 }

@@ -157,6 +157,17 @@ inline constexpr std::string_view kHolderGoneUnseen =
     "logind lists pid {pid} for this lock, which has ended; the process that kept the lock can’t be seen from "
     "here (it may be another user’s).";
 
+// A GNOME inhibitor taken through xdg-screensaver (by mpv, caffeine, some games): named by
+// its window's title (app id and reason alike), not by a program. {window} is the title.
+inline constexpr std::string_view kWindowTitle = "A window is keeping the screen on: “{window}”";
+inline constexpr std::string_view kUntitledWindowTitle = "A window without a title is keeping the screen on";
+inline constexpr std::string_view kWindowExplanation =
+    "A program asked, through xdg-screensaver, to keep the screen on for one of its windows (window {xid}); GNOME "
+    "names such a request by the window’s title, not by the program. mpv, caffeine and some games ask this way.";
+inline constexpr std::string_view kWindowAction =
+    "Stop what plays in that window, or close it; the request ends with the program that made it.";
+inline constexpr std::string_view kAWindow = "A window";  // the holder's name for an untitled one
+
 // gnome-session's one lock for this session, when GNOME's own list couldn't be read.
 inline constexpr std::string_view kUnreadMirrorHeadline = "Apps in your GNOME session are holding sleep off";
 inline constexpr std::string_view kUnreadMirrorExplanation =
@@ -183,6 +194,7 @@ inline constexpr std::string_view kNothingScheduled = "none";  // ScheduledShutd
 inline constexpr std::string_view kScheduled = "{type} at {time}";  // "reboot at 2026-12-17T10:00:00+00:00"
 inline constexpr std::string_view kQuotedReason = "“{reason}”";    // the holder's own reason
 inline constexpr std::string_view kAProgram = "A program";         // a logind lock with no who
+inline constexpr std::string_view kFlatpakApp = "{name} (Flatpak)";  // an app installed with Flatpak
 inline constexpr std::string_view kAnApplication = "An application";  // a desktop row with no app name
 // A row's title without a telling reason ("firefox is blocking idle"), or with a reason
 // that is only a token ("… (video-playing)").

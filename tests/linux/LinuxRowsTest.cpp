@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,41 @@ TEST(GnomeRows, FlagsFileIntoKinds) {
         ASSERT_EQ(snapshot.assertions.size(), 1u) << c.flags;
         EXPECT_EQ(kindsOf(snapshot.assertions[0]), c.kinds) << c.flags;
         EXPECT_EQ(snapshot.assertions[0].pid, std::nullopt);
+    }
+}
+
+// xdg-screensaver (mpv, caffeine) names its request by its window's title, as app id and
+// reason alike: the row says it is a window's, and which, rather than taking the title
+// for a program, or "?" for a name.
+TEST(GnomeRows, AWindowsRequestIsToldAsTheWindows) {
+    struct Case {
+        GnomeInhibitor row;
+        const char* processName;
+        const char* title;
+    };
+    const std::vector<Case> cases{
+        {{"/i/1", "spec.png - mpv", "spec.png - mpv", 8, 0x2a00004}, "spec.png - mpv",
+         "A window is keeping the screen on: “spec.png - mpv”"},
+        {{"/i/2", "?", "?", 8, 0x2a00009}, "A window", "A window without a title is keeping the screen on"},
+        // Without a window it is a program's own name and reason.
+        {{"/i/3", "org.example.Player", "org.example.Player", 8, 0}, "org.example.Player",
+         "org.example.Player is blocking idle (org.example.Player)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        LinuxReading reading = baseReading(SourceStatus::State::read);
+        reading.gnomeInhibitors = {c.row};
+        const AssertionsSnapshot snapshot = classifyReading(reading);
+        ASSERT_EQ(snapshot.assertions.size(), 1u);
+        const Assertion& row = snapshot.assertions[0];
+        EXPECT_EQ(row.processName(), c.processName);
+        EXPECT_EQ(row.title(), c.title);
+        EXPECT_FALSE(row.reasonLine().has_value());
+        if (c.row.toplevelXid) {
+            char xid[32];
+            std::snprintf(xid, sizeof xid, "(window 0x%x)", c.row.toplevelXid);
+            EXPECT_TRUE(text::contains(row.explanation().value_or(""), xid)) << *row.explanation();
+        }
     }
 }
 

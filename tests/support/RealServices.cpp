@@ -279,7 +279,13 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
     }
     // unshare, then sh, then logind: one pid, the same process all along.
     m_logind = spawn({kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
-                      "mount -t tmpfs tmpfs /run/systemd || exit 1\n" + polkitd + sessionFiles(sessions) + "exec " +
+                      "mount -t tmpfs tmpfs /run/systemd || exit 1\n"
+                      // logind's own defaults, whatever the machine's drop-ins set (as
+                      // unattended-upgrades' longer InhibitDelayMaxSec).
+                      "for d in /etc/systemd/logind.conf.d /run/systemd/logind.conf.d /usr/lib/systemd/logind.conf.d; do\n"
+                      "  [ ! -d $d ] || mount -t tmpfs tmpfs $d || exit 1\n"
+                      "done\n" +
+                          polkitd + sessionFiles(sessions) + "exec " +
                           std::string(kLogind)},
                      m_directory / "logind.log");
     const bool up = waitUntil([&] {
