@@ -10,6 +10,9 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "base/Text.h"
 #include "linux/LinuxDesktopReader.h"
 #include "linux/LinuxRestartRanking.h"
@@ -69,6 +72,39 @@ TEST_F(RealGnome, ReadsEachInhibitorWithItsReasonAndFlags) {
     const std::vector<GnomeInhibitor> after = gnomeList();
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].appId, "org.gnome.TextEditor");
+}
+
+// Chromium-shaped and Flatpak-shaped requests as gnome-session passes them on: the path
+// app id is named by the desktop entry that runs it, the Flatpak id by its exported entry,
+// said to be a Flatpak.
+TEST_F(RealGnome, PathAndFlatpakAppIdsAreNamedByTheirEntries) {
+    testsupport::ScratchFolder folder("names");
+    const std::filesystem::path root = folder.path();
+    std::filesystem::create_directories(root / "opt/google/chrome");
+    std::ofstream(root / "opt/google/chrome/google-chrome") << "#!/bin/sh\n";
+    std::filesystem::create_directories(root / "bin");
+    std::filesystem::create_symlink(root / "opt/google/chrome/google-chrome", root / "bin/google-chrome-stable");
+    std::filesystem::create_directories(root / "share/applications");
+    std::ofstream(root / "share/applications/google-chrome.desktop")
+        << "[Desktop Entry]\nName=Google Chrome\nExec=" << (root / "bin/google-chrome-stable").string() << " %U\n";
+    std::filesystem::create_directories(root / "flatpak/exports/share/applications");
+    std::ofstream(root / "flatpak/exports/share/applications/org.mozilla.firefox.desktop")
+        << "[Desktop Entry]\nName=Firefox\n";
+
+    const std::string chrome = (root / "opt/google/chrome/chrome").string();
+    ASSERT_TRUE(gnome.hold(chrome, "Playing video", "idle:suspend"));
+    ASSERT_TRUE(gnome.hold("org.mozilla.firefox", "video-playing", "idle"));
+    linuxbus::ReaderOptions options;
+    options.applicationDirs = {root / "share/applications", root / "flatpak/exports/share/applications"};
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(linuxbus::LinuxDesktopReader(options).read());
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const Assertion& row : snapshot.assertions) {
+        if (row.source() == "GNOME session") rows.emplace_back(row.processName(), row.title());
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{
+                        {"Firefox (Flatpak)", "Firefox is playing a video"},
+                        {"Google Chrome", "A web browser is playing a video"}}));
 }
 
 // What `gnome-session-inhibit -l` printed, saved and opened, holds the rows the live
