@@ -111,6 +111,8 @@ const Words& linuxWords() {
         .watchReleased = kWatchReleased,
         .watchUnwatched = kWatchUnwatched,
         .watchWatchedAgain = kWatchWatchedAgain,
+        .watchUnread = kWatchUnread,
+        .watchReadAgain = kWatchReadAgain,
     };
     return words;
 }

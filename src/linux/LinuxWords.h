@@ -195,6 +195,8 @@ inline constexpr std::string_view kWatchNowHolding = " now holds a lock that blo
 inline constexpr std::string_view kWatchReleased = " released its lock";
 inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: ";
 inline constexpr std::string_view kWatchWatchedAgain = "Every source is watched again.";
+inline constexpr std::string_view kWatchUnread = "Not read just now, their locks kept as last read and read again shortly: ";
+inline constexpr std::string_view kWatchReadAgain = "Every source is read again.";
 // The sources a watch names when it can't follow them: then why.
 inline constexpr std::string_view kWatchLogind = "logind: ";
 inline constexpr std::string_view kWatchSession = "the session bus (GNOME and KDE): ";

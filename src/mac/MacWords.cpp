@@ -68,6 +68,8 @@ const Words& macWords() {
         .watchReleased = kWatchReleased,
         .watchUnwatched = kWatchUnwatched,
         .watchWatchedAgain = kWatchWatchedAgain,
+        .watchUnread = kWatchUnread,
+        .watchReadAgain = kWatchReadAgain,
     };
     return words;
 }

@@ -111,6 +111,8 @@ inline constexpr std::string_view kWatchNowHolding = " now holds an assertion th
 inline constexpr std::string_view kWatchReleased = " released its assertion";
 inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: ";
 inline constexpr std::string_view kWatchWatchedAgain = "pmset answers again.";
+inline constexpr std::string_view kWatchUnread = "Not read just now, their assertions kept as last read and read again shortly: ";
+inline constexpr std::string_view kWatchReadAgain = "pmset is read again.";
 
 inline constexpr std::string_view kUnknownSavedFile =
     "This file isn’t a saved reading Lullwick knows (a pmset listing or Lullwick’s JSON).";

@@ -208,6 +208,10 @@ struct AssertionsSnapshot {
     // What this reading could not see that may hold sleep, one name each ("GNOME
     // session"): while it is not empty, finding nothing is no all-clear.
     std::vector<std::string> unseen;
+    // The sources, by the name their rows give (Assertion::source()), that this reading
+    // could not read: rows of theirs may be missing from it, though still held. A watch
+    // keeps their rows from the last reading that read them rather than take them for let go.
+    std::vector<std::string> unreadSources;
 
     // The rows listed under `kind`, in listing order.
     std::vector<Assertion> blockers(SleepKind kind) const;

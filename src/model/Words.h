@@ -99,6 +99,8 @@ struct Words {
     std::string_view watchReleased;       // after the holder of a row that is gone
     std::string_view watchUnwatched;      // before the sources that can't be watched just now
     std::string_view watchWatchedAgain;   // all of them can again
+    std::string_view watchUnread;         // before the sources a reading missed, whose rows are kept
+    std::string_view watchReadAgain;      // a reading read all of them again
 };
 
 }  // namespace lullwick

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <map>
 
 #include "base/Text.h"
@@ -70,6 +71,26 @@ std::string kindsInWords(const Assertion& row) {
 std::string holderName(const Assertion& row) { return text::shown(row.processName()); }
 
 }  // namespace
+
+AssertionsSnapshot withUnreadKept(const AssertionsSnapshot& before, AssertionsSnapshot reading) {
+    const auto unread = [&reading](std::string_view source) {
+        return std::find(reading.unreadSources.begin(), reading.unreadSources.end(), source) !=
+               reading.unreadSources.end();
+    };
+    // A record copied out of its snapshot keeps its text alive.
+    for (const Assertion& row : before.assertions) {
+        if (unread(row.source())) reading.assertions.push_back(row);
+    }
+    return reading;
+}
+
+std::chrono::milliseconds rereadDelay(int missed) {
+    constexpr std::chrono::milliseconds first{1000};
+    constexpr std::chrono::milliseconds most{15000};
+    std::chrono::milliseconds delay = first;
+    for (int i = 1; i < missed && delay < most; ++i) delay *= 2;
+    return std::min(delay, most);
+}
 
 Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after) {
     return {missingFrom(after.assertions, before.assertions), missingFrom(before.assertions, after.assertions)};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,18 @@ Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& afte
 // What makes two rows the same, as one text (see `between`); the row lists of the
 // window match rows by it too.
 std::string rowIdentity(const Assertion& row);
+
+// What a watch compares its next reading with: `reading`, then the rows of `before` from
+// each source `reading` could not read (its unreadSources). A source that did not answer
+// once is so not taken for having let go of its locks, and one it lets go of later is
+// still told.
+AssertionsSnapshot withUnreadKept(const AssertionsSnapshot& before, AssertionsSnapshot reading);
+
+// How long a watch waits before it reads again, unasked, after readings that missed a
+// source or failed, `missed` of them in a row: 1 s after the first, twice as long after
+// each next, 15 s at most. A source that answers again is so seen soon, and one that stays
+// away costs a reading every 15 s.
+std::chrono::milliseconds rereadDelay(int missed);
 
 // "10:42:07  + Photo backup is now blocking idle system sleep and all system sleep:
 // “Copying 40 GB to the NAS”", or "10:43:15  − Photo backup released its lock", in the

@@ -240,20 +240,25 @@ TEST(Unseen, FailedSourcesAndAnUnreachableSessionBus) {
         SourceStatus::State kde;
         std::optional<std::string> sessionBusError;
         std::vector<std::string> unseen;
+        // By the names the rows give: those whose rows a watch keeps as last read.
+        std::vector<std::string> unread;
     };
     using State = SourceStatus::State;
+    const std::vector<std::string> desktops{"GNOME session", "KDE power management"};
     const std::vector<Case> cases{
-        {"all read", State::read, State::read, std::nullopt, {}},
-        {"desktops not running", State::absent, State::absent, std::nullopt, {}},
-        {"GNOME failed", State::failed, State::absent, std::nullopt, {"GNOME session"}},
-        {"both failed", State::failed, State::failed, std::nullopt, {"GNOME session", "KDE power management"}},
-        {"no session bus", State::absent, State::absent, "Connection timed out", {"the desktop session"}},
+        {"all read", State::read, State::read, std::nullopt, {}, {}},
+        {"desktops not running", State::absent, State::absent, std::nullopt, {}, {}},
+        {"GNOME failed", State::failed, State::absent, std::nullopt, {"GNOME session"}, {"GNOME session"}},
+        {"both failed", State::failed, State::failed, std::nullopt, desktops, desktops},
+        {"no session bus", State::absent, State::absent, "Connection timed out", {"the desktop session"}, desktops},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LinuxReading reading = baseReading(c.gnome, c.kde);
         reading.sessionBusError = c.sessionBusError;
-        EXPECT_EQ(classifyReading(reading).unseen, c.unseen);
+        const AssertionsSnapshot snapshot = classifyReading(reading);
+        EXPECT_EQ(snapshot.unseen, c.unseen);
+        EXPECT_EQ(snapshot.unreadSources, c.unread);
     }
 }
 
