@@ -95,6 +95,9 @@ void ContentController::connectModels() {
 }
 
 void ContentController::takeReading() {
+    // What a reading brings back after one that missed a source was there all along,
+    // only unseen: that reading marks no row new.
+    m_afterUnseen = m_reading && !m_reading->unseen.empty();
     const std::optional<AssertionsSnapshot>& snapshot = m_model->snapshot();
     m_reading = snapshot ? std::make_shared<const AssertionsSnapshot>(*snapshot) : nullptr;
 }
@@ -128,7 +131,7 @@ void ContentController::updateNames() {
 
 void ContentController::updateSummary() {
     // Rows a live change brought are marked as new for a moment.
-    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching())) emit summaryChanged();
+    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching() && !m_afterUnseen)) emit summaryChanged();
 }
 
 RestartValue ContentController::restart() const {
