@@ -42,6 +42,10 @@ std::vector<const Assertion*> missingFrom(const std::vector<Assertion>& rows, co
     return missing;
 }
 
+bool readsNot(const AssertionsSnapshot& reading, std::string_view source) {
+    return std::find(reading.unreadSources.begin(), reading.unreadSources.end(), source) != reading.unreadSources.end();
+}
+
 std::string clockTime(Timestamp at) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
     std::tm local{};
@@ -73,13 +77,9 @@ std::string holderName(const Assertion& row) { return text::shown(row.processNam
 }  // namespace
 
 AssertionsSnapshot withUnreadKept(const AssertionsSnapshot& before, AssertionsSnapshot reading) {
-    const auto unread = [&reading](std::string_view source) {
-        return std::find(reading.unreadSources.begin(), reading.unreadSources.end(), source) !=
-               reading.unreadSources.end();
-    };
     // A record copied out of its snapshot keeps its text alive.
     for (const Assertion& row : before.assertions) {
-        if (unread(row.source())) reading.assertions.push_back(row);
+        if (readsNot(reading, row.source())) reading.assertions.push_back(row);
     }
     return reading;
 }
@@ -93,7 +93,14 @@ std::chrono::milliseconds rereadDelay(int missed) {
 }
 
 Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after) {
-    return {missingFrom(after.assertions, before.assertions), missingFrom(before.assertions, after.assertions)};
+    Changes changes{missingFrom(after.assertions, before.assertions), missingFrom(before.assertions, after.assertions)};
+    const auto onlyStoodIn = [&](const Assertion* row) {
+        const std::string_view source = row->standsFor();
+        return !source.empty() && readsNot(before, source) != readsNot(after, source);
+    };
+    std::erase_if(changes.added, onlyStoodIn);
+    std::erase_if(changes.released, onlyStoodIn);
+    return changes;
 }
 
 std::string addedLine(const Assertion& row, const Words& words, Timestamp at) {

@@ -18,8 +18,9 @@ struct Changes {
 };
 
 // Rows are the same when the fields that name them are (who, what, why, its pid and
-// id; not the time held): two identical locks are two rows. The pointers are into
-// `before` and `after`.
+// id; not the time held): two identical locks are two rows. A row that stands for a
+// source read in one reading and not in the other comes and goes unsaid: it only stood
+// in for that source's own rows. The pointers are into `before` and `after`.
 Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after);
 // What makes two rows the same, as one text (see `between`); the row lists of the
 // window match rows by it too.

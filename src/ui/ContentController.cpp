@@ -95,10 +95,11 @@ void ContentController::connectModels() {
 }
 
 void ContentController::takeReading() {
-    // What a reading brings back after one that missed a source was there all along,
-    // only unseen: that reading marks no row new.
-    m_afterUnseen = m_reading && !m_reading->unseen.empty();
     const std::optional<AssertionsSnapshot>& snapshot = m_model->snapshot();
+    // A reading that sees other sources than the one before marks no row new: what comes
+    // back with a source that answers again was there all along, only unseen, and a row
+    // that stands in for a source that stopped answering is no new hold either.
+    m_sourcesChanged = m_reading && snapshot && m_reading->unseen != snapshot->unseen;
     m_reading = snapshot ? std::make_shared<const AssertionsSnapshot>(*snapshot) : nullptr;
 }
 
@@ -131,7 +132,7 @@ void ContentController::updateNames() {
 
 void ContentController::updateSummary() {
     // Rows a live change brought are marked as new for a moment.
-    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching() && !m_afterUnseen)) emit summaryChanged();
+    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching() && !m_sourcesChanged)) emit summaryChanged();
 }
 
 RestartValue ContentController::restart() const {

@@ -132,7 +132,12 @@ TEST(Duplicates, MirrorRowLeftOutOnlyWhenTheGnomeListWasRead) {
         LinuxReading reading =
             baseReading(gnomeRead ? SourceStatus::State::read : SourceStatus::State::failed);
         reading.logindInhibitors = {mirror};
-        EXPECT_EQ(classifyReading(reading).assertions.size(), gnomeRead ? 0u : 1u) << gnomeRead;
+        const AssertionsSnapshot snapshot = classifyReading(reading);
+        ASSERT_EQ(snapshot.assertions.size(), gnomeRead ? 0u : 1u) << gnomeRead;
+        // Shown, it stands in for the GNOME list: a watch does not take it for news.
+        if (!gnomeRead) {
+            EXPECT_EQ(snapshot.assertions[0].standsFor(), "GNOME session");
+        }
     }
     // Another user's row with the same reason is not the mirror of this session: it
     // blocks, and it says whose session it speaks for, not to look in our GNOME list.
@@ -142,6 +147,7 @@ TEST(Duplicates, MirrorRowLeftOutOnlyWhenTheGnomeListWasRead) {
     const AssertionsSnapshot snapshot = classifyReading(reading);
     ASSERT_EQ(snapshot.assertions.size(), 1u);
     const Assertion& other = snapshot.assertions[0];
+    EXPECT_EQ(other.standsFor(), "");
     EXPECT_EQ(other.title(), "Another user’s GNOME session is holding sleep off");
     EXPECT_TRUE(text::contains(other.explanation().value_or(""), "which Lullwick can’t read from here"));
     EXPECT_EQ(other.note(), "Held by another user (bob): suspending will ask for a password.");

@@ -239,6 +239,9 @@ struct FaultCase {
     Fault fault;
     bool json;
     std::string unseen;  // how the watch names what it could not read
+    // What Videos inhibits: with suspend, gnome-session copies it into a logind lock of
+    // its own, which is listed while its own list is not read.
+    std::string inhibits;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -257,7 +260,7 @@ TEST_P(WatchRealServicesFaults, ASourceNotReadIsNamedAndItsLocksAreNotSaidToBeRe
     const FaultCase& c = GetParam();
     Watching watch(c.json ? std::vector<std::string>{"--format", "json"} : std::vector<std::string>{});
     ASSERT_NE(watch.lineWith(c.json ? "\"event\":\"reading\"" : "Watching for changes."), "");
-    ASSERT_TRUE(m_gnome.hold("org.gnome.Totem", "Playing Big Buck Bunny", "idle"));
+    ASSERT_TRUE(m_gnome.hold("org.gnome.Totem", "Playing Big Buck Bunny", c.inhibits));
     ASSERT_NE(watch.lineWith("Playing Big Buck Bunny"), "") << watch.seenText();
 
     apply(c.fault);
@@ -277,14 +280,19 @@ TEST_P(WatchRealServicesFaults, ASourceNotReadIsNamedAndItsLocksAreNotSaidToBeRe
     // Nor later, while it is read again and still does not answer.
     EXPECT_EQ(watch.lineWith(c.json ? "\"released\":[{" : "released", 4s), "") << watch.seenText();
     EXPECT_EQ(watch.linesWith("Totem"), 1) << watch.seenText();
+    if (!c.json) {
+        EXPECT_EQ(watch.linesWith("  + "), 2) << "only Videos and logind's lock are new: " << watch.seenText();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WatchRealServicesFaults,
-    ::testing::Values(FaultCase{"GnomeHangs", Fault::gnomeHangs, false, "GNOME session"},
-                      FaultCase{"GnomeHangsJson", Fault::gnomeHangs, true, "GNOME session"},
-                      FaultCase{"SessionBusGoes", Fault::sessionBusGoes, false, "the desktop session"},
-                      FaultCase{"SessionBusGoesJson", Fault::sessionBusGoes, true, "the desktop session"}),
+    // gnome-session ends with its bus, and its copy of the lock with it: that case holds
+    // no copy that could be let go before the watch reads.
+    ::testing::Values(FaultCase{"GnomeHangs", Fault::gnomeHangs, false, "GNOME session", "idle:suspend"},
+                      FaultCase{"GnomeHangsJson", Fault::gnomeHangs, true, "GNOME session", "idle:suspend"},
+                      FaultCase{"SessionBusGoes", Fault::sessionBusGoes, false, "the desktop session", "idle"},
+                      FaultCase{"SessionBusGoesJson", Fault::sessionBusGoes, true, "the desktop session", "idle"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Once the source answers again the watch reads it again by itself, soon, and a lock it
@@ -292,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WatchRealServices, ASourceThatAnswersAgainIsReadAgainAndItsLaterReleaseTold) {
     Watching watch({});
     ASSERT_NE(watch.lineWith("Watching for changes."), "");
-    ASSERT_TRUE(m_gnome.hold("org.gnome.Totem", "Playing Big Buck Bunny", "idle"));
+    ASSERT_TRUE(m_gnome.hold("org.gnome.Totem", "Playing Big Buck Bunny", "idle:suspend"));
     ASSERT_NE(watch.lineWith("Playing Big Buck Bunny"), "") << watch.seenText();
     m_gnome.freeze();
     ASSERT_GT(m_logind.hold("sleep", "Photo backup", "Copying 40 GB to the NAS", "block"), 0) << m_logind.lastFailure();
