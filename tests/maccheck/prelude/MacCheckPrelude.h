@@ -32,6 +32,7 @@
 // libc++ itself calls vasprintf and the _l conversions.
 #include <locale.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <stdarg.h>
 #include <stddef.h>
 extern "C" {
@@ -44,6 +45,15 @@ int asprintf(char** result, const char* format, ...);
 int vasprintf(char** result, const char* format, va_list arguments);
 void* memmem(const void* haystack, size_t haystackLength, const void* needle, size_t needleLength);
 char* strcasestr(const char* haystack, const char* needle);
+int mkostemp(char* pathTemplate, int flags);
+int posix_spawn_file_actions_addchdir_np(posix_spawn_file_actions_t* actions, const char* path);
+typedef struct dl_info {
+    const char* dli_fname;
+    void* dli_fbase;
+    const char* dli_sname;
+    void* dli_saddr;
+} Dl_info;
+int dladdr(const void* address, Dl_info* info);
 // The calling thread's name only.
 int pthread_setname_np(const char* name);
 int pthread_getname_np(pthread_t thread, char* name, size_t size);
@@ -151,7 +161,8 @@ void qsort_r(void* base, size_t count, size_t size, void* context,
 #pragma GCC poison SOCK_CLOEXEC SOCK_NONBLOCK SOCK_PACKET SOCK_DCCP
 #pragma GCC poison MSG_MORE MSG_CONFIRM MSG_ERRQUEUE MSG_FASTOPEN MSG_ZEROCOPY MSG_CMSG_CLOEXEC
 #pragma GCC poison MSG_PROXY MSG_FIN MSG_SYN MSG_RST MSG_WAITFORONE MSG_BATCH
-#pragma GCC poison PTHREAD_MUTEX_ROBUST
+#pragma GCC poison PTHREAD_MUTEX_ROBUST PTHREAD_MUTEX_TIMED_NP PTHREAD_MUTEX_RECURSIVE_NP
+#pragma GCC poison PTHREAD_MUTEX_ERRORCHECK_NP PTHREAD_MUTEX_ADAPTIVE_NP
 
 // Calls that only Linux (or only glibc) has.
 #pragma GCC poison pipe2 dup3 accept4 memfd_create sched_getaffinity sched_setaffinity
