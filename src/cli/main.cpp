@@ -242,7 +242,7 @@ ResolvedNames resolveCreatedForNames(const AssertionSource& source, const Assert
 
 // What the JSON names as the reading's source: the saved file, or the live reading.
 std::string sourceName(const Options& options, const AssertionsSnapshot& snapshot) {
-    if (!options.inputPath) return std::string(snapshot.words->liveSourceName);
+    if (!options.inputPath) return std::string(snapshot.words->texts.liveSourceName);
     if (*options.inputPath == "-") return "standard input";
     return savedreading::fileName(*options.inputPath);
 }
@@ -383,21 +383,19 @@ int runWatch(const Options& options) {
     if (!first) return readingFailure(first.error().message);
     AssertionsSnapshot shown = std::move(first).value();
     const Words& words = *shown.words;
-    const std::string sourceName(words.liveSourceName);
+    const std::string sourceName(words.texts.liveSourceName);
     const bool json = wantsJson(options);
     if (json) {
         if (!out.line(jsonreports::watchEvent(shown, "reading", {}, sourceName))) return out.status();
     } else {
         if (!out.line(SummaryClipboard::text(shown, resolveCreatedForNames(*source, shown))) ||
-            !out.line(words.watchStarted)) {
+            !out.line(words.texts.watchStarted)) {
             return out.status();
         }
     }
     // The watch's own news, in the text only.
-    const auto notice = [&](std::string_view news) {
-        return json || out.line(watchchanges::noticeLine(text::shown(news, text::kShownLineBytes),
-                                                         std::chrono::system_clock::now()));
-    };
+    const auto notice = [&](const std::string& line) { return json || out.line(line); };
+    const auto now = [] { return std::chrono::system_clock::now(); };
 
     // What was last said: the sources not watched, the sources not read (the summary said
     // the first), a reading that failed.
@@ -420,19 +418,22 @@ int runWatch(const Options& options) {
         // A source the watch lost, or found again, is said once.
         if (std::vector<std::string> nowUnwatched = watch->unwatched(); nowUnwatched != unwatched) {
             unwatched = std::move(nowUnwatched);
-            std::string news(unwatched.empty() ? words.watchWatchedAgain : words.watchUnwatched);
-            for (std::size_t i = 0; i < unwatched.size(); ++i) news += (i > 0 ? "; " : "") + unwatched[i];
-            if (!notice(news)) return out.status();
+            if (!notice(watchchanges::unwatchedLine(unwatched, words, now()))) return out.status();
         }
         if (outcome != ChangeWatch::Outcome::changed && Clock::now() < rereadAt) continue;
 
         auto next = source->readAssertions();
-        const Timestamp now = std::chrono::system_clock::now();
+        const Timestamp readAt = now();
         ++missed;
         rereadAt = Clock::now() + watchchanges::rereadDelay(missed);
         if (!next) {
             // Said once, however often it is tried again.
-            if (next.error().message != failure && !notice(*(failure = next.error().message))) return out.status();
+            if (next.error().message != failure) {
+                failure = next.error().message;
+                if (!notice(watchchanges::noticeLine(text::shown(*failure, text::kShownLineBytes), readAt))) {
+                    return out.status();
+                }
+            }
             continue;
         }
         AssertionsSnapshot reading = std::move(next).value();
@@ -451,16 +452,12 @@ int runWatch(const Options& options) {
                 return out.status();
             }
         } else {
-            if (sourcesNews && !notice(reading.unseen.empty()
-                                           ? std::string(words.watchReadAgain)
-                                           : std::string(words.watchUnread) + text::join(reading.unseen, ", "))) {
-                return out.status();
-            }
+            if (sourcesNews && !notice(watchchanges::unreadLine(reading.unseen, words, readAt))) return out.status();
             for (const Assertion* row : changes.released) {
-                if (!out.line(watchchanges::releasedLine(*row, words, now))) return out.status();
+                if (!out.line(watchchanges::releasedLine(*row, words, readAt))) return out.status();
             }
             for (const Assertion* row : changes.added) {
-                if (!out.line(watchchanges::addedLine(*row, words, now))) return out.status();
+                if (!out.line(watchchanges::addedLine(*row, words, readAt))) return out.status();
             }
         }
         unseen = std::move(reading.unseen);

@@ -332,7 +332,7 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, const Json& row) {
 
 // A live reading, or a saved tool listing that holds one source's list.
 bool isLinuxOrigin(std::string_view origin) {
-    return origin == linuxWords().originKey || origin == linuxSavedListingWords().originKey;
+    return origin == linuxWords().options.originKey || origin == linuxSavedListingWords().options.originKey;
 }
 
 std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
@@ -349,7 +349,7 @@ std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
         return damaged;
     }
     AssertionsSnapshot snapshot;
-    snapshot.words = parsed->kind.origin == linuxWords().originKey ? &linuxWords() : &linuxSavedListingWords();
+    snapshot.words = parsed->kind.origin == linuxWords().options.originKey ? &linuxWords() : &linuxSavedListingWords();
     snapshot.capturedAt = *capturedAt;
     for (const Json& section : *sections) {
         if (!section.is_object()) return damaged;

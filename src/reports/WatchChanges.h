@@ -45,5 +45,11 @@ std::string addedLine(const Assertion& row, const Words& words, Timestamp at);
 std::string releasedLine(const Assertion& row, const Words& words, Timestamp at);
 // "10:42:07  TEXT", for the watch's own news.
 std::string noticeLine(std::string_view text, Timestamp at);
+// The news that the sources named (each with why) can't be watched just now, or, with
+// none, that every one is watched again.
+std::string unwatchedLine(const std::vector<std::string>& unwatched, const Words& words, Timestamp at);
+// The news that a reading missed the sources named (its `unseen`), whose rows are kept as
+// last read, or, with none, that every one is read again.
+std::string unreadLine(const std::vector<std::string>& unseen, const Words& words, Timestamp at);
 
 }  // namespace lullwick::watchchanges

@@ -33,7 +33,7 @@ protected:
                 .arguments = {"-g", "assertionslog"},
                 .name = "pmset",
                 .stopped = "stopped",
-                .cannotStart = "couldn't be started: ",
+                .cannotStart = "couldn't be started: {reason}",
                 .settle = 20ms,
                 .retryFirst = 100ms,
                 .retryMost = 400ms};

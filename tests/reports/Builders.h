@@ -101,24 +101,36 @@ inline const ProcessInfo* testCatalogue(std::string_view processName) {
     return found == entries.end() ? nullptr : &found->second;
 }
 
+// What the test words do: look in the catalogue above; a Details line is drawn plain.
+class TestBehaviour final : public PlatformBehaviour {
+public:
+    const ProcessInfo* catalogueEntry(std::string_view processName) const override {
+        return testCatalogue(processName);
+    }
+    LineRuns detailsLine(std::string_view line) const override { return {{std::string(line), "primary", false}}; }
+};
+
 // The words of a reading that lists its rows itself, with no sections of its own: the
 // texts these tests expect the reports to carry.
 inline const Words& testWords() {
+    static const TestBehaviour behaviour;
     static const Words words = [] {
         Words w;
-        w.originKey = "macOSListing";  // one of the origins the JSON schema knows
-        w.liveSourceName = "live listing";
-        w.headlineClear = "Nothing is preventing your Mac from sleeping.";
-        w.catalogue = &testCatalogue;
-        w.assertionsHeading = "pmset -g assertions";
-        w.settingsHeading = "pmset -g";
-        w.decodeCardSource = "Shutdown stall report";
-        w.decodedReportPrefix = "  Hung process: ";
+        w.options.originKey = "macOSListing";  // one of the origins the JSON schema knows
+        w.texts.liveSourceName = "live listing";
+        w.texts.headlineClear = "Nothing is preventing your Mac from sleeping.";
+        w.behaviour = &behaviour;
+        w.texts.assertionsHeading = "pmset -g assertions";
+        w.texts.settingsHeading = "pmset -g";
+        w.texts.decodeCardSource = "Shutdown stall report";
+        w.texts.decodedReportLine = "Hung process: {process}";
         // No verdict of its own for several likely causes: the one-cause verdict stands.
-        w.verdictLikelyMany = {};
-        w.watchNowBlocking = " is now blocking ";
-        w.watchNowHolding = " now holds an assertion that blocks no sleep";
-        w.watchReleased = " released its assertion";
+        w.texts.verdictLikelyMany = std::nullopt;
+        w.texts.watchNowBlocking = "{holder} is now blocking {kinds}";
+        w.texts.watchNowBlockingBecause = "{holder} is now blocking {kinds}: “{reason}”";
+        w.texts.watchNowHolding = "{holder} now holds an assertion that blocks no sleep";
+        w.texts.watchNowHoldingBecause = "{holder} now holds an assertion that blocks no sleep: “{reason}”";
+        w.texts.watchReleased = "{holder} released its assertion";
         return w;
     }();
     return words;

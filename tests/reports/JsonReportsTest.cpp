@@ -105,7 +105,7 @@ RestartAnalysis sampleAnalysis() {
     analysis.words = &testWords();
     analysis.ranAt = thursdayMorning();
     analysis.findings = {
-        RestartFinding::make(RestartSeverity::likely, std::string(testWords().decodeCardSource),
+        RestartFinding::make(RestartSeverity::likely, std::string(testWords().texts.decodeCardSource),
                              "A shutdown stalled recently", "Line one\nLine two", "Decode the report."),
         RestartFinding::make(RestartSeverity::possible, "Running apps", "Pages is open", "It may ask to save.",
                              std::nullopt),

@@ -122,7 +122,7 @@ TEST(RestartClipboard, ADecodedLineThatRepeatsItsCardIsLeftOut) {
     RestartAnalysis analysis;
     analysis.words = &linuxWords();
     analysis.ranAt = testing::thursdayMorning();
-    analysis.findings = {RestartFinding::make(RestartSeverity::info, std::string(linuxWords().decodeCardSource),
+    analysis.findings = {RestartFinding::make(RestartSeverity::info, std::string(linuxWords().texts.decodeCardSource),
                                               "The previous shutdown", status, std::nullopt)};
     analysis.decodedStallProcess = status;
     std::string report = RestartClipboard::text(analysis, testing::kUsEnglishUtc);

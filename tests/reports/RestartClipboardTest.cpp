@@ -91,7 +91,7 @@ TEST(RestartClipboard, MultiLineDetailAdviceAndDecodedProcess) {
     auto analysis = analysisOf({
         finding(RestartSeverity::likely, "Software update", "An update is installing", "One line",
                 "Let it finish."),
-        finding(RestartSeverity::possible, std::string(testWords().decodeCardSource),
+        finding(RestartSeverity::possible, std::string(testWords().texts.decodeCardSource),
                 "A shutdown stalled", "First paragraph.\n\nSecond paragraph.\n", "Decode it."),
         finding(RestartSeverity::info, "Shutdown stall reports", "Not the stall source", "x"),
     });
@@ -128,7 +128,7 @@ TEST(RestartClipboard, DecodeFailureMessageIsPrintedUnchanged) {
     const std::string failed =
         "Couldn’t decode automatically. Click “Reveal report” and open it in Console, or run spindump on it "
         "from Terminal with sudo.";
-    auto analysis = analysisOf({finding(RestartSeverity::possible, std::string(testWords().decodeCardSource),
+    auto analysis = analysisOf({finding(RestartSeverity::possible, std::string(testWords().texts.decodeCardSource),
                                         "A shutdown stalled", "d")});
     analysis.decodedStallProcess = failed;
     EXPECT_EQ(RestartClipboard::text(analysis, kUsEnglishUtc),
