@@ -24,6 +24,10 @@ std::unique_ptr<ChangeWatch> defaultChangeWatch() {
     });
 }
 
+std::variant<std::unique_ptr<Recorder>, NoRecorder> defaultRecorder(const Recorder::Settings&) {
+    return NoRecorder{std::string(macwords::kRecordKeptByMacOS)};
+}
+
 const savedreading::SavedReaders& savedreading::savedReaders() {
     static const SavedReaders known{maclisting::savedReaders(), macwords::kUnknownSavedFile};
     return known;

@@ -4,6 +4,7 @@
 
 #include "model/AssertionSource.h"
 #include "model/ChangeWatch.h"
+#include "model/Recorder.h"
 #include "model/RestartSource.h"
 #include "model/SavedReading.h"
 
@@ -17,5 +18,7 @@ std::shared_ptr<AssertionSource> defaultAssertionSource();
 std::unique_ptr<ChangeWatch> defaultChangeWatch();
 // What Analyze reads: the evidence the platform leaves of what holds a restart up.
 std::shared_ptr<RestartSource> defaultRestartSource();
+// What `lullwick-report record` runs, or why the platform has none.
+std::variant<std::unique_ptr<Recorder>, NoRecorder> defaultRecorder(const Recorder::Settings& settings);
 
 }  // namespace lullwick
