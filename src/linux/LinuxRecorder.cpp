@@ -6,6 +6,8 @@
 #include <spawn.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
+// Entries say what happened, not where in Lullwick they were written.
+#define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 
