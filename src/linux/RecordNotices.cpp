@@ -95,6 +95,7 @@ std::string RecordNotices::idleKey(const HeldLock& lock) const {
 }
 
 std::vector<Notice> RecordNotices::idleNotices(const std::vector<HeldLock>& held, Timestamp now) {
+    forgetLetGo(held);
     std::vector<Notice> notices;
     std::set<std::string> told;
     for (const HeldLock& lock : held) {
@@ -131,8 +132,17 @@ std::optional<Timestamp> RecordNotices::nextIdleNotice(const std::vector<HeldLoc
     return next;
 }
 
+// Refusals whose holder has let go may be told again.
+void RecordNotices::forgetLetGo(const std::vector<HeldLock>& held) {
+    const auto holds = [&held](Pid pid) {
+        return std::any_of(held.begin(), held.end(), [pid](const HeldLock& lock) { return lock.row->pid == pid; });
+    };
+    std::erase_if(m_refusalsTold, [&](const Refusal& told) { return told.heldBy && !holds(*told.heldBy); });
+}
+
 std::optional<Notice> RecordNotices::logindLine(std::string_view messageId, std::string_view message, Timestamp at,
                                                 const std::vector<HeldLock>& held) {
+    forgetLetGo(held);
     if (const std::string_view trigger = triggerOf(messageId); !trigger.empty()) {
         m_trigger = trigger;
         m_triggerAt = at;
@@ -140,12 +150,6 @@ std::optional<Notice> RecordNotices::logindLine(std::string_view messageId, std:
     }
     const std::optional<Refusing> refusing = parseRefusing(message);
     if (!refusing) return std::nullopt;
-
-    // Refusals whose holder has let go may be told again.
-    const auto holds = [&held](Pid pid) {
-        return std::any_of(held.begin(), held.end(), [pid](const HeldLock& lock) { return lock.row->pid == pid; });
-    };
-    std::erase_if(m_refusalsTold, [&](const Refusal& told) { return told.heldBy && !holds(*told.heldBy); });
 
     const HeldLock* holder = nullptr;
     const Pid pid = *text::parseInt64(refusing->pid);

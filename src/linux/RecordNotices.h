@@ -32,7 +32,8 @@ public:
     void setIdle(std::optional<Timestamp> idleSince) { m_idleSince = idleSince; }
 
     // A notice for each holder that has kept sleep off for `idleAfter` of the idle time,
-    // once for each holder and each time the session goes idle.
+    // once for each holder and each time the session goes idle. Called with the locks
+    // held now, as often as they may have changed.
     std::vector<Notice> idleNotices(const std::vector<HeldLock>& held, Timestamp now);
     // When the next of them falls due, as things stand; absent while none will.
     std::optional<Timestamp> nextIdleNotice(const std::vector<HeldLock>& held) const;
@@ -45,6 +46,7 @@ public:
 
 private:
     bool keepsAwake(const HeldLock& lock) const;
+    void forgetLetGo(const std::vector<HeldLock>& held);
     std::string idleKey(const HeldLock& lock) const;
 
     std::chrono::seconds m_idleAfter;
