@@ -149,6 +149,7 @@ private:
     static int onAction(sd_bus_message* message, void* self, sd_bus_error*);
     static int onClosed(sd_bus_message* message, void* self, sd_bus_error*);
     void openWindow();
+    void giveScopeOfItsOwn(pid_t pid);
 
     // ---- logind's lines in the journal
     void followJournal();
@@ -383,6 +384,31 @@ void LinuxRecorder::openWindow() {
         return;
     }
     m_windows.push_back(pid);
+    giveScopeOfItsOwn(pid);
+}
+
+// The window in a scope of its own under the user manager, as a desktop's launcher
+// starts an application: stopping the recorder's service then leaves it open. Without a
+// user manager (outside a desktop session) it stays beside the recorder.
+void LinuxRecorder::giveScopeOfItsOwn(pid_t pid) {
+    if (!m_session) return;
+    sd_bus_message* raw = nullptr;
+    if (sd_bus_message_new_method_call(m_session.get(), &raw, "org.freedesktop.systemd1", "/org/freedesktop/systemd1",
+                                       "org.freedesktop.systemd1.Manager", "StartTransientUnit") < 0) {
+        return;
+    }
+    linuxbus::MessageHandle request(raw);
+    const std::string unit = "app-lullwick-" + std::to_string(pid) + ".scope";
+    if (sd_bus_message_append(request.get(), "ss", unit.c_str(), "fail") < 0 ||
+        sd_bus_message_append(request.get(), "a(sv)", 1, "PIDs", "au", 1, static_cast<std::uint32_t>(pid)) < 0 ||
+        sd_bus_message_append(request.get(), "a(sa(sv))", 0) < 0) {
+        return;
+    }
+    linuxbus::ScopedError error;
+    sd_bus_message* answer = nullptr;
+    if (sd_bus_call(m_session.get(), request.get(), timeoutUsec(), &error.error, &answer) >= 0) {
+        sd_bus_message_unref(answer);
+    }
 }
 
 void LinuxRecorder::followJournal() {
