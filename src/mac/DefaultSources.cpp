@@ -4,7 +4,7 @@
 #include "mac/MacWords.h"
 #include "mac/PMSetService.h"
 #include "mac/SavedListing.h"
-#include "model/StreamedChangeWatch.h"
+#include "mac/StreamedChangeWatch.h"
 
 namespace lullwick {
 
