@@ -2,6 +2,7 @@
 
 #include "linux/LinuxAssertionSource.h"
 #include "linux/LinuxChangeWatch.h"
+#include "linux/LinuxHistorySwitch.h"
 #include "linux/LinuxRecorder.h"
 #include "linux/LinuxRestartSource.h"
 #include "linux/LinuxWords.h"
@@ -21,6 +22,8 @@ std::variant<std::unique_ptr<Recorder>, NoRecorder> defaultRecorder(const Record
     options.settings = settings;
     return linuxrecord::makeLinuxRecorder(std::move(options));
 }
+
+std::unique_ptr<HistorySwitch> defaultHistorySwitch() { return std::make_unique<linuxrecord::LinuxHistorySwitch>(); }
 
 // A helpdesk opens what it is sent: a Mac's listings too.
 const savedreading::SavedReaders& savedreading::savedReaders() {
