@@ -84,10 +84,11 @@ void idle(std::chrono::seconds seconds) {
     end(record);
     end(watch);
     const double s = static_cast<double>(seconds.count());
-    std::printf("idle: record %.3f s CPU in %.0f s = %.4f %% of a core (goal <= 0.1 %%); watch %.3f s = %.4f %%; "
-                "record/watch %.2fx\n",
-                recordCpu, s, 100 * recordCpu / s, watchCpu, 100 * watchCpu / s,
-                watchCpu > 0 ? recordCpu / watchCpu : 0.0);
+    // /proc counts CPU time in clock ticks: less than one reads as none.
+    const double tick = 1.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    std::printf("idle: record %.3f s CPU in %.0f s = %.4f %% of a core (goal <= 0.1 %%; one tick of %.3f s would be "
+                "%.4f %%); watch %.3f s = %.4f %%\n",
+                recordCpu, s, 100 * recordCpu / s, tick, 100 * tick / s, watchCpu, 100 * watchCpu / s);
 }
 
 // Counts what reaches the journal.
@@ -129,7 +130,7 @@ void changes() {
     for (int i = 11; i <= 10000; ++i) book.observe(reading(i % 2), linuxrecord::Moment::now());
     const auto took = std::chrono::duration<double, std::micro>(Clock::now() - started).count() / 9990;
     const long after10000 = residentKiB();
-    std::printf("changes: %.1f us a change read, compared and written to the journal (%d entries); resident after 10 "
+    std::printf("changes: %.1f us a change classified, compared and written to the journal (%d entries); resident after 10 "
                 "changes %ld KiB, after 10,000 %ld KiB: %.3fx (goal <= 1.1x)\n",
                 took, sink.written, after10, after10000, static_cast<double>(after10000) / static_cast<double>(after10));
 
