@@ -2,44 +2,11 @@
 
 #include <time.h>
 
-#include <map>
-
 #include "base/Text.h"
 
 namespace lullwick::watchchanges {
 
-// The fields that say which lock or assertion a row is, as one text. Not the time held
-// or a listing's continuation lines (a timeout counting down): they change while the
-// same row stays.
-std::string rowIdentity(const Assertion& row) {
-    std::string key;
-    const auto add = [&key](std::string_view field) { key.append(field).push_back('\x1f'); };
-    add(row.processName());
-    add(row.pid ? std::to_string(*row.pid) : "");
-    add(row.type());
-    add(row.assertionID());
-    add(row.namedReason().value_or("\x1e"));
-    add(row.source());
-    add(row.mode());
-    return key;
-}
-
 namespace {
-
-std::vector<const Assertion*> missingFrom(const std::vector<Assertion>& rows, const std::vector<Assertion>& other) {
-    std::map<std::string, int> count;
-    for (const Assertion& row : other) ++count[rowIdentity(row)];
-    std::vector<const Assertion*> missing;
-    for (const Assertion& row : rows) {
-        int& left = count[rowIdentity(row)];
-        if (left > 0) {
-            --left;
-        } else {
-            missing.push_back(&row);
-        }
-    }
-    return missing;
-}
 
 std::string clockTime(Timestamp at) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
@@ -70,10 +37,6 @@ std::string kindsInWords(const Assertion& row) {
 std::string holderName(const Assertion& row) { return text::shown(row.processName()); }
 
 }  // namespace
-
-Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after) {
-    return {missingFrom(after.assertions, before.assertions), missingFrom(before.assertions, after.assertions)};
-}
 
 std::string addedLine(const Assertion& row, const Words& words, Timestamp at) {
     const PlatformTexts& texts = words.texts;

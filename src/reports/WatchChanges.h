@@ -5,24 +5,16 @@
 
 #include "base/Types.h"
 #include "model/Assertion.h"
+#include "model/ReadingChanges.h"
 
 // What `lullwick-report watch` says when a reading differs from the one before: which
 // rows are new and which are gone, and a line for each.
 namespace lullwick::watchchanges {
 
-struct Changes {
-    std::vector<const Assertion*> added;     // rows of the new reading, in its order
-    std::vector<const Assertion*> released;  // rows of the old reading, in its order
-    bool empty() const { return added.empty() && released.empty(); }
-};
-
-// Rows are the same when the fields that name them are (who, what, why, its pid and
-// id; not the time held): two identical locks are two rows. The pointers are into
-// `before` and `after`.
-Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after);
-// What makes two rows the same, as one text (see `between`); the row lists of the
-// window match rows by it too.
-std::string rowIdentity(const Assertion& row);
+// The comparison is the model's (the history records changes too).
+using readingchanges::between;
+using readingchanges::Changes;
+using readingchanges::rowIdentity;
 
 // "10:42:07  + Photo backup is now blocking idle system sleep and all system sleep:
 // “Copying 40 GB to the NAS”", or "10:43:15  − Photo backup released its lock", in the
