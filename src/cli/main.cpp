@@ -51,6 +51,8 @@ constexpr std::string_view kUsage =
     "  details [--input FILE] [--settings FILE]  the raw listings the summary is read from\n"
     "  restart [--decode]                        what may be holding up a restart\n"
     "  watch                                     the summary, then a line for each change, until Ctrl+C\n"
+    "  record [--idle-notice-after DURATION]     write who holds sleep off, and each sleep and wake,\n"
+    "                                            to the system journal, until stopped (Linux)\n"
     "\n"
     "Options:\n"
     "  --input FILE          read a saved reading instead of the live one: a 'pmset -g assertions'\n"
@@ -61,11 +63,15 @@ constexpr std::string_view kUsage =
     "                        the previous shutdown from the journal (Linux)\n"
     "  --format text|json    the plain text of Copy (the default), or one JSON document\n"
     "                        (for watch: one JSON document a line, the first reading and each change)\n"
+    "  --idle-notice-after DURATION\n"
+    "                        tell the user when a lock has kept the computer awake this long while\n"
+    "                        the session was idle: 2h (the default), 90m, 30s; 0 never\n"
     "  -h, --help            show this help\n"
     "\n"
-    "FILE may be - for standard input. Exit status: 0 done, 1 failed, 2 usage error.\n";
+    "FILE may be - for standard input. Exit status: 0 done, 1 failed, 2 usage error (and record\n"
+    "where the system keeps this record itself).\n";
 
-enum class Command { summary, details, restart, watch };
+enum class Command { summary, details, restart, watch, record };
 enum class Format { text, json };
 
 struct Options {
@@ -74,6 +80,7 @@ struct Options {
     std::optional<std::string> settingsPath;
     bool decode = false;
     std::optional<Format> format;
+    std::optional<std::chrono::seconds> idleNotice;
 };
 
 struct UsageError {
@@ -84,6 +91,21 @@ struct HelpRequest {};
 using ParseOutcome = std::variant<Options, UsageError, HelpRequest>;
 
 bool isHelpFlag(std::string_view arg) { return arg == "-h" || arg == "--help"; }
+
+// "2h", "90m", "30s" or "0": a whole number and its unit.
+std::optional<std::chrono::seconds> parseDuration(std::string_view text) {
+    if (text == "0") return std::chrono::seconds(0);
+    if (text.size() < 2) return std::nullopt;
+    const char unit = text.back();
+    const auto number = text::parseInt64(text.substr(0, text.size() - 1));
+    if (!number || *number < 0 || *number > 10'000'000) return std::nullopt;
+    switch (unit) {
+        case 'h': return std::chrono::hours(*number);
+        case 'm': return std::chrono::minutes(*number);
+        case 's': return std::chrono::seconds(*number);
+        default: return std::nullopt;
+    }
+}
 
 ParseOutcome parseArguments(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError{"missing command"};
@@ -98,6 +120,8 @@ ParseOutcome parseArguments(const std::vector<std::string>& args) {
         options.command = Command::restart;
     } else if (args[0] == "watch") {
         options.command = Command::watch;
+    } else if (args[0] == "record") {
+        options.command = Command::record;
     } else {
         return UsageError{"unknown command '" + args[0] + "'"};
     }
@@ -107,7 +131,15 @@ ParseOutcome parseArguments(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (isHelpFlag(arg)) return HelpRequest{};
 
-        if (arg == "--format") {
+        if (arg == "--idle-notice-after" && options.command == Command::record) {
+            if (options.idleNotice) return UsageError{"--idle-notice-after given twice"};
+            if (i + 1 >= args.size()) return UsageError{"--idle-notice-after needs a DURATION"};
+            options.idleNotice = parseDuration(args[++i]);
+            if (!options.idleNotice) return UsageError{"unknown duration '" + args[i] + "' (such as 2h, 90m, 30s or 0)"};
+            continue;
+        }
+
+        if (arg == "--format" && options.command != Command::record) {
             if (options.format) return UsageError{"--format given twice"};
             if (i + 1 >= args.size()) return UsageError{"--format needs text or json"};
             const std::string& value = args[++i];
@@ -465,6 +497,32 @@ int runWatch(const Options& options) {
     }
 }
 
+// The recorder that a stop ends; the handler only asks it to.
+std::atomic<Recorder*> g_recorder{nullptr};
+
+void endRecording(int) {
+    if (Recorder* recorder = g_recorder.load()) recorder->stop();
+}
+
+int runRecord(const Options& options) {
+    Recorder::Settings settings;
+    if (options.idleNotice) settings.idleNotice = *options.idleNotice;
+    auto made = defaultRecorder(settings);
+    if (auto* none = std::get_if<NoRecorder>(&made)) {
+        writeLine(stderr, "lullwick-report: " + none->why);
+        return kExitUsage;
+    }
+    const std::unique_ptr<Recorder> recorder = std::move(std::get<std::unique_ptr<Recorder>>(made));
+    g_recorder.store(recorder.get());
+    struct sigaction ending {};
+    ending.sa_handler = endRecording;
+    sigemptyset(&ending.sa_mask);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signalNumber, &ending, nullptr);
+    const int status = recorder->run();
+    g_recorder.store(nullptr);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -488,6 +546,8 @@ int main(int argc, char** argv) {
             return runRestart(options);
         case Command::watch:
             return runWatch(options);
+        case Command::record:
+            return runRecord(options);
     }
     return kExitFailure;
 }

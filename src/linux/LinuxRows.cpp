@@ -331,7 +331,13 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std:
 }
 
 AssertionsSnapshot classifyReading(const LinuxReading& reading) {
+    std::vector<RowOrigin> origins;
+    return classifyReading(reading, origins);
+}
+
+AssertionsSnapshot classifyReading(const LinuxReading& reading, std::vector<RowOrigin>& origins) {
     AssertionsSnapshot snapshot;
+    origins.clear();
     // The rows' texts; the raw output, made last, keeps a text of its own.
     const auto text = std::make_shared<KeptText>();
     snapshot.words = &linuxWords();
@@ -340,17 +346,24 @@ AssertionsSnapshot classifyReading(const LinuxReading& reading) {
     const bool gnomeRead = wasRead(reading, SourceId::gnomeSession);
     const bool kdeRead = wasRead(reading, SourceId::kdePowerDevil);
 
-    for (const LogindInhibitor& row : reading.logindInhibitors) {
+    for (std::size_t i = 0; i < reading.logindInhibitors.size(); ++i) {
+        const LogindInhibitor& row = reading.logindInhibitors[i];
         if (gnomeRead && isMirrorRow(reading, row)) continue;
         snapshot.assertions.push_back(logindRow(text, reading, row, kdeRead));
+        origins.push_back({SourceId::logind, i});
     }
     if (gnomeRead) {
-        for (const GnomeInhibitor& row : reading.gnomeInhibitors) snapshot.assertions.push_back(gnomeRow(text, reading, row));
+        for (std::size_t i = 0; i < reading.gnomeInhibitors.size(); ++i) {
+            snapshot.assertions.push_back(gnomeRow(text, reading, reading.gnomeInhibitors[i]));
+            origins.push_back({SourceId::gnomeSession, i});
+        }
     }
     if (kdeRead) {
-        for (const KdeInhibition& row : reading.kdeInhibitions) {
+        for (std::size_t i = 0; i < reading.kdeInhibitions.size(); ++i) {
+            const KdeInhibition& row = reading.kdeInhibitions[i];
             if (reading.kdeShape == KdeShape::plasma5 && isKdeCopyOfLogind(reading, row)) continue;
             snapshot.assertions.push_back(kdeRow(text, reading, row));
+            origins.push_back({SourceId::kdePowerDevil, i});
         }
     }
 

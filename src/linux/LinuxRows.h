@@ -51,6 +51,15 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow row, std::s
 //   left out whenever the GNOME list was read; so are KDE's copies of logind block locks.
 AssertionsSnapshot classifyReading(const LinuxReading& reading);
 
+// Where a row of a classified reading came from: its source and its place in that
+// source's list of the reading (what the history records beside the row).
+struct RowOrigin {
+    SourceId source = SourceId::logind;
+    std::size_t index = 0;
+};
+// The same, with each row's origin, in row order.
+AssertionsSnapshot classifyReading(const LinuxReading& reading, std::vector<RowOrigin>& origins);
+
 // The reading's flags in words: "idle, suspend".
 std::string gnomeFlagWords(std::uint32_t flags);
 std::string kdeFlagWords(std::optional<std::uint32_t> flags);

@@ -24,6 +24,13 @@ std::unique_ptr<ChangeWatch> defaultChangeWatch() {
     });
 }
 
+std::variant<std::unique_ptr<Recorder>, NoRecorder> defaultRecorder(const Recorder::Settings&) {
+    return NoRecorder{std::string(macwords::kRecordKeptByMacOS)};
+}
+
+// pmset keeps the history on a Mac: nothing to turn on.
+std::unique_ptr<HistorySwitch> defaultHistorySwitch() { return nullptr; }
+
 const savedreading::SavedReaders& savedreading::savedReaders() {
     static const SavedReaders known{maclisting::savedReaders(), macwords::kUnknownSavedFile};
     return known;

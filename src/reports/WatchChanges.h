@@ -6,25 +6,19 @@
 
 #include "base/Types.h"
 #include "model/Assertion.h"
+#include "model/ReadingChanges.h"
 
 // What `lullwick-report watch` says when a reading differs from the one before: which
 // rows are new and which are gone, and a line for each.
 namespace lullwick::watchchanges {
 
-struct Changes {
-    std::vector<const Assertion*> added;     // rows of the new reading, in its order
-    std::vector<const Assertion*> released;  // rows of the old reading, in its order
-    bool empty() const { return added.empty() && released.empty(); }
-};
-
-// Rows are the same when the fields that name them are (who, what, why, its pid and
-// id; not the time held): two identical locks are two rows. A row that stands for a
-// source read in one reading and not in the other comes and goes unsaid: it only stood
-// in for that source's own rows. The pointers are into `before` and `after`.
+// The comparison is the model's (the history records changes too), but for a watch a
+// row that stands for a source read in one reading and not in the other comes and goes
+// unsaid: it only stood in for that source's own rows. The pointers are into `before`
+// and `after`.
+using readingchanges::Changes;
+using readingchanges::rowIdentity;
 Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after);
-// What makes two rows the same, as one text (see `between`); the row lists of the
-// window match rows by it too.
-std::string rowIdentity(const Assertion& row);
 
 // What a watch compares its next reading with: `reading`, then the rows of `before` from
 // each source `reading` could not read (its unreadSources). A source that did not answer

@@ -13,6 +13,9 @@ ContentController::ContentController(QObject* parent)
     : ContentController(new AssertionsModel, new RestartModel, std::make_shared<SystemPasteboard>(),
                         newSystemDesktopServices(), LocaleSettings{}, parent) {
     watchLiveReading(&defaultChangeWatch);
+    delete m_history;
+    m_history = new HistoryController(defaultHistorySwitch(), this);
+    m_history->check();
 }
 
 void ContentController::watchLiveReading(LiveWatch::Factory makeWatch) {
@@ -43,6 +46,8 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
     m_desktop->setParent(this);
     m_summary = new SummaryController(m_model, this);
     m_details = new DetailsModel(this);
+    // Injected parts keep no history unless a test gives the controller one.
+    m_history = new HistoryController(nullptr, this);
     connectModels();
 }
 

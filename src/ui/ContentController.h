@@ -16,6 +16,7 @@
 #include "state/RestartModel.h"
 #include "ui/Presentation.h"
 #include "ui/DetailsModel.h"
+#include "ui/HistoryController.h"
 #include "ui/ScreenModels.h"
 #include "ui/ScreenValues.h"
 #include "ui/SummaryController.h"
@@ -37,6 +38,8 @@ class ContentController : public QObject {
     Q_PROPERTY(lullwick::ui::SummaryListModel* summaryList READ summaryList CONSTANT)
     Q_PROPERTY(lullwick::ui::RestartValue restart READ restart NOTIFY restartChanged)
     Q_PROPERTY(lullwick::ui::DetailsModel* details READ details NOTIFY detailsChanged)
+    // The offer to keep a history; it shows nothing where there is none to keep.
+    Q_PROPERTY(lullwick::ui::HistoryController* history READ history CONSTANT)
     Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
                    showNonBlockedFirstChanged)
     Q_PROPERTY(bool analyzeShortcutEnabled READ analyzeShortcutEnabled NOTIFY analyzeShortcutEnabledChanged)
@@ -78,6 +81,7 @@ public:
     RestartValue restart() const;
     // The Details as one list model, kept for the run; detailsChanged tells of a change.
     DetailsModel* details() const { return m_details; }
+    HistoryController* history() const { return m_history; }
     bool showNonBlockedFirst() const;
     void setShowNonBlockedFirst(bool value);
     bool analyzeShortcutEnabled() const;
@@ -144,6 +148,7 @@ private:
     const Words* m_shownWords;
     SummaryController* m_summary = nullptr;
     DetailsModel* m_details = nullptr;
+    HistoryController* m_history = nullptr;
     bool m_detailsPending = false;
     QString m_linkMessage;
     // The reading the Summary's rows and the Details show, kept with them: the model's

@@ -271,6 +271,11 @@ Loader {
                 text: bottomColumn.controller.texts.summaryCaveatText
             }
 
+            HistoryOffer {
+                history: bottomColumn.controller.history
+                width: bottomColumn.width
+            }
+
             // Where to look next
             Rectangle {
                 objectName: "whereToLookNext"

@@ -291,6 +291,12 @@ TEST_F(LullwickReport, UsageErrorsExitTwoWithUsageOnStandardError) {
         {"restart", "--input", "x"},
         {"restart", "extra"},
         {"--input", "x", "summary"},
+        {"record", "--idle-notice-after"},
+        {"record", "--idle-notice-after", "2 hours"},
+        {"record", "--idle-notice-after", "90"},
+        {"record", "--idle-notice-after", "1h", "--idle-notice-after", "2h"},
+        {"record", "--format", "json"},
+        {"summary", "--idle-notice-after", "2h"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(text::join(arguments, " "));
