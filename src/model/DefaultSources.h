@@ -4,6 +4,7 @@
 
 #include "model/AssertionSource.h"
 #include "model/ChangeWatch.h"
+#include "model/History.h"
 #include "model/RestartSource.h"
 #include "model/SavedReading.h"
 
@@ -17,5 +18,8 @@ std::shared_ptr<AssertionSource> defaultAssertionSource();
 std::unique_ptr<ChangeWatch> defaultChangeWatch();
 // What Analyze reads: the evidence the platform leaves of what holds a restart up.
 std::shared_ptr<RestartSource> defaultRestartSource();
+// What the History tab and `lullwick-report history` read: the journal on Linux,
+// `pmset -g log` on macOS.
+std::shared_ptr<HistorySource> defaultHistorySource();
 
 }  // namespace lullwick
