@@ -48,7 +48,7 @@ inline constexpr std::string_view kFailedDevicePrefix = "the kernel last named "
 
 inline const HistoryWords& historyWords() {
     static const HistoryWords words{
-        .originKey = "linux",
+        .originKey = "linuxJournal",
         .title = "What happened while you were away",
         .spanLine = "From {from} to {to}",
 

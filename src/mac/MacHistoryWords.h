@@ -59,7 +59,7 @@ inline std::string_view wakeReason(std::string_view raw) {
 
 inline const HistoryWords& historyWords() {
     static const HistoryWords words{
-        .originKey = "macos",
+        .originKey = "macOSPowerLog",
         .title = "What happened while you were away",
         .spanLine = "From {from} to {to}",
 

@@ -549,14 +549,14 @@ private:
     }
 
     void sum() {
-        for (const HistoryStretch& s : m_story.stretches) {
-            if (s.state == HistoryState::asleep) m_story.asleep += between(s.from, s.to);
-        }
         std::optional<std::size_t> failedAt, slowAt, refusedAt, unknownAt;
         for (std::size_t i = 0; i < m_story.findings.size(); ++i) {
             const HistoryFinding& f = m_story.findings[i];
             switch (f.kind) {
-                case HistoryFindingKind::slept: ++m_story.sleeps; break;
+                case HistoryFindingKind::slept:
+                    ++m_story.sleeps;
+                    m_story.asleep += f.duration;
+                    break;
                 case HistoryFindingKind::briefWake: ++m_story.briefWakes; break;
                 case HistoryFindingKind::didNotSleep:
                     if (f.holder.known() && !refusedAt) refusedAt = i;
@@ -607,35 +607,30 @@ private:
 
 }  // namespace
 
-Timestamp defaultSpanStart(const std::vector<HistoryEvent>& events, Timestamp from, Timestamp to) {
-    const auto firstLeave = [&](std::size_t begin, std::size_t end) -> std::optional<Timestamp> {
-        for (std::size_t i = begin; i < end; ++i) {
-            if (events[i].at >= from && events[i].at <= to && isLeave(events[i].kind)) return events[i].at;
-        }
-        return std::nullopt;
-    };
-    std::optional<std::size_t> lastReturn;
-    for (std::size_t i = events.size(); i-- > 0;) {
-        if (events[i].at >= from && events[i].at <= to && isReturn(events, i)) {
-            lastReturn = i;
-            break;
+std::optional<Timestamp> defaultSpanStart(const std::vector<HistoryEvent>& events, Timestamp from, Timestamp to) {
+    // The absences of the span, each from the first leave after the user was there to
+    // their return; one still going on ends at `to`.
+    std::vector<std::pair<Timestamp, Timestamp>> absences;
+    bool isAway = false;
+    bool returned = false;  // a return with no leave before it: away since the span began
+    Timestamp awaySince = from;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const HistoryEvent& e = events[i];
+        if (e.at < from || e.at > to) continue;
+        if (!isAway && isLeave(e.kind)) {
+            isAway = true;
+            awaySince = e.at;
+        } else if (isReturn(events, i)) {
+            if (isAway || !returned) absences.emplace_back(awaySince, e.at);
+            isAway = false;
+            returned = true;
         }
     }
-    // Away now: since the user left after they were last there.
-    std::optional<Timestamp> left = firstLeave(lastReturn ? *lastReturn + 1 : 0, events.size());
-    if (!left && lastReturn) {
-        // Back now: the absence that the latest return ended.
-        std::size_t begin = 0;
-        for (std::size_t i = *lastReturn; i-- > 0;) {
-            if (isReturn(events, i)) {
-                begin = i + 1;
-                break;
-            }
-        }
-        left = firstLeave(begin, *lastReturn);
+    if (isAway) absences.emplace_back(awaySince, to);
+    for (auto it = absences.rbegin(); it != absences.rend(); ++it) {
+        if (it->second - it->first >= kAway) return std::max(from, it->first - std::chrono::minutes(1));
     }
-    if (!left) return from;
-    return std::max(from, *left - std::chrono::minutes(1));
+    return std::nullopt;
 }
 
 HistoryStory tellHistory(const HistoryReading& reading) {
@@ -647,15 +642,19 @@ HistoryStory tellHistory(const HistoryReading& reading) {
     story.sourceName = reading.sourceName;
     story.notes = reading.notes;
     if (reading.defaultSpan) {
-        Timestamp start = reading.to;
+        // The earliest of the machines' latest absences; a machine that was never left
+        // alone does not pull the span back.
+        std::optional<Timestamp> start;
         for (const HistoryHost& host : reading.hosts) {
             std::vector<HistoryEvent> own;
             for (const HistoryEvent& e : reading.events) {
                 if (e.host == host.id) own.push_back(e);
             }
-            start = std::min(start, defaultSpanStart(own, reading.from, reading.to));
+            if (const std::optional<Timestamp> left = defaultSpanStart(own, reading.from, reading.to)) {
+                start = start ? std::min(*start, *left) : *left;
+            }
         }
-        story.from = reading.hosts.empty() ? reading.from : start;
+        story.from = start.value_or(reading.from);
     }
     for (const HistoryHost& host : reading.hosts) {
         story.hosts.push_back(HostTeller(reading, host, story.from, story.to).tell());

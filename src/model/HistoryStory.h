@@ -23,6 +23,8 @@ inline constexpr Seconds kBriefWake{120};
 inline constexpr Seconds kSleepAnswer{60};
 // A lock held this long is a long stretch worth naming.
 inline constexpr Seconds kLongHold{30 * 60};
+// An absence this long is the user being away, not a moment's break.
+inline constexpr Seconds kAway{60 * 60};
 // A shutdown that took longer than this is worth naming with the unit that held it.
 inline constexpr Seconds kSlowShutdown{30};
 
@@ -110,12 +112,12 @@ struct HistoryStory {
 };
 
 // The story of a reading. Where the reading's span was the default, the story begins
-// when the user last left the machine (defaultSpanStart).
+// when the user last left the machine (defaultSpanStart), or covers the whole span read.
 HistoryStory tellHistory(const HistoryReading& reading);
 
-// The moment the user last left: the first lid close, ask to sleep or sleep after the
-// last time they were there before their latest return (a lid opened, a full wake).
-// Without one, `from` (the whole span read).
-Timestamp defaultSpanStart(const std::vector<HistoryEvent>& events, Timestamp from, Timestamp to);
+// When the user last left the machine for a while: the start of the latest absence of
+// kAway or more, from the first lid close, ask to sleep or sleep after they were there
+// to their return (a lid opened, a full wake) or to `to`. Absent when there was none.
+std::optional<Timestamp> defaultSpanStart(const std::vector<HistoryEvent>& events, Timestamp from, Timestamp to);
 
 }  // namespace lullwick
