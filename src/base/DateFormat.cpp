@@ -130,14 +130,15 @@ std::optional<Timestamp> parseIso8601(std::string_view text) {
     }
     const std::chrono::year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
                                            std::chrono::day(static_cast<unsigned>(*day))};
-    // The clock counts nanoseconds in 64 bits: from 1678 to 2262. A report's time falls
-    // well inside; anything outside is no time Lullwick wrote.
-    if (!date.ok() || *year < 1970 || *year > 2200) return std::nullopt;
+    // The clock counts nanoseconds in 64 bits: from 1678 to 2262. Any whole year inside
+    // it is a time; outside it there is none to hold.
+    if (!date.ok() || *year < 1678 || *year > 2261) return std::nullopt;
     std::chrono::minutes offset{0};
     const std::string_view zone = text.substr(19);
     if (zone != "Z") {
         const auto zoneHours = digits(zone, 1, 2), zoneMinutes = digits(zone, 4, 2);
-        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' || !zoneHours || !zoneMinutes) {
+        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' || !zoneHours || !zoneMinutes ||
+            *zoneHours > 23 || *zoneMinutes > 59) {
             return std::nullopt;
         }
         offset = std::chrono::hours(*zoneHours) + std::chrono::minutes(*zoneMinutes);

@@ -194,8 +194,17 @@ int usageError(const std::string& message) {
     return kExitUsage;
 }
 
+// A saved file, up to the window's limit; a pipe or a device may be read too.
+Result<SavedFile, SavedFileError> readInput(const std::string& path) {
+    return readSavedFile(path, savedreading::kSavedReadingLimitBytes, SavedFileKinds::streamsToo);
+}
+
 int readFailure(const SavedFileError& error) {
-    writeLine(stderr, "lullwick-report: cannot read " + error.path + ": " + error.systemMessage());
+    // The name is the user's, but it may hold anything a file name can: shown as text only.
+    const std::string name = error.path == "-" ? "standard input" : text::shown(error.path);
+    std::string message = "lullwick-report: cannot read " + name + ": " + error.systemMessage();
+    if (error.kind == SavedFileError::Kind::tooLarge) message += " (more than " + std::to_string(error.limit / (1024 * 1024)) + " MiB)";
+    writeLine(stderr, message);
     return kExitFailure;
 }
 
@@ -240,7 +249,7 @@ std::variant<savedreading::SavedContent, int> loadReading(const AssertionSource&
                                                           const std::optional<std::string>& inputPath,
                                                           bool entries = true) {
     if (inputPath) {
-        auto file = readSavedFile(*inputPath);
+        auto file = readInput(*inputPath);
         if (!file) return readFailure(file.error());
         auto reading = savedreading::read(std::move(file).value(), *inputPath, savedreading::savedReaders(), entries);
         if (!reading) {
@@ -265,7 +274,7 @@ ResolvedNames resolveCreatedForNames(const AssertionSource& source, const Assert
 
 // What the JSON names as the reading's source: the saved file, or the live reading.
 std::string sourceName(const Options& options, const AssertionsSnapshot& snapshot) {
-    if (!options.inputPath) return std::string(snapshot.words->liveSourceName);
+    if (!options.inputPath) return std::string(snapshot.words->texts.liveSourceName);
     if (*options.inputPath == "-") return "standard input";
     return savedreading::fileName(*options.inputPath);
 }
@@ -294,7 +303,7 @@ int runDetails(const Options& options) {
 
     std::string settings;
     if (options.settingsPath) {
-        auto read = readSavedFile(*options.settingsPath);
+        auto read = readInput(*options.settingsPath);
         if (!read) return readFailure(read.error());
         settings = text::decodeUtf8Lossy(std::move(read).value().bytes);
     } else if (content.settings) {
@@ -379,12 +388,12 @@ int runWatch(const Options& options) {
     if (!first) return readingFailure(first.error().message);
     AssertionsSnapshot shown = std::move(first).value();
     const Words& words = *shown.words;
-    const std::string sourceName(words.liveSourceName);
+    const std::string sourceName(words.texts.liveSourceName);
     if (wantsJson(options)) {
         if (!writeWatchLine(jsonreports::watchEvent(shown, "reading", {}, sourceName))) return kExitOK;
     } else {
         if (printReport(SummaryClipboard::text(shown, resolveCreatedForNames(*source, shown))) != kExitOK) return kExitOK;
-        if (!writeWatchLine(std::string(words.watchStarted))) return kExitOK;
+        if (!writeWatchLine(std::string(words.texts.watchStarted))) return kExitOK;
     }
 
     std::vector<std::string> unwatched;
@@ -395,10 +404,8 @@ int runWatch(const Options& options) {
         // A source the watch lost, or found again, is said once, in the text.
         if (std::vector<std::string> nowUnwatched = watch->unwatched(); nowUnwatched != unwatched) {
             unwatched = std::move(nowUnwatched);
-            if (!wantsJson(options)) {
-                std::string news(unwatched.empty() ? words.watchWatchedAgain : words.watchUnwatched);
-                for (std::size_t i = 0; i < unwatched.size(); ++i) news += (i > 0 ? "; " : "") + unwatched[i];
-                if (!writeWatchLine(watchchanges::noticeLine(text::shown(news, text::kShownLineBytes), now))) return kExitOK;
+            if (!wantsJson(options) && !writeWatchLine(watchchanges::unwatchedLine(unwatched, words, now))) {
+                return kExitOK;
             }
         }
         if (outcome != ChangeWatch::Outcome::changed) continue;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Sentence.h"
 #include "linux/LinuxWords.h"
 #include "linux/SdBus.h"
 #include "model/WatchInterrupt.h"
@@ -118,9 +119,14 @@ public:
 
     std::vector<std::string> unwatched() const override {
         std::vector<std::string> names;
-        if (m_system.problem) names.push_back(std::string(linuxwords::kWatchLogind) + *m_system.problem);
-        else if (m_logindProblem) names.push_back(std::string(linuxwords::kWatchLogind) + *m_logindProblem);
-        if (m_session.problem) names.push_back(std::string(linuxwords::kWatchSession) + *m_session.problem);
+        if (m_system.problem) {
+            names.push_back(text::filled(linuxwords::kWatchLogind, {{"problem", *m_system.problem}}));
+        } else if (m_logindProblem) {
+            names.push_back(text::filled(linuxwords::kWatchLogind, {{"problem", *m_logindProblem}}));
+        }
+        if (m_session.problem) {
+            names.push_back(text::filled(linuxwords::kWatchSession, {{"problem", *m_session.problem}}));
+        }
         return names;
     }
 

@@ -76,26 +76,26 @@ std::string modeWords(std::string_view mode) {
     if (mode == "delay") return std::string(words::kDelayLock);
     if (mode == "block-weak") return std::string(words::kWeakBlockLock);
     if (mode == "block") return std::string(words::kBlockLock);
-    return std::string(mode) + std::string(words::kLockSuffix);
+    return text::filled(words::kOtherModeLock, {{"mode", mode}});
 }
 
 // The note for a lock that someone else holds: logind makes the user confirm with a
 // password before it overrides another user's (or root's) block lock.
 std::optional<std::string> passwordNote(const LinuxReading& reading, const LogindInhibitor& row, const WhatList& what) {
     if (!isBlockMode(row.mode) || row.uid == reading.ownUid || reading.savedFile) return std::nullopt;
-    std::string holder;
-    if (row.uid == 0) {
-        holder = words::kHeldByRoot;
-    } else if (auto name = userName(reading, row.uid)) {
-        holder = std::string(words::kHeldByOtherPrefix) + *name + ")";
-    } else {
-        holder = std::string(words::kHeldByOtherUidPrefix) + std::to_string(row.uid) + ")";
-    }
+    const bool root = row.uid == 0;
+    std::string_view sentence;
     if (what.has("sleep") || what.has("handle-lid-switch") || what.has("idle")) {
-        return holder + std::string(words::kAsksPasswordSleep);
+        sentence = root ? words::kRootAsksPasswordSleep : words::kUserAsksPasswordSleep;
+    } else if (what.has("shutdown")) {
+        sentence = root ? words::kRootAsksPasswordShutdown : words::kUserAsksPasswordShutdown;
+    } else {
+        sentence = root ? words::kRootAsksPasswordOther : words::kUserAsksPasswordOther;
     }
-    if (what.has("shutdown")) return holder + std::string(words::kAsksPasswordShutdown);
-    return holder + std::string(words::kAsksPasswordOther);
+    if (root) return std::string(sentence);
+    const std::optional<std::string> name = userName(reading, row.uid);
+    const std::string user = name ? *name : text::filled(words::kUserByUid, {{"uid", std::to_string(row.uid)}});
+    return text::filled(sentence, {{"user", user}});
 }
 
 // Without a catalogue entry: the holder's reason when it reads as a sentence ("Playing
@@ -103,9 +103,10 @@ std::optional<std::string> passwordNote(const LinuxReading& reading, const Login
 std::string rowTitle(std::string_view name, std::string_view what, std::string_view reason) {
     const std::string_view trimmed = text::trimWhiteSpace(reason);
     if (isTellingReason(trimmed) && trimmed.find(' ') != std::string_view::npos) return std::string(trimmed);
-    std::string title = std::string(name) + std::string(words::kIsBlocking) + std::string(what);
-    if (isTellingReason(trimmed)) title += " (" + std::string(trimmed) + ")";
-    return title;
+    if (isTellingReason(trimmed)) {
+        return text::filled(words::kIsBlockingBecause, {{"holder", name}, {"what", what}, {"reason", trimmed}});
+    }
+    return text::filled(words::kIsBlocking, {{"holder", name}, {"what", what}});
 }
 
 Assertion makeRow(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std::string processName,
@@ -117,7 +118,7 @@ Assertion makeRow(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, st
         // The catalogue says what the holder is; the holder still says why.
         const std::string_view why = reason ? text::trimWhiteSpace(*reason) : std::string_view();
         if (isTellingReason(why)) {
-            facts.reasonLine = std::string(words::kReasonOpen) + std::string(why) + std::string(words::kReasonClose);
+            facts.reasonLine = text::filled(words::kQuotedReason, {{"reason", why}});
         }
     }
     return rowOf(text, std::move(facts), std::move(processName), std::move(reason));
@@ -167,11 +168,14 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
     // logind takes any who, even an empty one; the row still needs a name to stand by.
     if (text::trimWhiteSpace(name).empty()) name = words::kAProgram;
 
-    std::string rest = std::string(words::kLogindRowPrefix) + modeWords(row.mode) + std::string(words::kOn) + whatWords(row.what);
+    const std::string mode = modeWords(row.mode);
+    const std::string held = whatWords(row.what);
     if (process && process->comm && *process->comm != name) {
-        rest += std::string(words::kProcessInfix) + *process->comm + std::string(words::kProcessSuffix);
+        facts.activity = text::filled(words::kLogindActivityOfProcess,
+                                      {{"mode", mode}, {"what", held}, {"process", *process->comm}});
+    } else {
+        facts.activity = text::filled(words::kLogindActivity, {{"mode", mode}, {"what", held}});
     }
-    facts.activity = std::move(rest);
     facts.note = passwordNote(reading, row, what);
 
     // The key only views its texts: each must outlive it (a ternary with "" would make a
@@ -211,7 +215,7 @@ Assertion gnomeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& re
     if (row.flags & kGnomeSuspend) facts.blocks |= {SleepKind::idleSystem, SleepKind::system};
     std::string name = appName(reading, row.appId);
     if (name.empty()) name = words::kAnApplication;
-    facts.activity = std::string(words::kGnomeRowPrefix) + facts.what;
+    facts.activity = text::filled(words::kGnomeActivity, {{"flags", facts.what}});
 
     const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
@@ -235,7 +239,7 @@ Assertion kdeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& read
     }
     std::string name = appName(reading, row.app);
     if (name.empty()) name = words::kAnApplication;
-    facts.activity = std::string(words::kKdeRowPrefix) + facts.what;
+    facts.activity = text::filled(words::kKdeActivity, {{"flags", facts.what}});
 
     const HolderKey key{HolderSource::kdePowerDevil, row.app, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
@@ -267,7 +271,7 @@ std::string flagWords(std::uint32_t flags, std::initializer_list<FlagName> names
         known |= flag.bit;
         if (flags & flag.bit) pieces.emplace_back(flag.name);
     }
-    if (flags & ~known) pieces.push_back(std::string(words::kOtherFlagsPrefix) + std::to_string(flags & ~known));
+    if (flags & ~known) pieces.push_back(text::filled(words::kOtherFlags, {{"bits", std::to_string(flags & ~known)}}));
     if (pieces.empty()) return std::string(words::kNoFlags);
     return text::join(pieces, ", ");
 }

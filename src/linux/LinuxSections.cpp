@@ -17,8 +17,9 @@ namespace {
 
 namespace words = linuxwords;
 
+// The table's closing line, `one` for a count of 1 and `many` otherwise.
 std::string listedCount(std::size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many) + std::string(words::kListedTail);
+    return text::filled(count == 1 ? one : many, {{"count", std::to_string(count)}}) + "\n";
 }
 
 // Code points, not bytes, so a name with accents keeps the columns straight.
@@ -77,7 +78,7 @@ RawSection gnomeSection(const LinuxReading& reading) {
         rows.push_back({row.appId, row.reason, gnomeFlagWords(row.flags)});
     }
     return tableSection(words::kGnomeHeading, table(rows),
-                        listedCount(reading.gnomeInhibitors.size(), words::kInhibitor, words::kInhibitors));
+                        listedCount(reading.gnomeInhibitors.size(), words::kInhibitorListed, words::kInhibitorsListed));
 }
 
 RawSection kdeSection(const LinuxReading& reading) {
@@ -85,14 +86,15 @@ RawSection kdeSection(const LinuxReading& reading) {
     for (const KdeInhibition& row : reading.kdeInhibitions) {
         std::string flags = kdeFlagWords(row.flags);
         if (!row.allowed) {
-            flags += words::kBlockedByYou;
+            flags = text::filled(words::kFlagsBlockedByYou, {{"flags", flags}});
         } else if (!row.active) {
-            flags += words::kRequested;
+            flags = text::filled(words::kFlagsRequested, {{"flags", flags}});
         }
         rows.push_back({row.app, row.reason, flags});
     }
     return tableSection(words::kKdeHeading, table(rows),
-                        listedCount(reading.kdeInhibitions.size(), words::kInhibition, words::kInhibitions));
+                        listedCount(reading.kdeInhibitions.size(), words::kInhibitionListed,
+                                    words::kInhibitionsListed));
 }
 
 // logind's ScheduledShutdown is (type, usec): nothing scheduled is an empty type, or a
@@ -109,7 +111,7 @@ std::string scheduledShutdownWords(std::string_view value) {
     if (type.empty() || !number || usec == 0 || usec >= kLatest) return std::string(words::kNothingScheduled);
     const Timestamp when{std::chrono::duration_cast<Timestamp::duration>(
         std::chrono::microseconds(static_cast<std::int64_t>(usec)))};
-    return std::string(type) + std::string(words::kScheduledAt) + formatIso8601(when, {"en_US_POSIX", "UTC"});
+    return text::filled(words::kScheduled, {{"type", type}, {"time", formatIso8601(when, {"en_US_POSIX", "UTC"})}});
 }
 
 std::string settingsText(const LinuxReading& reading) {
@@ -150,7 +152,8 @@ RawSection logindSection(const LinuxReading& reading) {
     }
     // systemd-inhibit's closing line, in the singular for one ("1 inhibitor listed.").
     return tableSection(words::kLogindHeading, table(rows),
-                        listedCount(reading.logindInhibitors.size(), words::kInhibitor, words::kInhibitors));
+                        listedCount(reading.logindInhibitors.size(), words::kInhibitorListed,
+                                    words::kInhibitorsListed));
 }
 
 }  // namespace
@@ -160,48 +163,47 @@ std::string logindTable(const LinuxReading& reading) { return logindSection(read
 std::vector<std::string> sourceLines(const LinuxReading& reading) {
     std::vector<std::string> lines;
     for (const SourceStatus& status : reading.sources) {
-        std::string line = sourceName(status.id) + ": ";
+        std::string state;
         switch (status.state) {
             case SourceStatus::State::read:
-                line += words::kStateRead;
-                if (!status.detail.empty()) line += " (" + status.detail + ")";
+                state = status.detail.empty() ? std::string(words::kStateRead)
+                                              : text::filled(words::kStateReadWith, {{"detail", status.detail}});
                 break;
             case SourceStatus::State::absent:
                 // Without the session's bus, the desktop's sources could not be looked for.
                 if (reading.sessionBusError && status.id != SourceId::logind) {
-                    line += std::string(words::kStateNotCheckedPrefix) + *reading.sessionBusError;
+                    state = text::filled(words::kStateNotChecked, {{"reason", *reading.sessionBusError}});
                     break;
                 }
-                line += words::kStateAbsent;
+                state = words::kStateAbsent;
                 break;
             case SourceStatus::State::failed:
-                line += std::string(words::kStateFailedPrefix) + status.detail;
+                state = text::filled(words::kStateFailed, {{"reason", status.detail}});
                 break;
             case SourceStatus::State::notInFile:
-                line += words::kStateNotInFile;
+                state = words::kStateNotInFile;
                 break;
         }
-        lines.push_back(std::move(line));
+        lines.push_back(text::filled(words::kSourceLine, {{"source", sourceName(status.id)}, {"state", state}}));
     }
 
     return lines;
 }
 
 std::optional<std::string> readingError(const LinuxReading& reading) {
-    auto sentence = [](std::string_view prefix, std::string message) {
-        message = std::string(text::trimWhiteSpace(message));
+    // The sentence ends the bus's message with its own full stop: one it brings is dropped.
+    auto sentence = [](std::string_view whole, std::string_view message) {
+        message = text::trimWhiteSpace(message);
         if (message.empty()) message = words::kNoAnswer;
-        if (message.back() != '.') message += '.';
-        return std::string(prefix) + message;
+        if (message.back() == '.') message.remove_suffix(1);
+        return text::filled(whole, {{"problem", message}});
     };
-    if (reading.systemBusError) {
-        return std::string(words::kNoLogindPrefix) + *reading.systemBusError + "." + std::string(words::kNoLogindAdvice);
-    }
+    if (reading.systemBusError) return text::filled(words::kNoLogind, {{"problem", *reading.systemBusError}});
     const SourceStatus* logind = statusOf(reading, SourceId::logind);
     if (!logind || logind->state == SourceStatus::State::absent) {
-        return sentence(words::kNoSystemBusPrefix, std::string(words::kNoLogindOnBus));
+        return sentence(words::kNoSystemBus, words::kNoLogindOnBus);
     }
-    if (logind->state == SourceStatus::State::failed) return sentence(words::kLogindFailedPrefix, logind->detail);
+    if (logind->state == SourceStatus::State::failed) return sentence(words::kLogindFailed, logind->detail);
     return std::nullopt;
 }
 

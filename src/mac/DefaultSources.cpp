@@ -5,7 +5,7 @@
 #include "mac/PmsetLogHistory.h"
 #include "mac/PMSetService.h"
 #include "mac/SavedListing.h"
-#include "model/StreamedChangeWatch.h"
+#include "mac/StreamedChangeWatch.h"
 
 namespace lullwick {
 

@@ -41,9 +41,18 @@ SavedContent listingContent(std::string text, Timestamp capturedAt, bool entries
 }
 
 std::optional<Reading> readListing(std::string& text, Timestamp modified, bool entries) {
-    if (hasLine(text, kPerProcessHeading)) return Reading::of(listingContent(std::move(text), modified, entries));
-    if (hasLine(text, kSystemWideHeading)) return Reading::unreadable(macwords::kSavedListingCutOff);
-    return std::nullopt;
+    const bool perProcess = hasLine(text, kPerProcessHeading);
+    const bool systemWide = hasLine(text, kSystemWideHeading);
+    if (!perProcess) {
+        if (systemWide) return Reading::unreadable(macwords::kSavedListingCutOff);
+        return std::nullopt;
+    }
+    // pmset starts with the system-wide counts: a list of processes with neither them nor
+    // any process in it is the end of a listing, not a listing that holds nothing.
+    if (!systemWide && !text::contains(text, "\n   pid ") && !text::startsWith(text, "   pid ")) {
+        return Reading::unreadable(macwords::kSavedListingCutOff);
+    }
+    return Reading::of(listingContent(std::move(text), modified, entries));
 }
 
 // Lullwick's Details JSON of a macOS reading: the listing byte for byte, its settings,

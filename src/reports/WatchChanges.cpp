@@ -76,21 +76,33 @@ Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& afte
 }
 
 std::string addedLine(const Assertion& row, const Words& words, Timestamp at) {
-    std::string line = clockTime(at) + "  + " + holderName(row);
+    const PlatformTexts& texts = words.texts;
     const std::string kinds = kindsInWords(row);
+    const std::optional<std::string_view> named = row.namedReason();
+    const bool because = named && !named->empty();
+    const std::string reason = because ? text::shown(*named) : std::string();
+    std::string_view sentence;
     if (kinds.empty()) {
-        line += words.watchNowHolding;
+        sentence = because ? texts.watchNowHoldingBecause : texts.watchNowHolding;
     } else {
-        line += std::string(words.watchNowBlocking) + kinds;
+        sentence = because ? texts.watchNowBlockingBecause : texts.watchNowBlocking;
     }
-    if (const auto reason = row.namedReason(); reason && !reason->empty()) {
-        line += ": \u201c" + text::shown(*reason) + "\u201d";
-    }
+    std::string line = clockTime(at) + "  + ";
+    text::appendFilled(line, sentence, {{"holder", holderName(row)}, {"kinds", kinds}, {"reason", reason}});
     return line;
 }
 
 std::string releasedLine(const Assertion& row, const Words& words, Timestamp at) {
-    return clockTime(at) + "  \u2212 " + holderName(row) + std::string(words.watchReleased);
+    std::string line = clockTime(at) + "  \u2212 ";
+    text::appendFilled(line, words.texts.watchReleased, {{"holder", holderName(row)}});
+    return line;
+}
+
+std::string unwatchedLine(const std::vector<std::string>& unwatched, const Words& words, Timestamp at) {
+    if (unwatched.empty()) return noticeLine(words.texts.watchWatchedAgain, at);
+    const std::string sources = text::join(unwatched, "; ");
+    const std::string news = text::filled(words.texts.watchUnwatched, {{"sources", sources}});
+    return noticeLine(text::shown(news, text::kShownLineBytes), at);
 }
 
 std::string noticeLine(std::string_view text, Timestamp at) { return clockTime(at) + "  " + std::string(text); }

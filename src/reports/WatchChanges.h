@@ -31,5 +31,8 @@ std::string addedLine(const Assertion& row, const Words& words, Timestamp at);
 std::string releasedLine(const Assertion& row, const Words& words, Timestamp at);
 // "10:42:07  TEXT", for the watch's own news.
 std::string noticeLine(std::string_view text, Timestamp at);
+// The news that the sources named (each with why) can't be watched just now, or, with
+// none, that every one is watched again.
+std::string unwatchedLine(const std::vector<std::string>& unwatched, const Words& words, Timestamp at);
 
 }  // namespace lullwick::watchchanges

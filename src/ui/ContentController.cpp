@@ -136,8 +136,7 @@ RestartValue ContentController::restart() const {
                                                m_restartModel->isDecoding(), m_locale, m_restartModel->words());
     QString savedFileNote;
     if (const auto& saved = m_model->savedListingName()) {
-        savedFileNote = toQString(std::string(texts::kRestartFromThisComputerPrefix) + text::shown(*saved) +
-                                  std::string(texts::kRestartFromThisComputerSuffix));
+        savedFileNote = toQString(text::filled(texts::kRestartFromThisComputer, {{"name", text::shown(*saved)}}));
     }
     return toValue(screen, std::move(savedFileNote));
 }
@@ -217,7 +216,7 @@ bool ContentController::tabHasTextWithoutReading() const {
 
 void ContentController::copyVisibleTabContents() {
     // What Copy is enabled for, and nothing else.
-    if (!m_model->snapshot() && !(m_model->words().copyWithoutReading && tabHasTextWithoutReading())) return;
+    if (!copyAllowed(m_model->snapshot().has_value(), tabHasTextWithoutReading(), m_model->words())) return;
     m_pasteboard->replaceWith(visibleTabReport());
 }
 
@@ -233,17 +232,19 @@ void ContentController::revealInSystemMonitor(const QString& pid) {
 void ContentController::openSystemMonitor() { m_desktop->openSystemMonitor(); }
 
 void ContentController::openSettingsLink(int index) {
-    const std::vector<SettingsLink>& links = m_model->words().settingsLinks;
+    const std::vector<SettingsLink>& links = m_model->words().texts.settingsLinks;
     if (index < 0 || static_cast<std::size_t>(index) >= links.size()) return;
     const SettingsPane pane = links[static_cast<std::size_t>(index)].pane;
-    // A link with nothing to open says so rather than doing nothing.
-    const QString message =
-        m_desktop->canOpenSettings(pane) ? QString() : toQString(m_model->words().settingsAppMissing);
+    // A link with nothing to open says so rather than doing nothing, where the words can
+    // say it; otherwise the desktop is asked anyway.
+    const std::optional<std::string_view> missing =
+        m_desktop->canOpenSettings(pane) ? std::nullopt : m_model->words().texts.settingsAppMissing;
+    const QString message = missing ? toQString(*missing) : QString();
     if (message != m_linkMessage) {
         m_linkMessage = message;
         emit linkMessageChanged();
     }
-    if (message.isEmpty()) m_desktop->openSettings(pane);
+    if (!missing) m_desktop->openSettings(pane);
 }
 
 void ContentController::analyze() {

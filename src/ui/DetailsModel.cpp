@@ -41,8 +41,9 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
                               const Words& words) {
     auto kept = std::make_shared<const std::string>(std::move(settings));
     std::vector<DetailsSource> sources = detailsSources(reading.get(), *kept, words);
-    const bool sameLegend = m_legend == words.detailsLegend;
-    m_legend = words.detailsLegend;
+    const std::string_view legend = words.texts.detailsLegend.value_or("");
+    const bool sameLegend = m_legend == legend;
+    m_legend = legend;
     if (sources == m_sources) {
         if (!sameLegend) rebuild();
         return false;

@@ -235,6 +235,7 @@ struct WindowTexts {
     Q_PROPERTY(QString whereToLookNext MEMBER whereToLookNext)
     Q_PROPERTY(QString whereToLookNextText MEMBER whereToLookNextText)
     Q_PROPERTY(QString systemMonitorTip MEMBER systemMonitorTip)
+    Q_PROPERTY(bool summaryCaveatShown MEMBER summaryCaveatShown)
     Q_PROPERTY(QString summaryCaveatTitle MEMBER summaryCaveatTitle)
     Q_PROPERTY(QString summaryCaveatText MEMBER summaryCaveatText)
     Q_PROPERTY(QString restartIntro MEMBER restartIntro)
@@ -271,6 +272,7 @@ public:
     QString whereToLookNext;
     QString whereToLookNextText;
     QString systemMonitorTip;
+    bool summaryCaveatShown = false;  // the reading's platform names blind spots
     QString summaryCaveatTitle;
     QString summaryCaveatText;
     QString restartIntro;

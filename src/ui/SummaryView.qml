@@ -287,7 +287,7 @@ ScrollView {
                     // What the readings can't see, where the platform has blind spots to name.
                     InfoBox {
                         objectName: "summaryCaveat"
-                        visible: view.screen.showsSnapshot && view.controller.texts.summaryCaveatTitle !== ""
+                        visible: view.screen.showsSnapshot && view.controller.texts.summaryCaveatShown
                         width: bottomColumn.width
                         title: view.controller.texts.summaryCaveatTitle
                         text: view.controller.texts.summaryCaveatText

@@ -87,9 +87,14 @@ TEST(DateFormat, Iso8601ReadsOnlyWhatItWrites) {
                              "2026-02-30T00:00:00Z", "2026-12-17T24:00:00Z", "2026-12-17T10:02:46+0100",
                              "2026-12-17T10:02:46+01:00x", "２０２６-12-17T10:02:46Z",
                              // Past what the clock can count: refused, not wrapped round.
-                             "4052-12-17T10:02:46+00:00", "1600-01-01T00:00:00Z"}) {
+                             "4052-12-17T10:02:46+00:00", "1600-01-01T00:00:00Z",
+                             // An offset no clock has.
+                             "2026-12-17T10:02:46+99:99", "2026-12-17T10:02:46+24:00", "2026-12-17T10:02:46-05:60"}) {
         EXPECT_EQ(parseIso8601(text), std::nullopt) << text;
     }
+    // Any year the clock holds is a time, the years before 1970 and after 2200 too.
+    EXPECT_EQ(parseIso8601("1969-07-20T20:17:40Z"), utc(1969y / July / 20, 20h, 17min, 40s));
+    EXPECT_EQ(parseIso8601("2250-01-01T00:00:00-14:00"), utc(2250y / January / 1, 14h, 0min, 0s));
 }
 
 }  // namespace

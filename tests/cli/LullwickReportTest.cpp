@@ -213,6 +213,13 @@ TEST_F(LullwickReport, UnreadableFileNamesTheFileAndFails) {
          "lullwick-report: cannot read " + missing + ": No such file or directory\n"},
         {{"details", "--input", (kData / "worked-example.txt").string(), "--settings", m_dir.string()},
          "lullwick-report: cannot read " + m_dir.string() + ": Is a directory\n"},
+        // An endless device is read only up to the limit, as an input or as the settings.
+        {{"summary", "--input", "/dev/zero"}, "lullwick-report: cannot read /dev/zero: File too large (more than 64 MiB)\n"},
+        {{"details", "--input", (kData / "worked-example.txt").string(), "--settings", "/dev/zero"},
+         "lullwick-report: cannot read /dev/zero: File too large (more than 64 MiB)\n"},
+        // A name is the user's, but it reaches the terminal as text only.
+        {{"summary", "--input", (m_dir / "a\x1b[2Jb\nc.txt").string()},
+         "lullwick-report: cannot read " + m_dir.string() + "/a [2Jb c.txt: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.back());
@@ -221,6 +228,17 @@ TEST_F(LullwickReport, UnreadableFileNamesTheFileAndFails) {
         EXPECT_EQ(result.standardOutput, "");
         EXPECT_EQ(result.standardError, c.expectedError);
     }
+}
+
+// Standard input has no size to refuse beforehand: what is read counts, and past the limit
+// the window has too, the read stops with an error instead of growing without end.
+TEST_F(LullwickReport, AnEndlessStandardInputStopsAtTheLimit) {
+    const std::string command = "head -c 67108865 /dev/zero | " + kEnv + " TZ=UTC LC_ALL=en_US.UTF-8 " + kReport +
+                                " summary --input -";
+    const auto result = m_runner.run(kShell, {"-c", command});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError, "lullwick-report: cannot read standard input: File too large (more than 64 MiB)\n");
 }
 
 // A file that is no saved reading is a failure, never a report of nothing blocked.

@@ -45,7 +45,7 @@ TEST_P(LinuxGolden, ReportsMatch) {
     analysis.findings = linuxrestart::rankLinuxRestart(evidence);
     analysis.someEvidenceUnseen = !linuxrestart::unseenEvidence(evidence).empty();
 
-    const std::string source(linuxWords().liveSourceName);
+    const std::string source(linuxWords().texts.liveSourceName);
     if (error) {
         expectReport(c, "error.txt", *error + "\n");
     } else {

@@ -43,7 +43,7 @@ void expectLinuxRow(const Json& row, const LinuxRowCase& c) {
 
 TEST(JsonSummary, LinuxReadingFieldByField) {
     const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(gnomeLaptop());
-    const Json doc = parsed(jsonreports::summary(snapshot, {}, snapshot.words->liveSourceName, kBerlin));
+    const Json doc = parsed(jsonreports::summary(snapshot, {}, snapshot.words->texts.liveSourceName, kBerlin));
 
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "headline",
                                                       "unseen", "kinds", "otherAssertions", "expectedHelpers",

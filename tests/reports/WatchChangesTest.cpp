@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Builders.h"
-#include "mac/MacWords.h"
 #include "reports/WatchChanges.h"
 
 namespace lullwick {
@@ -19,19 +18,21 @@ std::vector<std::string> namesOf(const std::vector<const Assertion*>& rows) {
 }
 
 TEST(WatchChanges, RowsNewAndGoneBetweenTwoReadings) {
-    const AssertionFields backup{501, "backupd", "PreventSystemSleep", "0:01:00", "Backing up"};
-    const AssertionFields player{312, "coreaudiod", "PreventUserIdleSystemSleep", "0:00:10", "audio"};
+    const RowFields backup{.blocks = kAllSleep, .pid = 501, .processName = "backupd", .type = "backup",
+                           .timeHeld = "0:01:00", .namedReason = "Backing up"};
+    const RowFields player{.blocks = kIdle, .pid = 312, .processName = "coreaudiod", .type = "audio",
+                           .timeHeld = "0:00:10", .namedReason = "audio"};
     struct Case {
         const char* name;
-        std::vector<AssertionFields> before;
-        std::vector<AssertionFields> after;
+        std::vector<RowFields> before;
+        std::vector<RowFields> after;
         std::vector<std::string> added;
         std::vector<std::string> released;
     };
-    AssertionFields backupLater = backup;
+    RowFields backupLater = backup;
     backupLater.timeHeld = "0:05:00";
     backupLater.extras = "Timeout will fire in 59 secs";
-    AssertionFields backupOtherReason = backup;
+    RowFields backupOtherReason = backup;
     backupOtherReason.namedReason = "Verifying";
     const std::vector<Case> cases{
         {"nothing changed", {backup, player}, {backup, player}, {}, {}},
@@ -56,20 +57,20 @@ TEST(WatchChanges, LinesSayWhoBlocksWhatAndWhy) {
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     const AssertionsSnapshot reading = makeSnapshot({
-        {501, "backupd", "PreventSystemSleep", "0:01:00", "Backing up \u201cDocuments\u201d"},
-        {97, "powerd", "ExternalMedia", "0:01:00", std::nullopt},
-        {312, "coreaudiod", "PreventUserIdleSystemSleep", "0:00:10", ""},
+        {.blocks = kAllSleep, .pid = 501, .processName = "backupd", .namedReason = "Backing up \u201cDocuments\u201d"},
+        {.pid = 97, .processName = "powerd"},
+        {.blocks = kIdle, .pid = 312, .processName = "coreaudiod", .namedReason = ""},
     });
     const Timestamp at = thursdayMorning();  // 10:02:46 UTC
-    EXPECT_EQ(watchchanges::addedLine(reading.assertions[0], macWords(), at),
+    EXPECT_EQ(watchchanges::addedLine(reading.assertions[0], testWords(), at),
               "10:02:46  + backupd is now blocking idle system sleep, all system sleep and display sleep: "
               "\u201cBacking up \u201cDocuments\u201d\u201d");
-    EXPECT_EQ(watchchanges::addedLine(reading.assertions[1], macWords(), at),
+    EXPECT_EQ(watchchanges::addedLine(reading.assertions[1], testWords(), at),
               "10:02:46  + powerd now holds an assertion that blocks no sleep");
     // No reason given: no colon and no empty quotes.
-    EXPECT_EQ(watchchanges::addedLine(reading.assertions[2], macWords(), at),
+    EXPECT_EQ(watchchanges::addedLine(reading.assertions[2], testWords(), at),
               "10:02:46  + coreaudiod is now blocking idle system sleep");
-    EXPECT_EQ(watchchanges::releasedLine(reading.assertions[0], macWords(), at),
+    EXPECT_EQ(watchchanges::releasedLine(reading.assertions[0], testWords(), at),
               "10:02:46  \u2212 backupd released its assertion");
 }
 

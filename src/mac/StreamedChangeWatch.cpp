@@ -1,4 +1,4 @@
-#include "model/StreamedChangeWatch.h"
+#include "mac/StreamedChangeWatch.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Sentence.h"
 #include "base/spawn/ChildSetup.h"
 
 extern char** environ;
@@ -26,7 +27,7 @@ StreamedChangeWatch::~StreamedChangeWatch() { endTool(); }
 bool StreamedChangeWatch::startTool() {
     int out[2];
     if (int e = spawn::openCloseOnExecPipe(out)) {
-        toolStopped(m_options.cannotStart + std::strerror(e));
+        toolStopped(text::filled(m_options.cannotStart, {{"reason", std::strerror(e)}}));
         return false;
     }
     posix_spawn_file_actions_t actions;
@@ -59,7 +60,7 @@ bool StreamedChangeWatch::startTool() {
     ::close(out[1]);
     if (e != 0) {
         ::close(out[0]);
-        toolStopped(m_options.cannotStart + std::strerror(e));
+        toolStopped(text::filled(m_options.cannotStart, {{"reason", std::strerror(e)}}));
         return false;
     }
     m_pid = pid;

@@ -11,7 +11,7 @@
 
 #include "../support/ProcessGroups.h"
 #include "../support/TempDir.h"
-#include "model/StreamedChangeWatch.h"
+#include "mac/StreamedChangeWatch.h"
 
 namespace lullwick {
 namespace {
@@ -33,7 +33,7 @@ protected:
                 .arguments = {"-g", "assertionslog"},
                 .name = "pmset",
                 .stopped = "stopped",
-                .cannotStart = "couldn't be started: ",
+                .cannotStart = "couldn't be started: {reason}",
                 .settle = 20ms,
                 .retryFirst = 100ms,
                 .retryMost = 400ms};

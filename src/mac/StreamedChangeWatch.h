@@ -24,7 +24,8 @@ public:
     struct Options {
         std::string executable;
         std::vector<std::string> arguments;
-        // How unwatched() says it: NAME, then `stopped` or `cannotStart` and the system's words.
+        // How unwatched() says it: NAME, then `stopped`, or `cannotStart` with the system's words
+        // in its "{reason}".
         std::string name;
         std::string stopped;
         std::string cannotStart;
