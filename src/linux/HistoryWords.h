@@ -44,6 +44,16 @@ inline std::string wakeIrq(std::string_view irq, std::string_view name) {
     }
     return reason;
 }
+// What the record's wakeup sources and IRQ names mean, where a person would not know:
+// the ACPI lid, the buttons and the charger, USB.
+inline std::string_view wakeReason(std::string_view raw) {
+    if (raw.find("PNP0C0D") != std::string_view::npos) return "the lid was opened";
+    if (raw.find("PNP0C0C") != std::string_view::npos) return "the power button";
+    if (raw.find("PNP0C0E") != std::string_view::npos) return "the sleep button";
+    if (raw.find("ACPI0003") != std::string_view::npos) return "the charger plugged in or out";
+    if (raw.find("xhci") != std::string_view::npos || raw.find("XHC") != std::string_view::npos) return "a USB device";
+    return {};
+}
 inline constexpr std::string_view kFailedDevicePrefix = "the kernel last named ";
 
 inline const HistoryWords& historyWords() {
@@ -101,7 +111,7 @@ inline const HistoryWords& historyWords() {
         .recordBegins = "The journal holds nothing of this machine before {time}.",
         .noEntries = "Nothing of this machine is in the journal for this span.",
 
-        .wakeReason = nullptr,
+        .wakeReason = &wakeReason,
     };
     return words;
 }

@@ -17,6 +17,7 @@
 
 #include "base/Text.h"
 #include "linux/HistoryWords.h"
+#include "model/RecordFormat.h"
 
 namespace lullwick::linuxhistory {
 
@@ -99,10 +100,59 @@ bool isFailureLine(std::string_view message) {
            text::startsWith(message, "PM: Some devices failed") || text::startsWith(message, "Freezing of tasks failed");
 }
 
+namespace rf = recordformat;
+
+// A lock of Lullwick's record, taken, let go or held when recording began.
+HistoryEvent recordLock(HistoryEventKind kind, const JournalFields& f) {
+    HistoryEvent e;
+    e.kind = kind;
+    e.message = f.message;
+    e.holder.process = !f.recordHolder.empty() ? f.recordHolder : f.recordProcess;
+    if (const auto pid = text::parseInt64(f.recordPid); pid && *pid > 0) e.holder.pid = *pid;
+    e.holder.uid = number32(f.recordUid);
+    e.holder.why = f.recordWhy;
+    e.holder.what = f.recordWhat;
+    // A desktop helper's lock, or one that keeps no kind of sleep off, holds nothing up.
+    e.blocksSleep = f.recordHelper != "1" &&
+                    (text::contains(f.recordBlocks, "idleSystem") || text::contains(f.recordBlocks, "system"));
+    e.lockId = f.recordSource + "\n" + f.recordWho + "\n" + f.recordPid + "\n" + f.recordWhat + "\n" + f.recordWhy;
+    return e;
+}
+
 }  // namespace
+
+bool isRecordEntry(std::string_view id) {
+    return id == rf::kSnapshot || id == rf::kHeld || id == rf::kTaken || id == rf::kReleased || id == rf::kSleep ||
+           id == rf::kWake || id == rf::kNotWritten || id == rf::kStopped;
+}
 
 std::optional<HistoryEvent> eventOf(const JournalFields& f) {
     const std::string_view id = f.messageId;
+    if (id == rf::kTaken) return recordLock(HistoryEventKind::lockTaken, f);
+    if (id == rf::kReleased) return recordLock(HistoryEventKind::lockReleased, f);
+    if (id == rf::kHeld) {
+        HistoryEvent e = recordLock(HistoryEventKind::lockTaken, f);
+        // Held when recording began: at least since the recorder first saw it.
+        if (const auto since = text::parseInt64(f.recordSeenSince); since && *since > 0) {
+            e.at = Timestamp(std::chrono::duration_cast<Timestamp::duration>(std::chrono::microseconds(*since)));
+        }
+        return e;
+    }
+    if (id == rf::kWake) {
+        // The record's wake names what woke it; the story takes systemd-sleep's wake, so
+        // this one only lends it the cause (Reader::read).
+        HistoryEvent e;
+        e.kind = HistoryEventKind::wokeUp;
+        e.message = f.message;
+        // WOKEN_BY is "GROWTH NAME": the name is the cause.
+        const std::size_t space = f.recordWokenBy.find(' ');
+        const std::string wokenBy = space == std::string::npos ? f.recordWokenBy : f.recordWokenBy.substr(space + 1);
+        e.detail = !wokenBy.empty() ? wokenBy
+                   : !f.recordIrq.empty()    ? w::wakeIrq(f.recordIrq, f.recordIrqName)
+                                             : std::string();
+        e.lockId = std::string(rf::kWake);
+        return e;
+    }
     if (id == kSleepStart) {
         HistoryEvent e = event(HistoryEventKind::sleepStarted, f);
         e.detail = f.sleep;
@@ -188,9 +238,10 @@ std::optional<HistoryEvent> eventOf(const JournalFields& f) {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kMatchedIds{kSleepStart,  kSleepStop,  kShutdown,   kScheduled,
-                                                       kLidOpened,   kLidClosed,  kPowerKey,   kSuspendKey,
-                                                       kHibernateKey, kUnitStopping, kUnitStopped, kUnitFailed};
+constexpr std::array<std::string_view, 20> kMatchedIds{
+    kSleepStart,   kSleepStop,    kShutdown,    kScheduled,     kLidOpened,      kLidClosed,   kPowerKey,
+    kSuspendKey,   kHibernateKey, kUnitStopping, kUnitStopped,  kUnitFailed,     rf::kSnapshot, rf::kHeld,
+    rf::kTaken,    rf::kReleased, rf::kSleep,   rf::kWake,      rf::kNotWritten, rf::kStopped};
 
 // Every entry the history may need, and none of the rest: the ids above, logind's own
 // lines (the refusals have no id) and the kernel's.
@@ -283,10 +334,15 @@ public:
             const bool unitId = f.messageId == kUnitStopping || f.messageId == kUnitStopped || f.messageId == kUnitFailed;
             f.unit = unitId ? field(m_j, "UNIT") : std::string();
             f.unitResult = f.messageId == kUnitFailed ? field(m_j, "UNIT_RESULT") : std::string();
+            if (isRecordEntry(f.messageId)) {
+                reading.recordKept = true;
+                readRecordFields(f);
+            }
             std::optional<HistoryEvent> e = eventOf(f);
             if (!e) continue;
             e->at = fromMicros(usec);
             // The evidence as journalctl shows a line: who wrote it, then what.
+            if (e->message.empty()) e->message = f.messageId;
             const std::string who = f.transport == "kernel" ? "kernel" : field(m_j, "SYSLOG_IDENTIFIER");
             const std::string pid = f.transport == "kernel" ? std::string() : field(m_j, "_PID");
             e->message = (who.empty() ? std::string("?") : who) + (pid.empty() ? "" : "[" + pid + "]") + ": " + e->message;
@@ -295,11 +351,50 @@ public:
             if (m_hostNames.find(e->host) == m_hostNames.end()) m_hostNames[e->host] = field(m_j, "_HOSTNAME");
             reading.events.push_back(std::move(*e));
         }
+        lendWakeCauses(reading.events);
         reading.hosts = hosts(reading);
         return reading;
     }
 
 private:
+    void readRecordFields(JournalFields& f) {
+        const auto get = [this](std::string_view name) { return field(m_j, std::string(name).c_str()); };
+        f.recordHolder = get(rf::kHolder);
+        f.recordProcess = get(rf::kProcess);
+        f.recordWhy = get(rf::kWhy);
+        f.recordWhat = get(rf::kWhat);
+        f.recordBlocks = get(rf::kBlocks);
+        f.recordHelper = get(rf::kHelper);
+        f.recordSource = get(rf::kSource);
+        f.recordWho = get(rf::kWho);
+        f.recordPid = get(rf::kPid);
+        f.recordUid = get(rf::kUid);
+        f.recordSeenSince = get(rf::kSeenSince);
+        f.recordWokenBy = get(rf::kWokenBy);
+        f.recordIrq = get(rf::kWakeupIrq);
+        f.recordIrqName = get(rf::kWakeupIrqName);
+    }
+
+    // The record's wake lends its cause to systemd-sleep's wake of the same moment, and
+    // goes: one wake is one wake.
+    static void lendWakeCauses(std::vector<HistoryEvent>& events) {
+        std::vector<HistoryEvent> kept;
+        for (HistoryEvent& e : events) {
+            if (e.kind != HistoryEventKind::wokeUp || e.lockId != rf::kWake) {
+                kept.push_back(std::move(e));
+                continue;
+            }
+            for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+                if (e.at - it->at > std::chrono::minutes(1)) break;
+                if (it->kind == HistoryEventKind::wokeUp && it->host == e.host) {
+                    if (it->detail.empty()) it->detail = e.detail;
+                    break;
+                }
+            }
+        }
+        events = std::move(kept);
+    }
+
     std::string latestBoot() {
         sd_journal_flush_matches(m_j);
         if (sd_journal_seek_tail(m_j) < 0 || sd_journal_previous(m_j) <= 0) return {};

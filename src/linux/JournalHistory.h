@@ -39,10 +39,16 @@ struct JournalFields {
     std::string unitResult;  // UNIT_RESULT=
     std::string priority;    // PRIORITY=
     std::string errnoValue;  // ERRNO=
+    // Lullwick's own record (model/RecordFormat.h): the lock's fields, and a wake's cause.
+    std::string recordHolder, recordProcess, recordWhy, recordWhat, recordBlocks, recordHelper, recordSource,
+        recordWho, recordPid, recordUid, recordSeenSince, recordWokenBy, recordIrq, recordIrqName;
 };
 
 // What one entry means for the history; absent for an entry that means nothing to it.
+// A record entry that only says the record was kept gives an event of no story's kind:
+// isRecordEntry tells those.
 std::optional<HistoryEvent> eventOf(const JournalFields& fields);
+bool isRecordEntry(std::string_view messageId);
 
 struct JournalHistoryOptions {
     // Where /sys and /proc are read from for the last wake's reason and the kernel's

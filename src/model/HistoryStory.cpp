@@ -52,11 +52,22 @@ public:
         : m_from(from), m_to(to) {
         m_story.host = host;
         for (const HistoryEvent& e : reading.events) {
-            if (e.host == host.id && e.at >= from && e.at <= to) m_events.push_back(&e);
+            if (e.host != host.id || e.at > to) continue;
+            // Locks taken before the span are held at its start.
+            const bool lock = e.kind == HistoryEventKind::lockTaken || e.kind == HistoryEventKind::lockReleased;
+            if (e.at >= from) {
+                m_events.push_back(&e);
+            } else if (lock) {
+                m_before.push_back(&e);
+            }
         }
     }
 
     HostStory tell() {
+        for (const HistoryEvent* e : m_before) {
+            if (e->kind == HistoryEventKind::lockTaken) m_locks[e->lockId] = e;
+            if (e->kind == HistoryEventKind::lockReleased) m_locks.erase(e->lockId);
+        }
         start();
         for (const HistoryEvent* e : m_events) handle(*e);
         finish();
@@ -427,6 +438,13 @@ private:
         f.trigger = asked ? m_trigger->kind : HistoryTrigger::request;
         f.detail = asked ? m_trigger->detail : e.detail;
         f.holder = e.holder;
+        // The record knows why the process named by the refusal held its lock.
+        for (const auto& [id, taken] : m_locks) {
+            if (f.holder.why.empty() && taken->holder.pid && taken->holder.pid == f.holder.pid && taken->blocksSleep) {
+                f.holder.why = taken->holder.why;
+                if (!taken->holder.process.empty()) f.holder.process = taken->holder.process;
+            }
+        }
         if (asked && !m_trigger->message.empty()) f.evidence.push_back(m_trigger->message);
         f.evidence.push_back(e.message);
         if (!e.holder.known()) m_story.holderUnknown = true;
@@ -589,6 +607,7 @@ private:
 
     Timestamp m_from, m_to;
     std::vector<const HistoryEvent*> m_events;
+    std::vector<const HistoryEvent*> m_before;
     HostStory m_story;
     HistoryState m_state = HistoryState::awake;
     Timestamp m_stateSince{};
