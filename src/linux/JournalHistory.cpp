@@ -458,6 +458,24 @@ private:
 
 }  // namespace
 
+void addKernelCauses(HistoryReading& reading, const std::string& boot, const JournalHistoryOptions& options) {
+    HistoryEvent* lastWake = nullptr;
+    HistoryEvent* lastFailure = nullptr;
+    for (HistoryEvent& e : reading.events) {
+        if (e.boot != boot) continue;
+        if (e.kind == HistoryEventKind::wokeUp) lastWake = &e;
+        if (e.kind == HistoryEventKind::sleepFailed) lastFailure = &e;
+    }
+    const std::string irq = readSmallFile(options.sysRoot + "/power/pm_wakeup_irq");
+    if (lastWake != nullptr && lastWake->detail.empty() && !irq.empty()) {
+        lastWake->detail = w::wakeIrq(irq, irqName(options.procRoot, irq));
+    }
+    const std::string device = readSmallFile(options.sysRoot + "/power/suspend_stats/last_failed_dev");
+    if (lastFailure != nullptr && !device.empty() && !text::contains(lastFailure->detail, device)) {
+        lastFailure->detail += (lastFailure->detail.empty() ? "" : "; ") + std::string(w::kFailedDevicePrefix) + device;
+    }
+}
+
 JournalHistorySource::JournalHistorySource(JournalHistoryOptions options) : m_options(std::move(options)) {}
 
 const HistoryWords& JournalHistorySource::words() const { return w::historyWords(); }
@@ -496,21 +514,7 @@ Result<HistoryReading, HistoryError> JournalHistorySource::read(const HistoryQue
     if (query.until) return reading;
     std::string boot = readSmallFile(m_options.procRoot + "/sys/kernel/random/boot_id");
     boot.erase(std::remove(boot.begin(), boot.end(), '-'), boot.end());
-    HistoryEvent* lastWake = nullptr;
-    HistoryEvent* lastFailure = nullptr;
-    for (HistoryEvent& e : reading.events) {
-        if (e.boot != boot) continue;
-        if (e.kind == HistoryEventKind::wokeUp) lastWake = &e;
-        if (e.kind == HistoryEventKind::sleepFailed) lastFailure = &e;
-    }
-    const std::string irq = readSmallFile(m_options.sysRoot + "/power/pm_wakeup_irq");
-    if (lastWake != nullptr && lastWake->detail.empty() && !irq.empty()) {
-        lastWake->detail = w::wakeIrq(irq, irqName(m_options.procRoot, irq));
-    }
-    const std::string device = readSmallFile(m_options.sysRoot + "/power/suspend_stats/last_failed_dev");
-    if (lastFailure != nullptr && !device.empty() && !text::contains(lastFailure->detail, device)) {
-        lastFailure->detail += (lastFailure->detail.empty() ? "" : "; ") + std::string(w::kFailedDevicePrefix) + device;
-    }
+    addKernelCauses(reading, boot, m_options);
     return reading;
 }
 

@@ -57,6 +57,10 @@ struct JournalHistoryOptions {
     std::string procRoot = "/proc";
 };
 
+// What the kernel keeps of the last wake and the last failure (the wake's IRQ, the last
+// failed device), lent to the latest wake and failure of `boot`: both are of the latest.
+void addKernelCauses(HistoryReading& reading, const std::string& boot, const JournalHistoryOptions& options);
+
 class JournalHistorySource final : public HistorySource {
 public:
     explicit JournalHistorySource(JournalHistoryOptions options = {});
