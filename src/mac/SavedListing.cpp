@@ -1,5 +1,6 @@
 #include "mac/SavedListing.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "mac/MacWords.h"
@@ -20,11 +21,24 @@ using savedreading::SavedContent;
 constexpr std::string_view kPerProcessHeading = "Listed by owning process:";
 constexpr std::string_view kSystemWideHeading = "Assertion status system-wide:";
 
-bool hasLine(std::string_view text, std::string_view line) {
-    for (std::string_view each : text::splitLines(text)) {
-        if (text::trimWhiteSpace(each) == line) return true;
+// Which of pmset's two headings the text has, each on a line of its own: one pass, no
+// list of lines (a saved listing can hold hundreds of thousands).
+struct Headings {
+    bool systemWide = false;
+    bool perProcess = false;
+};
+
+Headings headingsOf(std::string_view text) {
+    Headings found;
+    std::size_t start = 0;
+    while (start <= text.size() && !(found.systemWide && found.perProcess)) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text::trimWhiteSpace(text.substr(start, end - start));
+        if (line == kSystemWideHeading) found.systemWide = true;
+        if (line == kPerProcessHeading) found.perProcess = true;
+        start = end + 1;
     }
-    return false;
+    return found;
 }
 
 AssertionsSnapshot rawSnapshot(std::string text, Timestamp capturedAt) {
@@ -41,15 +55,14 @@ SavedContent listingContent(std::string text, Timestamp capturedAt, bool entries
 }
 
 std::optional<Reading> readListing(std::string& text, Timestamp modified, bool entries) {
-    const bool perProcess = hasLine(text, kPerProcessHeading);
-    const bool systemWide = hasLine(text, kSystemWideHeading);
-    if (!perProcess) {
-        if (systemWide) return Reading::unreadable(macwords::kSavedListingCutOff);
+    const Headings headings = headingsOf(text);
+    if (!headings.perProcess) {
+        if (headings.systemWide) return Reading::unreadable(macwords::kSavedListingCutOff);
         return std::nullopt;
     }
     // pmset starts with the system-wide counts: a list of processes with neither them nor
     // any process in it is the end of a listing, not a listing that holds nothing.
-    if (!systemWide && !text::contains(text, "\n   pid ") && !text::startsWith(text, "   pid ")) {
+    if (!headings.systemWide && !text::contains(text, "\n   pid ") && !text::startsWith(text, "   pid ")) {
         return Reading::unreadable(macwords::kSavedListingCutOff);
     }
     return Reading::of(listingContent(std::move(text), modified, entries));
