@@ -43,7 +43,17 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
     m_desktop->setParent(this);
     m_summary = new SummaryController(m_model, this);
     m_details = new DetailsModel(this);
+    setHistoryModel(new HistoryModel(defaultHistorySource(), {}, {}, m_locale));
     connectModels();
+}
+
+void ContentController::setHistoryModel(HistoryModel* history) {
+    if (m_history) m_history->deleteLater();
+    m_history = history;
+    m_history->setParent(this);
+    // Whether Copy has something to take follows the story on its tab.
+    connect(m_history, &HistoryModel::changed, this, &ContentController::headerChanged);
+    emit historyChanged();
 }
 
 void ContentController::connectModels() {
@@ -100,7 +110,7 @@ void ContentController::takeReading() {
 }
 
 void ContentController::setSelectedTab(int index) {
-    if (index < 0 || index > 2 || index == selectedTab()) return;
+    if (index < 0 || index > static_cast<int>(Tab::history) || index == selectedTab()) return;
     m_selectedTab = static_cast<Tab>(index);
     emit selectedTabChanged();
     emit analyzeShortcutEnabledChanged();
@@ -186,6 +196,8 @@ QString ContentController::visibleTabReport() const {
             return toQString(RestartClipboard::text(m_restartModel->analysis(), m_locale));
         case Tab::details:
             return toQString(DetailsClipboard::text(m_model->detailsReading(), m_model->settingsRaw(), m_model->words()));
+        case Tab::history:
+            return m_history->text();
     }
     return {};
 }
@@ -210,6 +222,8 @@ bool ContentController::tabHasTextWithoutReading() const {
             return m_restartModel->analysis().has_value();
         case Tab::details:
             return m_model->detailsReading().has_value();
+        case Tab::history:
+            return m_history->hasStory() || !m_history->error().isEmpty();
     }
     return false;
 }

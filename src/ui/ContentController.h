@@ -16,6 +16,7 @@
 #include "state/RestartModel.h"
 #include "ui/Presentation.h"
 #include "ui/DetailsModel.h"
+#include "ui/HistoryModel.h"
 #include "ui/ScreenModels.h"
 #include "ui/ScreenValues.h"
 #include "ui/SummaryController.h"
@@ -37,6 +38,7 @@ class ContentController : public QObject {
     Q_PROPERTY(lullwick::ui::SummaryListModel* summaryList READ summaryList CONSTANT)
     Q_PROPERTY(lullwick::ui::RestartValue restart READ restart NOTIFY restartChanged)
     Q_PROPERTY(lullwick::ui::DetailsModel* details READ details NOTIFY detailsChanged)
+    Q_PROPERTY(lullwick::ui::HistoryModel* history READ history NOTIFY historyChanged)
     Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
                    showNonBlockedFirstChanged)
     Q_PROPERTY(bool analyzeShortcutEnabled READ analyzeShortcutEnabled NOTIFY analyzeShortcutEnabledChanged)
@@ -78,6 +80,11 @@ public:
     RestartValue restart() const;
     // The Details as one list model, kept for the run; detailsChanged tells of a change.
     DetailsModel* details() const { return m_details; }
+    // The History tab's story, read when the tab is first shown.
+    HistoryModel* history() const { return m_history; }
+    // Another history in place of the platform's (tests and previews); the controller
+    // takes ownership.
+    void setHistoryModel(HistoryModel* history);
     bool showNonBlockedFirst() const;
     void setShowNonBlockedFirst(bool value);
     bool analyzeShortcutEnabled() const;
@@ -115,6 +122,7 @@ signals:
     void summaryChanged();
     void restartChanged();
     void detailsChanged();
+    void historyChanged();
     void showNonBlockedFirstChanged();
     void analyzeShortcutEnabledChanged();
     void textsChanged();
@@ -144,6 +152,7 @@ private:
     const Words* m_shownWords;
     SummaryController* m_summary = nullptr;
     DetailsModel* m_details = nullptr;
+    HistoryModel* m_history = nullptr;
     bool m_detailsPending = false;
     QString m_linkMessage;
     // The reading the Summary's rows and the Details show, kept with them: the model's
