@@ -138,7 +138,8 @@ TestCase {
         waitForRendering(view)
         const text = findChild(view, "detailsText")
         verify(text)
-        findChild(view, "tabDetails").forceActiveFocus()
+        // From the last of the tabs, Tab goes into the shown one.
+        findChild(view, "tabHistory").forceActiveFocus()
         keyClick(Qt.Key_Tab)
         compare(view.Window.activeFocusItem, text)
         compare(text.Accessible.name, "Details")

@@ -44,7 +44,7 @@ TestCase {
         verify(headline)
         compare(headline.text, s.view.controller.history.hosts[0].headline)
         verify(headline.text.startsWith("It did not sleep when the lid was closed"), headline.text)
-        verify(Qt.colorEqual(headline.color, Theme.named("orange")))
+        compare(String(headline.color), String(Theme.named("orange")))
         const rows = s.view.controller.history.hosts[0].rows
         verify(rows.length >= 5, rows.length)
         for (let i = 0; i < rows.length; ++i) {
