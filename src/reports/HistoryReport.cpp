@@ -169,7 +169,9 @@ std::string whenText(const HistoryFinding& f, const LocaleSettings& zone) {
     std::string when = formatWeekdayTime(f.at, zone);
     const bool span = f.kind == HistoryFindingKind::slept || f.kind == HistoryFindingKind::heldLong ||
                       f.kind == HistoryFindingKind::didNotSleep;
-    if (span && f.until && *f.until > f.at) when += " – " + formatWeekdayTime(*f.until, zone);
+    if (!span || !f.until) return when;
+    const std::string until = formatWeekdayTime(*f.until, zone);
+    if (until != when) when += " – " + until;
     return when;
 }
 
