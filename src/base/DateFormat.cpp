@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
@@ -52,16 +53,34 @@ std::string formatStandardTime(Timestamp t, const LocaleSettings& settings) {
 }
 
 std::string formatWeekdayTime(Timestamp t, const LocaleSettings& settings) {
-    UErrorCode status = U_ZERO_ERROR;
+    // Making the formatter is slow, and a story asks for hundreds of times in one locale
+    // and zone: the formatter of the last ones asked for is kept, one per thread.
+    thread_local std::string formatterKey;
+    thread_local std::unique_ptr<icu::SimpleDateFormat> formatter;
     const icu::Locale locale = localeFor(settings);
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
-    if (U_FAILURE(status)) return {};
-    // "j" is the locale's own hour: 12 or 24 hours, as its people write the time.
-    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEjmm"), status);
-    if (U_FAILURE(status)) return {};
-    auto formatter = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
-    if (U_FAILURE(status)) return {};
-    return format(std::move(formatter), t, settings);
+    const std::string key = std::string(locale.getName()) + "\n" + settings.timeZoneId;
+    if (!formatter || formatterKey != key) {
+        formatter.reset();
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status)) return {};
+        // "j" is the locale's own hour: 12 or 24 hours, as its people write the time.
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEjmm"), status);
+        if (U_FAILURE(status)) return {};
+        auto made = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status)) return {};
+        if (!settings.timeZoneId.empty()) {
+            made->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(settings.timeZoneId)));
+        }
+        formatter = std::move(made);
+        formatterKey = key;
+    }
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    icu::UnicodeString text;
+    formatter->format(static_cast<UDate>(millis), text);
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
 }
 
 std::string formatFullDateShortTime(Timestamp t, const LocaleSettings& settings) {

@@ -85,7 +85,7 @@ struct HistoryQuery {
     std::optional<Timestamp> since;  // absent: the default span
     std::optional<Timestamp> until;  // absent: now
     bool currentBoot = false;        // only the latest boot the record holds
-    std::string directory;           // a folder of journal files, or
+    std::string directory;           // a folder of the record's files (several machines'), or
     std::string file;                // one file of the platform's record
     Timestamp now{};
 };
@@ -108,7 +108,7 @@ struct HistoryError {
     std::string message;
 };
 
-// Where a history comes from: the journal on Linux, `pmset -g log` on macOS.
+// Where a history comes from: the record the platform keeps of its power events.
 class HistorySource {
 public:
     virtual ~HistorySource() = default;

@@ -16,7 +16,7 @@ Seconds between(Timestamp a, Timestamp b) { return b > a ? duration_cast<Seconds
 constexpr Seconds kWakeCauseWindow{10};
 // A second refusal for the same holder this soon after the first is the same night's.
 constexpr Seconds kSameRefusal{5 * 60};
-// The kernel's failure and systemd-sleep's come within moments of each other.
+// Several lines of one failed sleep come within moments of each other.
 constexpr Seconds kSameFailure{5};
 
 bool isLeave(HistoryEventKind kind) {
@@ -410,8 +410,8 @@ private:
         if (!m_story.findings.empty()) {
             HistoryFinding& last = m_story.findings.back();
             if (last.kind == HistoryFindingKind::sleepFailed && e.at - last.at <= kSameFailure) {
-                // The first line to name a cause names it best: the kernel's device
-                // comes before systemd-sleep's errno.
+                // The first line to name a cause names it best: the device that
+                // failed comes before the error it caused.
                 if (last.reason.empty()) last.reason = e.detail;
                 last.evidence.push_back(e.message);
                 return;
@@ -508,8 +508,8 @@ private:
         sum();
     }
 
-    // One holder's locks of one reason over the same time are one hold (pmset's
-    // caffeinate takes two types at once, for example).
+    // One holder's locks of one reason over the same time are one hold (a tool may
+    // take two kinds of lock at once, for example).
     std::vector<HistoryFinding> mergedHolds() {
         std::stable_sort(m_longHolds.begin(), m_longHolds.end(),
                          [](const HistoryFinding& a, const HistoryFinding& b) { return a.at < b.at; });

@@ -55,7 +55,7 @@ void HistoryModel::readAgain() {
     HistoryQuery query = m_query;
     query.now = m_clock();
     std::shared_ptr<HistorySource> source = m_source;
-    // The journal is read and the story told away from the window; only the values for
+    // The record is read and the story told away from the window; only the values for
     // the screen are made here, on its thread.
     m_executor
         .run([source, query]() -> std::variant<HistoryStory, std::string> {

@@ -18,7 +18,7 @@
 namespace lullwick::ui {
 
 // The History tab's state: reads the history on a thread of its own when the tab is
-// first shown or read again, so the window never waits for the journal, and hands the
+// first shown or read again, so the window never waits for the record, and hands the
 // tab the story's values and Copy its text.
 class HistoryModel : public QObject {
     Q_OBJECT
