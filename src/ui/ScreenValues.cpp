@@ -198,11 +198,11 @@ QList<SettingsLinkValue> settingsLinkValues(const Words& words) {
     return links;
 }
 
-QVariantList toVariant(const LineRuns& runs) {
-    QVariantList list;
+QList<TextRunValue> toValues(const LineRuns& runs) {
+    QList<TextRunValue> list;
     for (const TextRun& run : runs) {
         const QString text = toQString(run.text);
-        list.append(QVariant::fromValue(TextRunValue{text, text.toHtmlEscaped(), toQString(run.color), run.bold}));
+        list.append({text, text.toHtmlEscaped(), toQString(run.color), run.bold});
     }
     return list;
 }
