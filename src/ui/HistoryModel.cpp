@@ -25,7 +25,7 @@ QString HistoryModel::spanLine() const {
     return m_story ? QString::fromStdString(historyreport::spanLine(*m_story, m_locale)) : QString();
 }
 
-QStringList HistoryModel::notes() const {
+QList<QString> HistoryModel::notes() const {
     QStringList out;
     if (!m_story) return out;
     for (const std::string& note : historyreport::notes(*m_story)) out.append(QString::fromStdString(note));

@@ -31,7 +31,7 @@ class HistoryModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString spanLine READ spanLine NOTIFY changed)
     Q_PROPERTY(QList<lullwick::ui::HistoryHostValue> hosts READ hosts NOTIFY changed)
-    Q_PROPERTY(QStringList notes READ notes NOTIFY changed)
+    Q_PROPERTY(QList<QString> notes READ notes NOTIFY changed)
     Q_PROPERTY(QList<lullwick::ui::HistoryLegendValue> legend READ legend CONSTANT)
     Q_PROPERTY(QString readingText READ readingText CONSTANT)
     Q_PROPERTY(QString readAgainLabel READ readAgainLabel CONSTANT)
@@ -51,7 +51,7 @@ public:
     QString title() const;
     QString spanLine() const;
     QList<HistoryHostValue> hosts() const { return m_hosts; }
-    QStringList notes() const;
+    QList<QString> notes() const;
     QList<HistoryLegendValue> legend() const { return historyLegend(); }
     QString readingText() const;
     QString readAgainLabel() const;
