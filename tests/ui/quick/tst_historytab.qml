@@ -8,7 +8,7 @@ import LullwickTest
 // timeline drawn from the model's places, the keyboard and the screen reader, Copy.
 TestCase {
     id: testCase
-    name: "History"
+    name: "HistoryTab"
     when: windowShown
     visible: true
     width: 760
