@@ -23,11 +23,13 @@
 
 #include "model/SavedReading.h"
 #include "base/SavedFile.h"
+#include "base/DateFormat.h"
 #include "base/SignalCleanup.h"
 #include "base/Text.h"
 #include "model/WatchInterrupt.h"
 #include "model/Workspace.h"
 #include "reports/Clipboards.h"
+#include "reports/HistoryReport.h"
 #include "reports/JsonReports.h"
 #include "reports/WatchChanges.h"
 #include "model/RunningApps.h"
@@ -53,6 +55,9 @@ constexpr std::string_view kUsage =
     "  watch                                     the summary, then a line for each change, until Ctrl+C\n"
     "  record [--idle-notice-after DURATION]     write who holds sleep off, and each sleep and wake,\n"
     "                                            to the system journal, until stopped (Linux)\n"
+    "  history [--since T] [--until T] [--boot] [--directory DIR|--file FILE]\n"
+    "                                            what happened while you were away: each sleep and\n"
+    "                                            wake, what kept it awake, shutdowns that took long\n"
     "\n"
     "Options:\n"
     "  --input FILE          read a saved reading instead of the live one: a 'pmset -g assertions'\n"
@@ -61,6 +66,11 @@ constexpr std::string_view kUsage =
     "  --settings FILE       read a saved 'pmset -g' listing beside it\n"
     "  --decode              also decode the latest shutdown stall report (macOS), or read\n"
     "                        the previous shutdown from the journal (Linux)\n"
+    "  --since, --until T    the span of history, as YYYY-MM-DD HH:MM[:SS] in local time\n"
+    "                        (default: since you last left the computer, within 24 hours)\n"
+    "  --boot                the history of the latest boot only\n"
+    "  --directory DIR       a folder of journal files (several machines' are told one by one)\n"
+    "  --file FILE           one journal file (Linux) or a saved 'pmset -g log' (macOS)\n"
     "  --format text|json    the plain text of Copy (the default), or one JSON document\n"
     "                        (for watch: one JSON document a line, the first reading and each change)\n"
     "  --idle-notice-after DURATION\n"
@@ -71,7 +81,7 @@ constexpr std::string_view kUsage =
     "FILE may be - for standard input. Exit status: 0 done, 1 failed, 2 usage error (and record\n"
     "where the system keeps this record itself).\n";
 
-enum class Command { summary, details, restart, watch, record };
+enum class Command { summary, details, restart, watch, record, history };
 enum class Format { text, json };
 
 struct Options {
@@ -81,6 +91,12 @@ struct Options {
     bool decode = false;
     std::optional<Format> format;
     std::optional<std::chrono::seconds> idleNotice;
+    // history
+    std::optional<std::string> since;
+    std::optional<std::string> until;
+    bool boot = false;
+    std::optional<std::string> directory;
+    std::optional<std::string> file;
 };
 
 struct UsageError {
@@ -122,6 +138,8 @@ ParseOutcome parseArguments(const std::vector<std::string>& args) {
         options.command = Command::watch;
     } else if (args[0] == "record") {
         options.command = Command::record;
+    } else if (args[0] == "history") {
+        options.command = Command::history;
     } else {
         return UsageError{"unknown command '" + args[0] + "'"};
     }
@@ -154,6 +172,24 @@ ParseOutcome parseArguments(const std::vector<std::string>& args) {
         }
 
         std::optional<std::string>* pathOption = nullptr;
+        const bool history = options.command == Command::history;
+        if (history && arg == "--boot") {
+            if (options.boot) return UsageError{"--boot given twice"};
+            options.boot = true;
+            continue;
+        }
+        if (history && (arg == "--since" || arg == "--until" || arg == "--directory" || arg == "--file")) {
+            std::optional<std::string>& value = arg == "--since"   ? options.since
+                                                : arg == "--until" ? options.until
+                                                : arg == "--directory" ? options.directory
+                                                                       : options.file;
+            if (value) return UsageError{arg + " given twice"};
+            if (i + 1 >= args.size()) {
+                return UsageError{arg + (arg == "--since" || arg == "--until" ? " needs a time" : arg == "--file" ? " needs a FILE" : " needs a DIR")};
+            }
+            value = args[++i];
+            continue;
+        }
         if (arg == "--input" && readsListings) {
             pathOption = &options.inputPath;
         } else if (arg == "--settings" && options.command == Command::details) {
@@ -171,6 +207,7 @@ ParseOutcome parseArguments(const std::vector<std::string>& args) {
         *pathOption = args[++i];
     }
 
+    if (options.directory && options.file) return UsageError{"give --directory or --file, not both"};
     // Standard input can be read only once.
     if (options.inputPath == "-" && options.settingsPath == "-") {
         return UsageError{"only one of --input and --settings can read standard input"};
@@ -328,6 +365,35 @@ int runRestart(const Options& options) {
     if (options.decode) analysis = source->readPreviousShutdown(analysis);
     if (wantsJson(options)) return printReport(jsonreports::restart(analysis));
     return printReport(RestartClipboard::text(analysis));
+}
+
+// A time of --since or --until, in the user's own zone.
+std::variant<std::optional<Timestamp>, int> historyTime(const std::optional<std::string>& value, std::string_view option) {
+    if (!value) return std::optional<Timestamp>{};
+    if (const std::optional<Timestamp> t = parseLocalDateTime(*value)) return std::optional<Timestamp>(*t);
+    return usageError(std::string(option) + " needs a time as YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS, not '" +
+                      text::shown(*value) + "'");
+}
+
+int runHistory(const Options& options) {
+    HistoryQuery query;
+    query.now = std::chrono::system_clock::now();
+    const auto since = historyTime(options.since, "--since");
+    if (const int* status = std::get_if<int>(&since)) return *status;
+    const auto until = historyTime(options.until, "--until");
+    if (const int* status = std::get_if<int>(&until)) return *status;
+    query.since = std::get<std::optional<Timestamp>>(since);
+    query.until = std::get<std::optional<Timestamp>>(until);
+    if (query.since && query.until && *query.until <= *query.since) return usageError("--until must come after --since");
+    query.currentBoot = options.boot;
+    query.directory = options.directory.value_or("");
+    query.file = options.file.value_or("");
+    const auto source = defaultHistorySource();
+    auto reading = source->read(query);
+    if (!reading) return readingFailure(reading.error().message);
+    const HistoryStory story = tellHistory(reading.value());
+    if (wantsJson(options)) return printReport(historyreport::json(story));
+    return printReport(historyreport::text(story));
 }
 
 // What Ctrl+C, a kill or a closed terminal ends: the handler only wakes the watch and
@@ -548,6 +614,8 @@ int main(int argc, char** argv) {
             return runWatch(options);
         case Command::record:
             return runRecord(options);
+        case Command::history:
+            return runHistory(options);
     }
     return kExitFailure;
 }

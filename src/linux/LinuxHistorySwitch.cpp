@@ -35,8 +35,8 @@ std::optional<std::string> callManager(sd_bus* bus, std::uint64_t timeout, const
 
 }  // namespace
 
-HistoryState LinuxHistorySwitch::state() const {
-    HistoryState state;
+HistorySwitchState LinuxHistorySwitch::state() const {
+    HistorySwitchState state;
     linuxbus::Connection connection = linuxbus::connectBus(false, m_callTimeout);
     if (!connection.bus) return state;
     sd_bus* bus = connection.bus.get();

@@ -16,7 +16,7 @@ public:
                                 std::chrono::milliseconds callTimeout = std::chrono::milliseconds(5000))
         : m_unit(std::move(unit)), m_callTimeout(callTimeout) {}
 
-    HistoryState state() const override;
+    HistorySwitchState state() const override;
     std::optional<std::string> turn(bool on) override;
 
 private:

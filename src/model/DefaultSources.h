@@ -6,6 +6,7 @@
 #include "model/ChangeWatch.h"
 #include "model/HistorySwitch.h"
 #include "model/Recorder.h"
+#include "model/History.h"
 #include "model/RestartSource.h"
 #include "model/SavedReading.h"
 
@@ -24,5 +25,8 @@ std::variant<std::unique_ptr<Recorder>, NoRecorder> defaultRecorder(const Record
 // What the window's offer to keep a history turns on and off; null where the platform
 // keeps its history itself.
 std::unique_ptr<HistorySwitch> defaultHistorySwitch();
+// What the History tab and `lullwick-report history` read: the journal on Linux,
+// `pmset -g log` on macOS.
+std::shared_ptr<HistorySource> defaultHistorySource();
 
 }  // namespace lullwick

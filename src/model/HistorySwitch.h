@@ -7,7 +7,7 @@ namespace lullwick {
 
 // The history the recorder keeps, as the window offers it: whether it can be kept here,
 // whether it is on, and the platform's texts for it.
-struct HistoryState {
+struct HistorySwitchState {
     bool available = false;  // false: nothing to offer (no user manager, no service installed)
     bool on = false;
     // Shown text: the offer's title, what it says now, and its button.
@@ -15,7 +15,7 @@ struct HistoryState {
     std::string text;
     std::string action;
 
-    bool operator==(const HistoryState&) const = default;
+    bool operator==(const HistorySwitchState&) const = default;
 };
 
 // Turns the recorder's service on and off. Synchronous: the window calls it away from
@@ -23,7 +23,7 @@ struct HistoryState {
 class HistorySwitch {
 public:
     virtual ~HistorySwitch() = default;
-    virtual HistoryState state() const = 0;
+    virtual HistorySwitchState state() const = 0;
     // Turns it on (enabled and started) or off (stopped and disabled); why not, in a
     // sentence, when that failed.
     virtual std::optional<std::string> turn(bool on) = 0;

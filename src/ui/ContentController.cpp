@@ -13,9 +13,9 @@ ContentController::ContentController(QObject* parent)
     : ContentController(new AssertionsModel, new RestartModel, std::make_shared<SystemPasteboard>(),
                         newSystemDesktopServices(), LocaleSettings{}, parent) {
     watchLiveReading(&defaultChangeWatch);
-    delete m_history;
-    m_history = new HistoryController(defaultHistorySwitch(), this);
-    m_history->check();
+    delete m_historyKeeping;
+    m_historyKeeping = new HistoryController(defaultHistorySwitch(), this);
+    m_historyKeeping->check();
 }
 
 void ContentController::watchLiveReading(LiveWatch::Factory makeWatch) {
@@ -47,8 +47,18 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
     m_summary = new SummaryController(m_model, this);
     m_details = new DetailsModel(this);
     // Injected parts keep no history unless a test gives the controller one.
-    m_history = new HistoryController(nullptr, this);
+    m_historyKeeping = new HistoryController(nullptr, this);
+    setHistoryModel(new HistoryModel(defaultHistorySource(), {}, {}, m_locale));
     connectModels();
+}
+
+void ContentController::setHistoryModel(HistoryModel* history) {
+    if (m_history) m_history->deleteLater();
+    m_history = history;
+    m_history->setParent(this);
+    // Whether Copy has something to take follows the story on its tab.
+    connect(m_history, &HistoryModel::changed, this, &ContentController::headerChanged);
+    emit historyChanged();
 }
 
 void ContentController::connectModels() {
@@ -109,7 +119,7 @@ void ContentController::takeReading() {
 }
 
 void ContentController::setSelectedTab(int index) {
-    if (index < 0 || index > 2 || index == selectedTab()) return;
+    if (index < 0 || index > static_cast<int>(Tab::history) || index == selectedTab()) return;
     m_selectedTab = static_cast<Tab>(index);
     emit selectedTabChanged();
     emit analyzeShortcutEnabledChanged();
@@ -195,6 +205,8 @@ QString ContentController::visibleTabReport() const {
             return toQString(RestartClipboard::text(m_restartModel->analysis(), m_locale));
         case Tab::details:
             return toQString(DetailsClipboard::text(m_model->detailsReading(), m_model->settingsRaw(), m_model->words()));
+        case Tab::history:
+            return m_history->text();
     }
     return {};
 }
@@ -219,6 +231,8 @@ bool ContentController::tabHasTextWithoutReading() const {
             return m_restartModel->analysis().has_value();
         case Tab::details:
             return m_model->detailsReading().has_value();
+        case Tab::history:
+            return m_history->hasStory() || !m_history->error().isEmpty();
     }
     return false;
 }

@@ -4,7 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Lullwick
 
-// The window's content: header, divider and the three tabs.
+// The window's content: header, divider and the four tabs.
 Item {
     id: content
     required property ContentController controller
@@ -120,7 +120,7 @@ Item {
                     Accessible.role: Accessible.PageTab
                     Accessible.selected: checked
                     Accessible.onPressAction: TabBar.tabBar.currentIndex = index
-                    // Ctrl+1, Ctrl+2, Ctrl+3 choose the tabs.
+                    // Ctrl+1 to Ctrl+4 choose the tabs.
                     readonly property string helpText: Appearance.shortcutText("Ctrl+" + (index + 1))
                     Accessible.description: helpText
                     ToolTip.visible: hovered
@@ -169,6 +169,14 @@ Item {
                     controller: (parent as TabPage).controller
                 }
             }
+            TabPage {
+                id: historyLoader
+                controller: content.controller
+                sourceComponent: HistoryView {
+                    objectName: "historyView"
+                    controller: (parent as TabPage).controller
+                }
+            }
         }
     }
 
@@ -194,7 +202,7 @@ Item {
     }
     // The page keys scroll the shown tab, whatever has the focus inside it.
     function shownFlickable() {
-        const view = [summaryLoader, restartLoader, detailsLoader][controller.selectedTab].item
+        const view = [summaryLoader, restartLoader, detailsLoader, historyLoader][controller.selectedTab].item
         return view ? view.flickable : null
     }
     function scrollShown(to) {
@@ -246,12 +254,13 @@ Item {
     Shortcut {
         objectName: "nextTabShortcut"
         sequences: ["Ctrl+Tab", "Ctrl+PgDown"]
-        onActivated: content.controller.selectedTab = (content.controller.selectedTab + 1) % 3
+        onActivated: content.controller.selectedTab = (content.controller.selectedTab + 1) % content.controller.tabs.length
     }
     Shortcut {
         objectName: "previousTabShortcut"
         sequences: ["Ctrl+Shift+Tab", "Ctrl+Backtab", "Ctrl+PgUp"]
-        onActivated: content.controller.selectedTab = (content.controller.selectedTab + 2) % 3
+        onActivated: content.controller.selectedTab = (content.controller.selectedTab + content.controller.tabs.length - 1)
+                                                      % content.controller.tabs.length
     }
     Shortcut {
         objectName: "tabShortcut1"
@@ -267,6 +276,11 @@ Item {
         objectName: "tabShortcut3"
         sequence: "Ctrl+3"
         onActivated: content.controller.selectedTab = 2
+    }
+    Shortcut {
+        objectName: "tabShortcut4"
+        sequence: "Ctrl+4"
+        onActivated: content.controller.selectedTab = 3
     }
     Shortcut {
         objectName: "analyzeShortcut"

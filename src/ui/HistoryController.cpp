@@ -7,7 +7,7 @@ namespace lullwick::ui {
 namespace {
 
 struct Outcome {
-    HistoryState state;
+    HistorySwitchState state;
     QString problem;
 };
 
@@ -35,7 +35,7 @@ void HistoryController::toggle() {
         .then(this, [this](const Outcome& outcome) { show(outcome.state, outcome.problem); });
 }
 
-void HistoryController::show(const HistoryState& state, QString problem) {
+void HistoryController::show(const HistorySwitchState& state, QString problem) {
     HistoryValue value;
     value.shown = state.available;
     value.on = state.on;

@@ -53,7 +53,7 @@ signals:
     void valueChanged();
 
 private:
-    void show(const HistoryState& state, QString problem);
+    void show(const HistorySwitchState& state, QString problem);
     void setBusy(bool busy);
 
     std::shared_ptr<HistorySwitch> m_switch;

@@ -272,7 +272,7 @@ Loader {
             }
 
             HistoryOffer {
-                history: bottomColumn.controller.history
+                history: bottomColumn.controller.historyKeeping
                 width: bottomColumn.width
             }
 

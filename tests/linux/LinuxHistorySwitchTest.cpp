@@ -104,7 +104,7 @@ protected:
 
 TEST_F(LinuxHistorySwitchTest, TurnsTheUnitOnAndOffAsSystemctlDoesAndSaysWhichItIs) {
     linuxrecord::LinuxHistorySwitch history;
-    HistoryState state = history.state();
+    HistorySwitchState state = history.state();
     ASSERT_TRUE(state.available);
     EXPECT_FALSE(state.on);
     EXPECT_EQ(state.action, "Keep a History");

@@ -17,8 +17,8 @@ using uitest::waitUntil;
 
 class ScriptedSwitch final : public HistorySwitch {
 public:
-    HistoryState state() const override {
-        HistoryState state{true, on.load(), "History", on ? "kept" : "offered", on ? "Stop" : "Keep"};
+    HistorySwitchState state() const override {
+        HistorySwitchState state{true, on.load(), "History", on ? "kept" : "offered", on ? "Stop" : "Keep"};
         return state;
     }
     std::optional<std::string> turn(bool wanted) override {

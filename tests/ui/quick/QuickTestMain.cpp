@@ -67,7 +67,7 @@ public:
     // A history controller over a switch that turns at once, off to begin with.
     Q_INVOKABLE QObject* history() {
         struct Switch final : lullwick::HistorySwitch {
-            lullwick::HistoryState state() const override {
+            lullwick::HistorySwitchState state() const override {
                 return {true, on, "History", on ? "A history is kept." : "Keep a history?", on ? "Stop" : "Keep"};
             }
             std::optional<std::string> turn(bool wanted) override {
