@@ -102,8 +102,10 @@ struct PlatformTexts {
     std::string_view watchReleased;      // the "{holder}" of a row that is gone
     std::string_view watchUnwatched;     // the "{sources}" that can't be watched just now
     std::string_view watchWatchedAgain;  // all of them can again
-    std::optional<std::string_view> watchUnread = std::nullopt;  // the "{sources}" a reading missed, kept as last read
-    std::string_view watchReadAgain;  // a reading read every source again
+    // The "{sources}" a reading missed, their rows kept as last read; then a reading that
+    // read every one again.
+    std::optional<std::string_view> watchUnread = std::nullopt;
+    std::string_view watchReadAgain;
 };
 
 // What the reports and the window hold for such a reading.

@@ -16,8 +16,9 @@ class AssertionsModel;
 
 // Keeps the live reading current while the window is shown: a ChangeWatch waits on a
 // thread of its own, and each sign of change refreshes the model once (a sign during a
-// refresh brings one more after it); a reading that missed a source is read again soon. Nothing runs while it is not active: the window
-// hidden or minimised, or a saved reading shown, which a refresh would replace.
+// refresh brings one more after it); a reading that missed a source is read again soon.
+// Nothing runs while it is not active: the window hidden or minimised, or a saved
+// reading shown, which a refresh would replace.
 class LiveWatch : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool watching READ watching NOTIFY watchingChanged)

@@ -97,7 +97,9 @@ TEST(WatchChanges, ReadingsThatMissASourceAreReadAgainSoonThenLessOften) {
     using std::chrono::milliseconds;
     const std::vector<milliseconds> delays{milliseconds(1000), milliseconds(2000), milliseconds(4000),
                                            milliseconds(8000), milliseconds(15000), milliseconds(15000)};
-    for (int missed = 1; missed <= 6; ++missed) EXPECT_EQ(watchchanges::rereadDelay(missed), delays[missed - 1]) << missed;
+    for (int missed = 1; missed <= 6; ++missed) {
+        EXPECT_EQ(watchchanges::rereadDelay(missed), delays[missed - 1]) << missed;
+    }
     EXPECT_EQ(watchchanges::rereadDelay(1000), milliseconds(15000));
 }
 

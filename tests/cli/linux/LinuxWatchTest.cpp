@@ -274,8 +274,8 @@ TEST_P(WatchRealServicesFaults, ASourceNotReadIsNamedAndItsLocksAreNotSaidToBeRe
         EXPECT_EQ(changed["released"], nlohmann::json::array()) << reading;
         ASSERT_EQ(changed["added"].size(), 1u) << reading;
     } else {
-        EXPECT_EQ(watch.linesWith("Not read just now, their locks kept as last read and read again shortly: " + c.unseen), 1)
-            << watch.seenText();
+        const std::string notice = "Not read just now, their locks kept as last read and read again shortly: ";
+        EXPECT_EQ(watch.linesWith(notice + c.unseen), 1) << watch.seenText();
     }
     // Nor later, while it is read again and still does not answer.
     EXPECT_EQ(watch.lineWith(c.json ? "\"released\":[{" : "released", 4s), "") << watch.seenText();
@@ -309,7 +309,8 @@ TEST_F(WatchRealServices, ASourceThatAnswersAgainIsReadAgainAndItsLaterReleaseTo
     m_gnome.thaw();
     EXPECT_NE(watch.lineWith("Every source is read again.", 5s), "") << watch.seenText();
     ASSERT_TRUE(m_gnome.release("org.gnome.Totem"));
-    EXPECT_TRUE(text::endsWith(watch.lineWith("released"), "  \u2212 org.gnome.Totem released its lock")) << watch.seenText();
+    EXPECT_TRUE(text::endsWith(watch.lineWith("released"), "  \u2212 org.gnome.Totem released its lock"))
+        << watch.seenText();
     // Its locks were kept as last read: none was said to be new or let go in between.
     EXPECT_EQ(watch.linesWith("Totem"), 2) << watch.seenText();
 }
@@ -332,7 +333,8 @@ TEST_F(WatchRealServices, ALogindThatHangsIsSaidOnceAndItsReturnToo) {
 // what matters here is the pipe, not what is read.
 class WatchReader : public ::testing::Test {
 protected:
-    testsupport::LinuxBusFixture m_buses{{.logind = true, .gnome = true, .kde = testsupport::LinuxBusFixture::Kde::none}};
+    testsupport::LinuxBusFixture m_buses{
+        {.logind = true, .gnome = true, .kde = testsupport::LinuxBusFixture::Kde::none}};
 };
 
 struct ReaderCase {
@@ -371,7 +373,9 @@ class WatchReaderStuck : public WatchReader, public ::testing::WithParamInterfac
 // A pipe that is full and never read holds the watch in its write; Ctrl+C, a kill or a
 // hang-up still ends it, as it ends a watch that waits.
 TEST_P(WatchReaderStuck, ASignalEndsAWatchWhosePipeIsFull) {
-    for (int i = 0; i < 20; ++i) m_buses.addGnomeInhibitor("org.example.Long" + std::to_string(i), std::string(300, 'x'), 8);
+    for (int i = 0; i < 20; ++i) {
+        m_buses.addGnomeInhibitor("org.example.Long" + std::to_string(i), std::string(300, 'x'), 8);
+    }
     constexpr int kPipeBytes = 4096;
     Watching watch({}, kPipeBytes);
     ASSERT_TRUE(watch.pipeFull(kPipeBytes)) << "the summary fits the pipe";
