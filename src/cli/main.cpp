@@ -2,8 +2,12 @@
 // SSH users, or the same reading as JSON for scripts. The window application itself
 // takes no arguments.
 
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +26,7 @@
 #include "base/DateFormat.h"
 #include "base/SignalCleanup.h"
 #include "base/Text.h"
+#include "model/WatchInterrupt.h"
 #include "model/Workspace.h"
 #include "reports/Clipboards.h"
 #include "reports/HistoryReport.h"
@@ -391,78 +396,170 @@ int runHistory(const Options& options) {
     return printReport(historyreport::text(story));
 }
 
-// The watch that Ctrl+C, a kill or a closed terminal ends; the handler only wakes it.
+// What Ctrl+C, a kill or a closed terminal ends: the handler only wakes the watch and
+// a write that waits for room.
 std::atomic<ChangeWatch*> g_watch{nullptr};
+std::atomic<WatchInterrupt*> g_ending{nullptr};
 
 void endWatch(int) {
+    if (WatchInterrupt* ending = g_ending.load()) ending->interrupt();
     if (ChangeWatch* watch = g_watch.load()) watch->interrupt();
 }
 
-// A line as it happens. False when nobody reads any more (a closed pipe): the watch then
-// ends quietly, as a reader that went away asked.
-bool writeWatchLine(std::string_view line) {
-    writeLine(stdout, line);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
-}
+// A watch's standard output, written with poll and write rather than stdio: a pipe that
+// is full and never read holds the watch only until it is asked to end, and nothing is
+// left buffered for the exit to write. A reader that went away (EPIPE, or the pipe's
+// POLLERR) ends the watch quietly, as that reader asked; any other error is said.
+class WatchOutput {
+public:
+    explicit WatchOutput(const WatchInterrupt& ending) : m_ending(ending) {}
+
+    // Text plus a final line feed only when it lacks one; false when the watch is to end.
+    bool line(std::string_view text) {
+        if (!write(text)) return false;
+        return (!text.empty() && text.back() == '\n') || write("\n");
+    }
+    // Whoever read the output has gone, seen without writing.
+    static bool readerGone() {
+        pollfd output{STDOUT_FILENO, 0, 0};
+        return ::poll(&output, 1, 0) > 0 && (output.revents & (POLLERR | POLLHUP)) != 0;
+    }
+    // The exit status once it ended: a failed write is a failure.
+    int status() const { return m_status; }
+
+private:
+    bool write(std::string_view text) {
+        while (!text.empty()) {
+            if (m_ending.interrupted()) return false;
+            pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {m_ending.fd(), POLLIN, 0}};
+            if (::poll(fds, m_ending.fd() >= 0 ? 2 : 1, -1) < 0) {
+                if (errno == EINTR) continue;
+                return failed(errno);
+            }
+            if (fds[0].revents & POLLNVAL) return failed(EBADF);
+            if (fds[0].revents & (POLLERR | POLLHUP)) return false;
+            if (!(fds[0].revents & POLLOUT)) continue;
+            // No more than a pipe with room takes at once, so the write itself never waits.
+            const ssize_t written = ::write(STDOUT_FILENO, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
+            if (written < 0) {
+                if (errno == EINTR || errno == EAGAIN) continue;
+                return errno == EPIPE ? false : failed(errno);
+            }
+            text.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+    bool failed(int error) {
+        writeLine(stderr, std::string("lullwick-report: cannot write the report: ") + std::strerror(error));
+        m_status = kExitFailure;
+        return false;
+    }
+
+    const WatchInterrupt& m_ending;
+    int m_status = kExitOK;
+};
 
 int runWatch(const Options& options) {
+    using Clock = std::chrono::steady_clock;
     const auto source = defaultAssertionSource();
     const std::unique_ptr<ChangeWatch> watch = defaultChangeWatch();
+    WatchInterrupt ending;
+    g_ending.store(&ending);
     g_watch.store(watch.get());
-    struct sigaction ending {};
-    ending.sa_handler = endWatch;
-    sigemptyset(&ending.sa_mask);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signalNumber, &ending, nullptr);
+    struct sigaction handler {};
+    handler.sa_handler = endWatch;
+    sigemptyset(&handler.sa_mask);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signalNumber, &handler, nullptr);
     // A write to a closed pipe fails with EPIPE instead of ending the process unannounced.
     ::signal(SIGPIPE, SIG_IGN);
+    WatchOutput out(ending);
 
+    // Followed before the first reading: what changes while it is read or written out is
+    // signed, and read again.
+    watch->subscribe();
     auto first = source->readAssertions();
     if (!first) return readingFailure(first.error().message);
     AssertionsSnapshot shown = std::move(first).value();
     const Words& words = *shown.words;
     const std::string sourceName(words.texts.liveSourceName);
-    if (wantsJson(options)) {
-        if (!writeWatchLine(jsonreports::watchEvent(shown, "reading", {}, sourceName))) return kExitOK;
+    const bool json = wantsJson(options);
+    if (json) {
+        if (!out.line(jsonreports::watchEvent(shown, "reading", {}, sourceName))) return out.status();
     } else {
-        if (printReport(SummaryClipboard::text(shown, resolveCreatedForNames(*source, shown))) != kExitOK) return kExitOK;
-        if (!writeWatchLine(std::string(words.texts.watchStarted))) return kExitOK;
+        if (!out.line(SummaryClipboard::text(shown, resolveCreatedForNames(*source, shown))) ||
+            !out.line(words.texts.watchStarted)) {
+            return out.status();
+        }
     }
+    // The watch's own news, in the text only.
+    const auto notice = [&](const std::string& line) { return json || out.line(line); };
+    const auto now = [] { return std::chrono::system_clock::now(); };
 
+    // What was last said: the sources not watched, the sources not read (the summary said
+    // the first), a reading that failed.
     std::vector<std::string> unwatched;
+    std::vector<std::string> unseen = shown.unseen;
+    std::optional<std::string> failure;
+    // Readings in a row that missed a source or failed: read again unasked, on a back-off.
+    int missed = unseen.empty() ? 0 : 1;
+    constexpr Clock::time_point kNever = Clock::time_point::max();
+    Clock::time_point rereadAt = missed > 0 ? Clock::now() + watchchanges::rereadDelay(missed) : kNever;
     for (;;) {
-        const ChangeWatch::Outcome outcome = watch->waitForChange(std::chrono::hours(1));
-        if (outcome == ChangeWatch::Outcome::interrupted) return kExitOK;
-        const Timestamp now = std::chrono::system_clock::now();
-        // A source the watch lost, or found again, is said once, in the text.
+        // Woken each second at least, to see whether its reader is still there.
+        std::chrono::milliseconds limit(1000);
+        if (rereadAt != kNever) {
+            limit = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(rereadAt - Clock::now()),
+                               std::chrono::milliseconds(0), limit);
+        }
+        const ChangeWatch::Outcome outcome = watch->waitForChange(limit);
+        if (outcome == ChangeWatch::Outcome::interrupted || WatchOutput::readerGone()) return out.status();
+        // A source the watch lost, or found again, is said once.
         if (std::vector<std::string> nowUnwatched = watch->unwatched(); nowUnwatched != unwatched) {
             unwatched = std::move(nowUnwatched);
-            if (!wantsJson(options) && !writeWatchLine(watchchanges::unwatchedLine(unwatched, words, now))) {
-                return kExitOK;
-            }
+            if (!notice(watchchanges::unwatchedLine(unwatched, words, now()))) return out.status();
         }
-        if (outcome != ChangeWatch::Outcome::changed) continue;
+        if (outcome != ChangeWatch::Outcome::changed && Clock::now() < rereadAt) continue;
+
         auto next = source->readAssertions();
+        const Timestamp readAt = now();
+        ++missed;
+        rereadAt = Clock::now() + watchchanges::rereadDelay(missed);
         if (!next) {
-            if (!wantsJson(options) &&
-                !writeWatchLine(watchchanges::noticeLine(text::shown(next.error().message, text::kShownLineBytes), now))) {
-                return kExitOK;
+            // Said once, however often it is tried again.
+            if (next.error().message != failure) {
+                failure = next.error().message;
+                if (!notice(watchchanges::noticeLine(text::shown(*failure, text::kShownLineBytes), readAt))) {
+                    return out.status();
+                }
             }
             continue;
         }
         AssertionsSnapshot reading = std::move(next).value();
-        const watchchanges::Changes changes = watchchanges::between(shown, reading);
-        if (changes.empty()) continue;
-        if (wantsJson(options)) {
-            if (!writeWatchLine(jsonreports::watchEvent(reading, "changed", changes, sourceName))) return kExitOK;
+        if (reading.unseen.empty()) {
+            missed = 0;
+            rereadAt = kNever;
+        }
+        // A source not read keeps its rows as last read: none is said to be let go.
+        AssertionsSnapshot compared = watchchanges::withUnreadKept(shown, reading);
+        const watchchanges::Changes changes = watchchanges::between(shown, compared);
+        const bool sourcesNews = reading.unseen != unseen || failure;
+        failure.reset();
+        if (json) {
+            if ((!changes.empty() || reading.unseen != unseen) &&
+                !out.line(jsonreports::watchEvent(reading, "changed", changes, sourceName))) {
+                return out.status();
+            }
         } else {
+            if (sourcesNews && !notice(watchchanges::unreadLine(reading.unseen, words, readAt))) return out.status();
             for (const Assertion* row : changes.released) {
-                if (!writeWatchLine(watchchanges::releasedLine(*row, words, now))) return kExitOK;
+                if (!out.line(watchchanges::releasedLine(*row, words, readAt))) return out.status();
             }
             for (const Assertion* row : changes.added) {
-                if (!writeWatchLine(watchchanges::addedLine(*row, words, now))) return kExitOK;
+                if (!out.line(watchchanges::addedLine(*row, words, readAt))) return out.status();
             }
         }
-        shown = std::move(reading);
+        unseen = std::move(reading.unseen);
+        shown = std::move(compared);
     }
 }
 

@@ -139,6 +139,8 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
                     bool kdeRunning) {
     ClassifiedRow facts;
     facts.source = std::string(words::kSourceLogind);
+    // Listed only while the GNOME list is not read (see classifyReading).
+    if (isMirrorRow(reading, row)) facts.standsFor = std::string(words::kSourceGnome);
     facts.what = row.what;
     facts.mode = row.mode;
     if (row.pid != 0) facts.pid = static_cast<Pid>(row.pid);
@@ -313,6 +315,7 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std:
     RowTexts texts;
     texts.source = text->keep(std::move(facts.source));
     texts.mode = text->keep(std::move(facts.mode));
+    texts.standsFor = text->keep(std::move(facts.standsFor));
     texts.activity = text->keepShown(std::move(facts.activity));
     texts.reasonLine = shown(std::move(facts.reasonLine));
     texts.note = shown(std::move(facts.note));

@@ -18,6 +18,7 @@ struct ClassifiedRow {
     std::string source;  // "logind", "GNOME session", "KDE power management"
     std::string what;    // logind's what, or the desktop's flags in words
     std::string mode;    // logind's "block" / "delay"; empty for the desktop lists
+    std::string standsFor;  // gnome-session's mirror lock stands for the GNOME list
     std::optional<Pid> pid;
     SleepKinds blocks;
     bool expectedHelper = false;

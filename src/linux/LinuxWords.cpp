@@ -116,6 +116,8 @@ const Words& linuxWords() {
                 .watchReleased = kWatchReleased,
                 .watchUnwatched = kWatchUnwatched,
                 .watchWatchedAgain = kWatchWatchedAgain,
+                .watchUnread = kWatchUnread,
+                .watchReadAgain = kWatchReadAgain,
             },
         .options =
             {

@@ -2,11 +2,17 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "base/Text.h"
 
 namespace lullwick::watchchanges {
 
 namespace {
+
+bool readsNot(const AssertionsSnapshot& reading, std::string_view source) {
+    return std::find(reading.unreadSources.begin(), reading.unreadSources.end(), source) != reading.unreadSources.end();
+}
 
 std::string clockTime(Timestamp at) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
@@ -38,6 +44,33 @@ std::string holderName(const Assertion& row) { return text::shown(row.processNam
 
 }  // namespace
 
+AssertionsSnapshot withUnreadKept(const AssertionsSnapshot& before, AssertionsSnapshot reading) {
+    // A record copied out of its snapshot keeps its text alive.
+    for (const Assertion& row : before.assertions) {
+        if (readsNot(reading, row.source())) reading.assertions.push_back(row);
+    }
+    return reading;
+}
+
+std::chrono::milliseconds rereadDelay(int missed) {
+    constexpr std::chrono::milliseconds first{1000};
+    constexpr std::chrono::milliseconds most{15000};
+    std::chrono::milliseconds delay = first;
+    for (int i = 1; i < missed && delay < most; ++i) delay *= 2;
+    return std::min(delay, most);
+}
+
+Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after) {
+    Changes changes = readingchanges::between(before, after);
+    const auto onlyStoodIn = [&](const Assertion* row) {
+        const std::string_view source = row->standsFor();
+        return !source.empty() && readsNot(before, source) != readsNot(after, source);
+    };
+    std::erase_if(changes.added, onlyStoodIn);
+    std::erase_if(changes.released, onlyStoodIn);
+    return changes;
+}
+
 std::string addedLine(const Assertion& row, const Words& words, Timestamp at) {
     const PlatformTexts& texts = words.texts;
     const std::string kinds = kindsInWords(row);
@@ -65,6 +98,13 @@ std::string unwatchedLine(const std::vector<std::string>& unwatched, const Words
     if (unwatched.empty()) return noticeLine(words.texts.watchWatchedAgain, at);
     const std::string sources = text::join(unwatched, "; ");
     const std::string news = text::filled(words.texts.watchUnwatched, {{"sources", sources}});
+    return noticeLine(text::shown(news, text::kShownLineBytes), at);
+}
+
+std::string unreadLine(const std::vector<std::string>& unseen, const Words& words, Timestamp at) {
+    if (unseen.empty()) return noticeLine(words.texts.watchReadAgain, at);
+    const std::string sources = text::join(unseen, ", ");
+    const std::string news = text::filled(words.texts.watchUnread.value_or("{sources}"), {{"sources", sources}});
     return noticeLine(text::shown(news, text::kShownLineBytes), at);
 }
 

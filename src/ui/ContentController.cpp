@@ -111,6 +111,10 @@ void ContentController::connectModels() {
 
 void ContentController::takeReading() {
     const std::optional<AssertionsSnapshot>& snapshot = m_model->snapshot();
+    // A reading that sees other sources than the one before marks no row new: what comes
+    // back with a source that answers again was there all along, only unseen, and a row
+    // that stands in for a source that stopped answering is no new hold either.
+    m_sourcesChanged = m_reading && snapshot && m_reading->unseen != snapshot->unseen;
     m_reading = snapshot ? std::make_shared<const AssertionsSnapshot>(*snapshot) : nullptr;
 }
 
@@ -143,7 +147,7 @@ void ContentController::updateNames() {
 
 void ContentController::updateSummary() {
     // Rows a live change brought are marked as new for a moment.
-    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching())) emit summaryChanged();
+    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching() && !m_sourcesChanged)) emit summaryChanged();
 }
 
 RestartValue ContentController::restart() const {

@@ -163,6 +163,7 @@ private:
     // The reading the Summary's rows and the Details show, kept with them: the model's
     // own is replaced by the next.
     std::shared_ptr<const AssertionsSnapshot> m_reading;
+    bool m_sourcesChanged = false;  // it misses other sources than the reading before
 };
 
 }  // namespace lullwick::ui

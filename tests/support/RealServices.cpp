@@ -154,7 +154,16 @@ void RealGnomeSession::restart() {
     start();
 }
 
+void RealGnomeSession::freeze() {
+    if (m_session > 0) ::kill(m_session, SIGSTOP);
+}
+
+void RealGnomeSession::thaw() {
+    if (m_session > 0) ::kill(m_session, SIGCONT);
+}
+
 RealGnomeSession::~RealGnomeSession() {
+    thaw();  // a stopped process would not end on SIGTERM
     for (Holder& holder : m_holders) stop(holder.pid);
     stop(m_session);
 }
@@ -326,7 +335,16 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit, Beside besi
     }
 }
 
+void RealLogind::freeze() {
+    if (m_logind > 0) ::kill(m_logind, SIGSTOP);
+}
+
+void RealLogind::thaw() {
+    if (m_logind > 0) ::kill(m_logind, SIGCONT);
+}
+
 RealLogind::~RealLogind() {
+    thaw();  // a stopped process would not end on SIGTERM
     for (Holder& holder : m_holders) stop(holder.pid);
     stop(m_journald);
     stop(m_logind);

@@ -60,6 +60,10 @@ public:
     std::string list() const;
     // Ends gnome-session (its holders first) and starts a new one, with an empty list.
     void restart();
+    // Stops gnome-session where it is (SIGSTOP), as a session manager that hangs: calls to
+    // it get no answer and its locks stay held; then lets it go on.
+    void freeze();
+    void thaw();
 
 private:
     void start();
@@ -136,6 +140,9 @@ public:
     pid_t holdAs(unsigned uid, const std::string& what, const std::string& who, const std::string& why,
                  const std::string& mode);
     bool release(const std::string& who);
+    // Stops logind where it is (SIGSTOP), as a service that hangs; then lets it go on.
+    void freeze();
+    void thaw();
     // What `systemd-inhibit --list` prints now (with `--no-legend` when asked).
     std::string list(bool legend = true) const;
     // What the last holder that never showed up printed, and the list then.
