@@ -250,6 +250,8 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
     const LockFacts& lock = lockFactsOf(reading, index);
     ClassifiedRow facts;
     facts.source = std::string(words::kSourceLogind);
+    // Listed only while the GNOME list is not read (see classifyReading).
+    if (isMirrorRow(reading, row)) facts.standsFor = std::string(words::kSourceGnome);
     facts.what = row.what;
     facts.mode = row.mode;
     // The process that holds it now: a recorded pid that has ended is nobody to look for.
@@ -469,6 +471,7 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std:
     RowTexts texts;
     texts.source = text->keep(std::move(facts.source));
     texts.mode = text->keep(std::move(facts.mode));
+    texts.standsFor = text->keep(std::move(facts.standsFor));
     texts.activity = text->keepShown(std::move(facts.activity));
     texts.reasonLine = shown(std::move(facts.reasonLine));
     texts.note = shown(std::move(facts.note));
@@ -484,7 +487,13 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std:
 }
 
 AssertionsSnapshot classifyReading(const LinuxReading& reading) {
+    std::vector<RowOrigin> origins;
+    return classifyReading(reading, origins);
+}
+
+AssertionsSnapshot classifyReading(const LinuxReading& reading, std::vector<RowOrigin>& origins) {
     AssertionsSnapshot snapshot;
+    origins.clear();
     // The rows' texts; the raw output, made last, keeps a text of its own.
     const auto text = std::make_shared<KeptText>();
     snapshot.words = &linuxWords();
@@ -496,14 +505,20 @@ AssertionsSnapshot classifyReading(const LinuxReading& reading) {
     for (std::size_t i = 0; i < reading.logindInhibitors.size(); ++i) {
         if (gnomeRead && isMirrorRow(reading, reading.logindInhibitors[i])) continue;
         snapshot.assertions.push_back(logindRow(text, reading, i, kdeRead));
+        origins.push_back({SourceId::logind, i});
     }
     if (gnomeRead) {
-        for (const GnomeInhibitor& row : reading.gnomeInhibitors) snapshot.assertions.push_back(gnomeRow(text, reading, row));
+        for (std::size_t i = 0; i < reading.gnomeInhibitors.size(); ++i) {
+            snapshot.assertions.push_back(gnomeRow(text, reading, reading.gnomeInhibitors[i]));
+            origins.push_back({SourceId::gnomeSession, i});
+        }
     }
     if (kdeRead) {
-        for (const KdeInhibition& row : reading.kdeInhibitions) {
+        for (std::size_t i = 0; i < reading.kdeInhibitions.size(); ++i) {
+            const KdeInhibition& row = reading.kdeInhibitions[i];
             if (isKdeCopyOfLogind(reading, row)) continue;
             snapshot.assertions.push_back(kdeRow(text, reading, row));
+            origins.push_back({SourceId::kdePowerDevil, i});
         }
     }
 

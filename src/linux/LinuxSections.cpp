@@ -218,8 +218,11 @@ void addDetails(AssertionsSnapshot& snapshot, const LinuxReading& reading) {
     if (wasRead(reading, SourceId::kdePowerDevil)) snapshot.rawSections.push_back(kdeSection(reading));
     snapshot.sourceLines = sourceLines(reading);
     for (const SourceStatus& status : reading.sources) {
-        if (status.state == SourceStatus::State::failed || status.state == SourceStatus::State::notInFile) {
-            snapshot.unseen.push_back(sourceName(status.id));
+        const bool seen = status.state != SourceStatus::State::failed && status.state != SourceStatus::State::notInFile;
+        if (!seen) snapshot.unseen.push_back(sourceName(status.id));
+        // Without the session's bus, the desktop's sources could not be looked for.
+        if (!seen || (reading.sessionBusError && status.id != SourceId::logind)) {
+            snapshot.unreadSources.push_back(sourceName(status.id));
         }
     }
     if (reading.sessionBusError) snapshot.unseen.emplace_back(words::kUnseenSessionBus);

@@ -118,6 +118,8 @@ const Words& linuxWords() {
                 .watchReleased = kWatchReleased,
                 .watchUnwatched = kWatchUnwatched,
                 .watchWatchedAgain = kWatchWatchedAgain,
+                .watchUnread = kWatchUnread,
+                .watchReadAgain = kWatchReadAgain,
             },
         .options =
             {

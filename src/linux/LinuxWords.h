@@ -283,6 +283,8 @@ inline constexpr std::string_view kWatchNowHoldingBecause = "{holder} now holds 
 inline constexpr std::string_view kWatchReleased = "{holder} released its lock";
 inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: {sources}";
 inline constexpr std::string_view kWatchWatchedAgain = "Every source is watched again.";
+inline constexpr std::string_view kWatchUnread = "Not read just now, their locks kept as last read and read again shortly: {sources}";
+inline constexpr std::string_view kWatchReadAgain = "Every source is read again.";
 // The sources a watch names when it can't follow them, and why.
 inline constexpr std::string_view kWatchLogind = "logind: {problem}";
 inline constexpr std::string_view kWatchSession = "the session bus (GNOME and KDE): {problem}";

@@ -107,6 +107,10 @@ struct PlatformTexts {
     std::string_view watchReleased;      // the "{holder}" of a row that is gone
     std::string_view watchUnwatched;     // the "{sources}" that can't be watched just now
     std::string_view watchWatchedAgain;  // all of them can again
+    // The "{sources}" a reading missed, their rows kept as last read; then a reading that
+    // read every one again.
+    std::optional<std::string_view> watchUnread = std::nullopt;
+    std::string_view watchReadAgain;
 };
 
 // What the reports and the window hold for such a reading.

@@ -186,7 +186,7 @@ WindowTexts windowTexts(const Words& words, const Words& restartWords) {
 
 QList<TabValue> tabValues() {
     QList<TabValue> tabs;
-    for (Tab tab : {Tab::summary, Tab::restart, Tab::details}) {
+    for (Tab tab : {Tab::summary, Tab::restart, Tab::details, Tab::history}) {
         tabs.append({toQString(rawValue(tab)), toQString(tabSymbol(tab))});
     }
     return tabs;
@@ -198,11 +198,11 @@ QList<SettingsLinkValue> settingsLinkValues(const Words& words) {
     return links;
 }
 
-QVariantList toVariant(const LineRuns& runs) {
-    QVariantList list;
+QList<TextRunValue> toValues(const LineRuns& runs) {
+    QList<TextRunValue> list;
     for (const TextRun& run : runs) {
         const QString text = toQString(run.text);
-        list.append(QVariant::fromValue(TextRunValue{text, text.toHtmlEscaped(), toQString(run.color), run.bold}));
+        list.append({text, text.toHtmlEscaped(), toQString(run.color), run.bold});
     }
     return list;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <map>
@@ -333,6 +333,24 @@ public:
     bool operator==(const TextRunValue&) const = default;
 };
 
+// The standard keys the window binds, QKeySequence's own values: a Shortcut or an Action
+// takes them as it takes QtQuick's StandardKey, each the platform's keys for it. (qmllint
+// in Qt 6.4 cannot look up StandardKey's values, QtQuick registering it as a value type.)
+namespace StandardKeys {
+Q_NAMESPACE
+QML_ELEMENT
+enum Key {
+    Copy = QKeySequence::Copy,
+    Open = QKeySequence::Open,
+    Quit = QKeySequence::Quit,
+    MoveToNextPage = QKeySequence::MoveToNextPage,
+    MoveToPreviousPage = QKeySequence::MoveToPreviousPage,
+    MoveToStartOfDocument = QKeySequence::MoveToStartOfDocument,
+    MoveToEndOfDocument = QKeySequence::MoveToEndOfDocument,
+};
+Q_ENUM_NS(Key)
+}  // namespace StandardKeys
+
 // ---- From the presentation values ----------------------------------------------------
 
 QString toQString(std::string_view text);
@@ -350,7 +368,7 @@ RestartValue toValue(const RestartScreen& screen, QString savedFileNote);
 WindowTexts windowTexts(const Words& words, const Words& restartWords);
 QList<TabValue> tabValues();
 QList<SettingsLinkValue> settingsLinkValues(const Words& words);
-// A Details line's runs, each a TextRunValue.
-QVariantList toVariant(const LineRuns& runs);
+// A Details line's runs.
+QList<TextRunValue> toValues(const LineRuns& runs);
 
 }  // namespace lullwick::ui

@@ -191,7 +191,12 @@ TEST(Duplicates, MirrorRowLeftOutOnlyWhenTheGnomeListWasRead) {
         LinuxReading reading =
             baseReading(gnomeRead ? SourceStatus::State::read : SourceStatus::State::failed);
         reading.logindInhibitors = {mirror};
-        EXPECT_EQ(classifyReading(reading).assertions.size(), gnomeRead ? 0u : 1u) << gnomeRead;
+        const AssertionsSnapshot snapshot = classifyReading(reading);
+        ASSERT_EQ(snapshot.assertions.size(), gnomeRead ? 0u : 1u) << gnomeRead;
+        // Shown, it stands in for the GNOME list: a watch does not take it for news.
+        if (!gnomeRead) {
+            EXPECT_EQ(snapshot.assertions[0].standsFor(), "GNOME session");
+        }
     }
     // Another user's row with the same reason is not the mirror of this session: it
     // blocks, and it says whose session it speaks for, not to look in our GNOME list.
@@ -202,6 +207,7 @@ TEST(Duplicates, MirrorRowLeftOutOnlyWhenTheGnomeListWasRead) {
     const AssertionsSnapshot snapshot = classifyReading(reading);
     ASSERT_EQ(snapshot.assertions.size(), 1u);
     const Assertion& other = snapshot.assertions[0];
+    EXPECT_EQ(other.standsFor(), "");
     EXPECT_EQ(other.title(), "Another user’s GNOME session is holding sleep off");
     EXPECT_TRUE(text::contains(other.explanation().value_or(""), "which Lullwick can’t read from here"));
     EXPECT_EQ(other.note(), "Held by another user (bob): suspending will ask for a password.");
@@ -365,20 +371,25 @@ TEST(Unseen, FailedSourcesAndAnUnreachableSessionBus) {
         SourceStatus::State kde;
         std::optional<std::string> sessionBusError;
         std::vector<std::string> unseen;
+        // By the names the rows give: those whose rows a watch keeps as last read.
+        std::vector<std::string> unread;
     };
     using State = SourceStatus::State;
+    const std::vector<std::string> desktops{"GNOME session", "KDE power management"};
     const std::vector<Case> cases{
-        {"all read", State::read, State::read, std::nullopt, {}},
-        {"desktops not running", State::absent, State::absent, std::nullopt, {}},
-        {"GNOME failed", State::failed, State::absent, std::nullopt, {"GNOME session"}},
-        {"both failed", State::failed, State::failed, std::nullopt, {"GNOME session", "KDE power management"}},
-        {"no session bus", State::absent, State::absent, "Connection timed out", {"the desktop session"}},
+        {"all read", State::read, State::read, std::nullopt, {}, {}},
+        {"desktops not running", State::absent, State::absent, std::nullopt, {}, {}},
+        {"GNOME failed", State::failed, State::absent, std::nullopt, {"GNOME session"}, {"GNOME session"}},
+        {"both failed", State::failed, State::failed, std::nullopt, desktops, desktops},
+        {"no session bus", State::absent, State::absent, "Connection timed out", {"the desktop session"}, desktops},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LinuxReading reading = baseReading(c.gnome, c.kde);
         reading.sessionBusError = c.sessionBusError;
-        EXPECT_EQ(classifyReading(reading).unseen, c.unseen);
+        const AssertionsSnapshot snapshot = classifyReading(reading);
+        EXPECT_EQ(snapshot.unseen, c.unseen);
+        EXPECT_EQ(snapshot.unreadSources, c.unread);
     }
 }
 
