@@ -44,6 +44,9 @@ test_packages=(
   polkitd packagekit packagekit-tools
   # The real unattended-upgrades shutdown helper, for its standing delay lock.
   unattended-upgrades
+  # The real xdg-screensaver keeping the screen on for a window (xev's, under Xvfb), with
+  # the Perl modules it talks to GNOME and X11 with.
+  xdg-utils x11-utils libnet-dbus-perl libx11-protocol-perl
   # The window read over AT-SPI as a screen reader reads it, under Xvfb.
   xvfb xauth at-spi2-core python3-pyatspi
   appstream desktop-file-utils dpkg-dev file groff-base man-db

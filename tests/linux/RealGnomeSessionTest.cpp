@@ -107,6 +107,48 @@ TEST_F(RealGnome, PathAndFlatpakAppIdsAreNamedByTheirEntries) {
                         {"Google Chrome", "A web browser is playing a video"}}));
 }
 
+// The real xdg-screensaver keeping the screen on for a window, as mpv, caffeine and some
+// games have it do: on GNOME it asks gnome-session with the window's title as app id and
+// reason, and the window's id. Told as that window's, by its title, not as a program
+// named "Event Tester". GNOME Shell, which xdg-screensaver looks for on the bus to know it
+// is on GNOME, isn't run here: a stand-in owns its name.
+TEST_F(RealGnome, XdgScreensaverForAWindowIsToldAsTheWindows) {
+    if (::access("/usr/bin/xdg-screensaver", X_OK) != 0) GTEST_SKIP() << "xdg-utils is not installed";
+    if (std::system("/usr/bin/perl -MNet::DBus -MX11::Protocol -e 1 2>/dev/null") != 0) {
+        GTEST_SKIP() << "xdg-screensaver's Perl modules are not installed (libnet-dbus-perl, libx11-protocol-perl)";
+    }
+    testsupport::RealXWindow window;
+    if (window.unavailable()) GTEST_SKIP() << *window.unavailable();
+    window.run({"/usr/bin/python3", "-c",
+                "import dbus, time\n"
+                "bus = dbus.SessionBus()\n"
+                "bus.request_name('org.gnome.ScreenSaver')\n"
+                "print('owned', flush=True)\n"
+                "time.sleep(600)\n"},
+               "shell.log");
+    for (int i = 0; i < 500 && std::system("/usr/bin/busctl --user status org.gnome.ScreenSaver >/dev/null 2>&1") != 0; ++i) {
+        ::usleep(20000);
+    }
+    window.run({"/usr/bin/xdg-screensaver", "suspend", window.windowId()}, "xdg-screensaver.log",
+               {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"TMPDIR", "/tmp"}});
+    std::vector<GnomeInhibitor> rows;
+    for (int i = 0; i < 500 && rows.empty(); ++i) {
+        rows = gnomeList();
+        if (rows.empty()) ::usleep(20000);
+    }
+    ASSERT_EQ(rows.size(), 1u) << gnome.list();
+    EXPECT_EQ(rows[0].appId, "Event Tester");
+    EXPECT_EQ(rows[0].reason, "Event Tester");
+    EXPECT_EQ(rows[0].flags, 8u);
+    EXPECT_EQ(rows[0].toplevelXid, std::stoul(window.windowId(), nullptr, 16));
+
+    const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(linuxbus::LinuxDesktopReader().read());
+    ASSERT_EQ(snapshot.assertions.size(), 1u);
+    EXPECT_EQ(snapshot.assertions[0].title(), "A window is keeping the screen on: “Event Tester”");
+    EXPECT_TRUE(text::contains(snapshot.assertions[0].explanation().value_or(""), "(window " + window.windowId() + ")"))
+        << snapshot.assertions[0].explanation().value_or("");
+}
+
 // What `gnome-session-inhibit -l` printed, saved and opened, holds the rows the live
 // reading has.
 TEST_F(RealGnome, ItsOwnListingOpensAsTheSameRows) {

@@ -273,6 +273,32 @@ private:
     std::optional<std::string> m_unavailable;
 };
 
+// An X server of its own (Xvfb) with one window on it, xev's "Event Tester", for what
+// acts on a window as a desktop program's would; commands run with its DISPLAY, each
+// held until the fixture ends.
+class RealXWindow {
+public:
+    RealXWindow();
+    ~RealXWindow();
+    RealXWindow(const RealXWindow&) = delete;
+    RealXWindow& operator=(const RealXWindow&) = delete;
+
+    const std::optional<std::string>& unavailable() const { return m_unavailable; }
+    const std::string& windowId() const { return m_window; }  // "0x200001"
+    // Runs `argv` with DISPLAY set to this server and the environment added; its output
+    // goes to `logName`.
+    void run(const std::vector<std::string>& argv, const std::string& logName,
+             const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+private:
+    ScratchFolder m_directory{"xwindow"};
+    pid_t m_xvfb = -1;
+    std::string m_display;
+    std::string m_window;
+    std::vector<pid_t> m_children;
+    std::optional<std::string> m_unavailable;
+};
+
 // The current namespace left for the mount namespace of `pid` (logind's, with its
 // journal) while this lives, and taken back after. Needs root and a process that runs
 // no other thread yet.
