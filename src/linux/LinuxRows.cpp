@@ -226,6 +226,7 @@ std::optional<std::string> goneHolderNote(const LinuxReading& reading, const Log
                                           const LockFacts& lock) {
     if (!lock.holderGone) return std::nullopt;
     const std::string pid = std::to_string(row.pid);
+    if (reading.savedFile) return text::filled(words::kHolderGoneSaved, {{"pid", pid}});
     if (lock.holders.empty()) return text::filled(words::kHolderGoneUnseen, {{"pid", pid}});
     const RunningProcess* holder = processOf(reading, lock.holders.front());
     const std::string holderPid = std::to_string(lock.holders.front());

@@ -153,6 +153,8 @@ inline constexpr std::string_view kHeldUnknownKde = "Since when isn’t known: K
 // reference is open, as in a program that forked away from the one that took it.
 inline constexpr std::string_view kHolderTookOver =
     "logind lists pid {pid} for this lock, which has ended; {process} (pid {holder}) kept the lock and holds it now.";
+inline constexpr std::string_view kHolderGoneSaved =
+    "The listing names no program for pid {pid} (“n/a”): that process had ended, and another kept the lock.";
 inline constexpr std::string_view kHolderGoneUnseen =
     "logind lists pid {pid} for this lock, which has ended; the process that kept the lock can’t be seen from "
     "here (it may be another user’s).";

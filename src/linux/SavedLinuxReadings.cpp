@@ -145,6 +145,8 @@ struct InhibitList {
     std::vector<LogindInhibitor> rows;
     std::map<std::uint32_t, std::string> users;
     std::map<std::uint32_t, std::string> comms;
+    // Each row's facts: a pid the tool found no process for ("n/a") had ended.
+    std::vector<LockFacts> facts;
 };
 
 InhibitList inhibitList(std::string_view text) {
@@ -177,6 +179,7 @@ InhibitList inhibitList(std::string_view text) {
         // systemd-inhibit writes "n/a" where it knows no name.
         if (names.first != "n/a") list.users[row.uid] = names.first;
         if (names.second != "n/a") list.comms[row.pid] = names.second;
+        list.facts.push_back({std::nullopt, names.second == "n/a" && row.pid != 0, {}});
         list.rows.push_back(std::move(row));
     }
     list.recognised = legend || !list.rows.empty();
@@ -202,6 +205,7 @@ std::optional<Reading> readInhibitList(std::string& text, Timestamp modified, bo
     if (list.cutOff) return Reading::unreadable(linuxwords::kSavedInhibitListCutOff);
     LinuxReading reading = readingOfFile(SourceId::logind, modified);
     reading.logindInhibitors = std::move(list.rows);
+    reading.lockFacts = std::move(list.facts);
     reading.userNames = std::move(list.users);
     for (auto& [pid, comm] : list.comms) reading.processes[pid].comm = std::move(comm);
     return listingReading(reading);

@@ -71,6 +71,24 @@ TEST(SavedInhibitList, ReadsEveryLockWithAndWithoutTheLegend) {
     }
 }
 
+// systemd-inhibit writes "n/a" for a pid it finds no process for: the program that took
+// the lock has ended and another kept it, which the row says, naming no pid to look for.
+TEST(SavedInhibitList, AHolderTheToolFoundNoProcessForHasEnded) {
+    const auto opened = open(
+        "WHO         UID USER PID COMM WHAT  WHY                      MODE\n"
+        "backup-tool 0   root 776 n/a  sleep Copying 40 GB to the NAS block\n"
+        "\n"
+        "1 inhibitors listed.\n");
+    ASSERT_TRUE(opened) << opened.error().message;
+    const AssertionsSnapshot& snapshot = opened.value().snapshot;
+    ASSERT_EQ(snapshot.assertions.size(), 1u);
+    const Assertion& row = snapshot.assertions[0];
+    EXPECT_EQ(row.pid, std::nullopt);
+    EXPECT_FALSE(text::contains(row.processLineRest(), "776")) << row.processLineRest();
+    EXPECT_EQ(row.note(), "The listing names no program for pid 776 (“n/a”): that process had ended, and another kept "
+                          "the lock. Since when isn’t known: a saved listing doesn’t say.");
+}
+
 TEST(SavedInhibitList, AnEmptyListIsReadAsEmptyAndStillNamesWhatItCantSee) {
     for (const char* text : {"WHO UID USER PID COMM WHAT WHY MODE\n\n0 inhibitors listed.\n", "No inhibitors.\n"}) {
         SCOPED_TRACE(text);
