@@ -215,6 +215,41 @@ constexpr const char* kBusctl = "/usr/bin/busctl";
 
 namespace {
 
+// Whether / is a mount point of this mount namespace, as `unshare --propagation private`
+// needs: in a chroot into a plain folder it is not. Unknown (no /proc) counts as yes, and
+// logind's own failure then says what went wrong.
+bool rootIsAMountPoint() {
+    std::ifstream mounts("/proc/self/mountinfo");
+    if (!mounts) return true;
+    std::string line;
+    while (std::getline(mounts, line)) {
+        // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the fifth
+        // field is where it is mounted.
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint;
+        if (fields >> id >> parent >> device >> root >> mountPoint && mountPoint == "/") return true;
+    }
+    return false;
+}
+
+// The shell lines that give logind settings of the test's own: it reads them from
+// /etc/systemd (logind.conf, logind.conf.d) and from the drop-in folders of /run (a fresh
+// tmpfs already), /usr/local/lib and /usr/lib, where a package such as unattended-upgrades
+// leaves one of its own. Each is an empty tmpfs in logind's namespace, and logind.conf
+// holds logind's built-in defaults: the same on every machine. (sleep.conf, which logind
+// reads to answer CanSuspend, lives in the same places.)
+std::string ownSettings() {
+    std::string script = "mount -t tmpfs tmpfs /etc/systemd || exit 1\n"
+                         "printf '[Login]\\n' > /etc/systemd/logind.conf || exit 1\n";
+    for (const char* lib : {"/usr/local/lib/systemd", "/usr/lib/systemd", "/lib/systemd"}) {
+        for (const char* folder : {"logind.conf.d", "sleep.conf.d"}) {
+            const std::string path = std::string(lib) + "/" + folder;
+            script += "if [ -d " + path + " ]; then mount -t tmpfs tmpfs " + path + " || exit 1; fi\n";
+        }
+    }
+    return script;
+}
+
 // The shell lines that leave a session's files where logind reads them at start; each its
 // own line, so that only the FIFO's holder goes to the background.
 std::string sessionFiles(const std::vector<RealLogind::Session>& sessions) {
@@ -249,6 +284,12 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
         m_unavailable = "systemd-logind, systemd-inhibit or unshare is not installed";
         return;
     }
+    if (!rootIsAMountPoint()) {
+        m_unavailable =
+            "the real systemd-logind runs in a mount namespace of its own, which needs / to be a mount point; "
+            "here it is not (a chroot into a plain folder?)";
+        return;
+    }
     if (m_directory.path().empty()) {
         m_unavailable = "cannot make a folder for logind";
         return;
@@ -272,8 +313,8 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
     }
     // unshare, then sh, then logind: one pid, the same process all along.
     m_logind = spawn({kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
-                      "mount -t tmpfs tmpfs /run/systemd || exit 1\n" + polkitd + sessionFiles(sessions) + "exec " +
-                          std::string(kLogind)},
+                      "mount -t tmpfs tmpfs /run/systemd || exit 1\n" + ownSettings() + polkitd + sessionFiles(sessions) +
+                          "exec " + std::string(kLogind)},
                      m_directory / "logind.log");
     const bool up = waitUntil([&] {
         const std::string now = list();

@@ -78,8 +78,10 @@ private:
 
 // The real systemd-logind on the system bus, in a mount namespace of its own with a fresh
 // /run/systemd (where it keeps its state), so the machine's is left alone and tests can
-// run side by side. Needs root, as logind does. Locks are taken with the real
-// systemd-inhibit, each held by a child until released.
+// run side by side, and with settings of its own: the machine's logind.conf and drop-ins
+// are hidden from it, so it runs with logind's defaults everywhere. Needs root, as logind
+// does, and / to be a mount point (not so in a chroot into a plain folder). Locks are
+// taken with the real systemd-inhibit, each held by a child until released.
 //
 //   RealLogind logind;                 // check logind.unavailable() first
 //   logind.hold("sleep:idle", "Photo backup", "Copying 40 GB to the NAS", "block");
