@@ -103,6 +103,7 @@ const Words& linuxWords() {
         .decodeCardSource = restart::kShutdownSource,
         .decodedPrefix = {},  // the previous shutdown's line speaks for itself
         .decodedReportPrefix = "  ",
+        .restartReportBareBlankLines = true,
         .verdictIncomplete = restart::kVerdictIncomplete,
         .verdictLikelyMany = restart::kVerdictLikelyMany,
         .watchStarted = kWatchStarted,

@@ -88,6 +88,9 @@ struct Words {
     std::string_view decodeCardSource;     // the source of the card that carries the action
     std::string_view decodedPrefix;        // before the decoded line on screen
     std::string_view decodedReportPrefix;  // the same in the Restart report
+    // In the Restart report a detail's blank line is left empty; false: indented as every
+    // line of it (two spaces).
+    bool restartReportBareBlankLines = false;
     std::string_view verdictIncomplete;    // nothing found, but some evidence was not seen
     // The verdict when more than one finding is likely; empty: the one-cause verdict stands.
     std::string_view verdictLikelyMany;
