@@ -236,8 +236,8 @@ bool rootIsAMountPoint() {
 // /etc/systemd (logind.conf, logind.conf.d) and from the drop-in folders of /run (a fresh
 // tmpfs already), /usr/local/lib and /usr/lib, where a package such as unattended-upgrades
 // leaves one of its own. Each is an empty tmpfs in logind's namespace, and logind.conf
-// holds logind's built-in defaults: the same on every machine. (sleep.conf, which logind
-// reads to answer CanSuspend, lives in the same places.)
+// sets nothing, so logind runs with its built-in defaults on every machine. (sleep.conf,
+// which logind reads to answer CanSuspend, lives in the same places.)
 std::string ownSettings() {
     std::string script = "mount -t tmpfs tmpfs /etc/systemd || exit 1\n"
                          "printf '[Login]\\n' > /etc/systemd/logind.conf || exit 1\n";
