@@ -164,6 +164,7 @@ private:
 // 30 s for delay locks, or logind.conf itself) is not read, and logind answers its default.
 TEST(RealLogindSettings, TheMachinesOwnAreNotRead) {
     if (::geteuid() != 0) GTEST_SKIP() << "planting settings in a mount namespace needs root";
+    if (!testsupport::rootIsAMountPoint()) GTEST_SKIP() << testsupport::kRootIsNoMountPoint;
     struct Place {
         const char* folder;
         const char* file;

@@ -213,11 +213,7 @@ constexpr const char* kBusctl = "/usr/bin/busctl";
 
 }  // namespace
 
-namespace {
-
-// Whether / is a mount point of this mount namespace, as `unshare --propagation private`
-// needs: in a chroot into a plain folder it is not. Unknown (no /proc) counts as yes, and
-// logind's own failure then says what went wrong.
+// Unknown (no /proc) counts as yes, and logind's own failure then says what went wrong.
 bool rootIsAMountPoint() {
     std::ifstream mounts("/proc/self/mountinfo");
     if (!mounts) return true;
@@ -231,6 +227,8 @@ bool rootIsAMountPoint() {
     }
     return false;
 }
+
+namespace {
 
 // The shell lines that give logind settings of the test's own: it reads them from
 // /etc/systemd (logind.conf, logind.conf.d) and from the drop-in folders of /run (a fresh
@@ -285,9 +283,7 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
         return;
     }
     if (!rootIsAMountPoint()) {
-        m_unavailable =
-            "the real systemd-logind runs in a mount namespace of its own, which needs / to be a mount point; "
-            "here it is not (a chroot into a plain folder?)";
+        m_unavailable = std::string(kRootIsNoMountPoint);
         return;
     }
     if (m_directory.path().empty()) {

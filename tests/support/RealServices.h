@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,13 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// Whether / is a mount point of this mount namespace, as a mount namespace of one's own
+// needs (`unshare --propagation private`): in a chroot into a plain folder it is not.
+bool rootIsAMountPoint();
+inline constexpr std::string_view kRootIsNoMountPoint =
+    "the real systemd-logind runs in a mount namespace of its own, which needs / to be a mount point; "
+    "here it is not (a chroot into a plain folder?)";
 
 class RealGnomeSession {
 public:

@@ -3,8 +3,8 @@
 
 CTest marks a skipped test "***Skipped" and lists it as not run, but says nothing of the
 reason its output gives. Run after the tests (CTEST_CUSTOM_POST_TEST, set in the build
-folder's CTestCustom.cmake), this reads Testing/Temporary/LastTest.log and prints each
-reason once, with the tests it skipped:
+folder's CTestCustom.cmake), this reads the log ctest keeps of their output and prints
+each reason once, with the tests it skipped:
 
     Skipped, and why:
       the real systemd-logind needs / to be a mount point …: 17 tests (RealLogindTest.A, …)
@@ -13,8 +13,11 @@ It knows GoogleTest's GTEST_SKIP ("FILE:LINE: Skipped", the message, "[  SKIPPED
 QTest's and Qt Quick Test's skip() ("SKIP   : CASE() reason") and the scripts' own
 "SKIP: reason" line. Prints nothing when nothing was skipped.
 
-Usage: skip_reasons.py LastTest.log
+Usage: skip_reasons.py LOG_OR_FOLDER
+A folder is ctest's Testing/Temporary: while ctest runs (as when it runs this), the log of
+the run is LastTest.log.tmp there, renamed LastTest.log only once ctest ends.
 """
+import os
 import re
 import sys
 
@@ -54,12 +57,16 @@ def reasons(lines):
             continue
         skipped = GTEST_SKIPPED.match(line)
         if skipped and message is not None:
-            found.append((" ".join(part.strip() for part in message if part.strip()) or "no reason given",
+            found.append((" ".join(part.strip() for part in message if part and part.strip()) or "no reason given",
                           skipped.group(1)))
             message = None
             continue
         if message is not None:
-            message.append(line)
+            # What SCOPED_TRACE adds after the message is where, not why.
+            if line == "Google Test trace:":
+                message.append(None)
+            elif not message or message[-1] is not None:
+                message.append(line)
             continue
         quick = QTEST_SKIP.match(line)
         if quick:
@@ -88,8 +95,12 @@ def report(found):
 
 
 def main():
+    path = sys.argv[1]
+    if os.path.isdir(path):
+        running = os.path.join(path, "LastTest.log.tmp")
+        path = running if os.path.exists(running) else os.path.join(path, "LastTest.log")
     try:
-        with open(sys.argv[1], encoding="utf-8", errors="replace") as log:
+        with open(path, encoding="utf-8", errors="replace") as log:
             lines = report(reasons(log))
     except OSError:
         return 0  # no run to speak of
