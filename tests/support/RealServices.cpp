@@ -230,6 +230,14 @@ bool rootIsAMountPoint() {
 
 namespace {
 
+// The shell lines that give logind a fresh /run/systemd, where it keeps its state. A
+// system that runs no systemd (a container, a chroot) may have none to mount over: there
+// a tmpfs over all of /run, in logind's namespace only, makes one.
+std::string runFolder() {
+    return "if [ ! -d /run/systemd ]; then mount -t tmpfs tmpfs /run && mkdir /run/systemd || exit 1; fi\n"
+           "mount -t tmpfs tmpfs /run/systemd || exit 1\n";
+}
+
 // The shell lines that give logind settings of the test's own: it reads them from
 // /etc/systemd (logind.conf, logind.conf.d) and from the drop-in folders of /run (a fresh
 // tmpfs already), /usr/local/lib and /usr/lib, where a package such as unattended-upgrades
@@ -309,7 +317,7 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit) {
     }
     // unshare, then sh, then logind: one pid, the same process all along.
     m_logind = spawn({kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
-                      "mount -t tmpfs tmpfs /run/systemd || exit 1\n" + ownSettings() + polkitd + sessionFiles(sessions) +
+                      runFolder() + ownSettings() + polkitd + sessionFiles(sessions) +
                           "exec " + std::string(kLogind)},
                      m_directory / "logind.log");
     const bool up = waitUntil([&] {
