@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kSessionBinary = "/usr/libexec/gnome-session-binary";
 constexpr const char* kInhibit = "/usr/bin/gnome-session-inhibit";
+constexpr const char* kUnshare = "/usr/bin/unshare";
 
 // Each child leads a process group of its own, so that what it started (the command an
 // inhibit tool holds its lock for) ends with it.
@@ -131,8 +132,17 @@ RealGnomeSession::RealGnomeSession() {
 }
 
 void RealGnomeSession::start() {
-    m_session = spawn({kSessionBinary, "--builtin", "--session=bare", "--disable-acceleration-check"},
-                      m_directory / "session.log", environment());
+    std::vector<std::string> command{kSessionBinary, "--builtin", "--session=bare", "--disable-acceleration-check"};
+    // gnome-session works with logind (and mirrors its inhibitors there) only on a system
+    // booted with systemd, which it tells by /run/systemd/seats. Where that is missing (a
+    // container or chroot that runs no systemd), it runs as root in a mount namespace of
+    // its own that has one, as on such a system.
+    if (::access("/run/systemd/seats", F_OK) != 0 && ::geteuid() == 0 && rootIsAMountPoint() &&
+        ::access(kUnshare, X_OK) == 0) {
+        command.insert(command.begin(), {kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                         "mount -t tmpfs tmpfs /run && mkdir -p /run/systemd/seats && exec \"$0\" \"$@\""});
+    }
+    m_session = spawn(command, m_directory / "session.log", environment());
     if (!waitForList(&answers, {})) {
         m_unavailable = "gnome-session did not come up: " + fileText(m_directory / "session.log");
         stop(m_session);
@@ -206,7 +216,6 @@ namespace {
 
 constexpr const char* kLogind = "/lib/systemd/systemd-logind";
 constexpr const char* kSystemdInhibit = "/usr/bin/systemd-inhibit";
-constexpr const char* kUnshare = "/usr/bin/unshare";
 constexpr const char* kPolkitd = "/usr/lib/polkit-1/polkitd";
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 constexpr const char* kBusctl = "/usr/bin/busctl";
