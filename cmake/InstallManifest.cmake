@@ -19,6 +19,7 @@
 # behind.
 set(LULLWICK_INSTALL_FOLDERS
   ${CMAKE_INSTALL_BINDIR}
+  lib/systemd/user
   ${CMAKE_INSTALL_MANDIR}/man1
   ${CMAKE_INSTALL_DATADIR}/applications
   ${CMAKE_INSTALL_DATADIR}/doc/lullwick

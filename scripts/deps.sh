@@ -39,6 +39,8 @@ test_packages=(
   systemd systemd-journal-remote dbus-daemon python3-dbusmock
   # The real gnome-session, run headless for the GNOME list's tests.
   gnome-session-bin
+  # The real notification daemon for the history recorder's notices (under Xvfb).
+  dunst
   # The real KDE PowerDevil 5.27 for the KDE list's tests (under Xvfb, with upowerd).
   powerdevil upower
   # The window read over AT-SPI as a screen reader reads it, under Xvfb.

@@ -67,16 +67,22 @@ Timestamp modificationTime(const Stat& info) {
 
 }  // namespace
 
-std::string SavedFileError::systemMessage() const { return std::strerror(error); }
+std::string SavedFileError::systemMessage() const {
+    if (kind == Kind::notAFile) return "Not a regular file";
+    return std::strerror(error);
+}
 
-Result<SavedFile, SavedFileError> readSavedFile(const std::string& path, std::optional<std::uintmax_t> maxBytes) {
+Result<SavedFile, SavedFileError> readSavedFile(const std::string& path, std::optional<std::uintmax_t> maxBytes,
+                                                SavedFileKinds kinds) {
+    const bool streamsToo = kinds == SavedFileKinds::streamsToo;
     if (path == "-") {
         auto read = readAllFrom(STDIN_FILENO, path, maxBytes);
         if (!read) return read.error();
         return SavedFile{std::move(read).value(), std::chrono::system_clock::now()};
     }
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Where only files are read, a pipe with no writer must not hold the open up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (streamsToo ? 0 : O_NONBLOCK));
     if (fd < 0) return failure(errno == EISDIR ? Kind::folder : Kind::system, path, errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -88,6 +94,11 @@ Result<SavedFile, SavedFileError> readSavedFile(const std::string& path, std::op
     if (S_ISDIR(info.st_mode)) {
         ::close(fd);
         return failure(Kind::folder, path, EISDIR);
+    }
+    // A device can be endless (/dev/zero) and a pipe can wait forever for its writer.
+    if (!S_ISREG(info.st_mode) && !streamsToo) {
+        ::close(fd);
+        return failure(Kind::notAFile, path, 0);
     }
     if (maxBytes && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > *maxBytes) {
         ::close(fd);

@@ -1,6 +1,7 @@
 #include "linux/LinuxAssertionSource.h"
 
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
+#include "linux/LinuxSections.h"
 #include "linux/LinuxWords.h"
 
 namespace lullwick {

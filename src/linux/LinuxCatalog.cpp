@@ -70,6 +70,13 @@ std::vector<Row> rows() {
              .comms = {"upowerd"},
              .headline = "UPower pauses device polling before sleep",
              .explanation = "UPower, the service that reports batteries and power supplies, holds a short delay lock so it can stop polling devices when the computer goes to sleep. It doesn’t keep the computer awake."},
+            // Lullwick's own history service, just before sleep (linux/RecordWords.h names it so).
+            {.key = "lullwick-record",
+             .whos = {"Lullwick"},
+             .reasons = {"Recording what is held before sleep"},
+             .whatHas = {"sleep"},
+             .headline = "Lullwick writes its history before sleep",
+             .explanation = "Lullwick’s history service holds a short delay lock so it can write what holds sleep off to the journal just before the computer sleeps; it lets go within a fraction of a second. It doesn’t keep the computer awake."},
             {.key = "gnome-screen-lock",
              .reasons = {"GNOME needs to lock the screen"},
              .headline = "GNOME locks the screen before sleep",

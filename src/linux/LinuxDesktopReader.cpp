@@ -88,7 +88,7 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
         for (const auto& row : reading.logindInhibitors) {
             uids.insert(row.uid);
             if (row.pid != 0 && !reading.processes.count(row.pid)) {
-                reading.processes.emplace(row.pid, readProcessFacts(m_options.procRoot, row.pid, names));
+                reading.processes.emplace(row.pid, readRunningProcess(m_options.procRoot, row.pid, names));
             }
         }
         for (const auto& session : reading.sessions) uids.insert(session.uid);

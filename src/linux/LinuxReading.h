@@ -99,13 +99,13 @@ struct LogindProperty {
 
 // What /proc and the desktop entries say about one pid; each piece absent when it could
 // not be read (the process is gone, the entry is missing or malformed).
-struct ProcessFacts {
+struct RunningProcess {
     std::optional<std::string> comm;         // /proc/PID/comm, without its line feed
     std::optional<std::string> desktopId;    // from an app-…-<pid>.scope cgroup name
     std::optional<std::string> displayName;  // that desktop entry's Name
     std::optional<std::uint32_t> uid;        // owner of /proc/PID
 
-    bool operator==(const ProcessFacts&) const = default;
+    bool operator==(const RunningProcess&) const = default;
 };
 
 struct LinuxReading {
@@ -128,7 +128,7 @@ struct LinuxReading {
     KdeShape kdeShape = KdeShape::none;
     std::vector<KdeInhibition> kdeInhibitions;
 
-    std::map<std::uint32_t, ProcessFacts> processes;  // every pid of the rows above
+    std::map<std::uint32_t, RunningProcess> processes;  // every pid of the rows above
     // GNOME app ids and KDE application names of the rows above → their desktop entry's
     // Name, where an entry `<id>.desktop` exists (for an executable path, its file name).
     std::map<std::string, std::string> appDisplayNames;
@@ -140,5 +140,11 @@ struct LinuxReading {
 
     bool operator==(const LinuxReading&) const = default;
 };
+
+// What a reading says of one source, one user, one process; absent or null where it says nothing.
+const SourceStatus* statusOf(const LinuxReading& reading, SourceId id);
+bool wasRead(const LinuxReading& reading, SourceId id);
+std::optional<std::string> userName(const LinuxReading& reading, std::uint32_t uid);
+const RunningProcess* processOf(const LinuxReading& reading, std::uint32_t pid);
 
 }  // namespace lullwick::linuxdesktop

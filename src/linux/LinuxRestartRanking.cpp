@@ -44,7 +44,8 @@ bool gnomeListRead(const LinuxReading& reading) {
     return gnome != nullptr && gnome->state == SourceStatus::State::read;
 }
 
-std::string userName(const LinuxReading& reading, std::uint32_t uid) {
+// The user as the Restart tab names them: by name, else by uid.
+std::string shownUserName(const LinuxReading& reading, std::uint32_t uid) {
     const auto it = reading.userNames.find(uid);
     if (it != reading.userNames.end() && !it->second.empty()) return text::shown(it->second, 256);
     return std::string(words::kUidWord) + std::to_string(uid);
@@ -135,7 +136,7 @@ std::vector<RestartFinding> blockLockFindings(const LinuxReading& reading) {
         detail += ".";
         if (lock.uid != reading.ownUid) {
             detail += words::kBlockOtherUserHead;
-            detail += userName(reading, lock.uid);
+            detail += shownUserName(reading, lock.uid);
             detail += words::kBlockOtherUserTail;
         }
         findings.push_back(RestartFinding::make(RestartSeverity::likely, std::string(words::kBlockSource),
@@ -206,7 +207,7 @@ std::vector<RestartFinding> sessionFindings(const LinuxReading& reading) {
     for (const LogindSession& session : reading.sessions) {
         if (session.uid == reading.ownUid) continue;
         if (std::find(kGreeterUsers.begin(), kGreeterUsers.end(), session.user) != kGreeterUsers.end()) continue;
-        const std::string name = session.user.empty() ? userName(reading, session.uid) : text::shown(session.user, 256);
+        const std::string name = session.user.empty() ? shownUserName(reading, session.uid) : text::shown(session.user, 256);
         const auto it = std::find_if(users.begin(), users.end(), [&name](const auto& u) { return u.first == name; });
         if (it == users.end()) {
             users.emplace_back(name, 1);

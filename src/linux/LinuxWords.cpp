@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "linux/LinuxDetailsLines.h"
+#include "base/Sentence.h"
 #include "linux/LinuxRestartWords.h"
 #include "model/Words.h"
 
@@ -11,24 +12,23 @@ namespace lullwick {
 std::string linuxwords::readingTimeLimitText(std::chrono::milliseconds limit) {
     // Whole seconds, rounded up: a limit is never said to be shorter than it is.
     const auto seconds = (limit.count() + 999) / 1000;
-    return "no answer within the reading’s time limit of " + std::to_string(seconds) +
-           (seconds == 1 ? " second" : " seconds");
+    return text::filled(seconds == 1 ? kTimeLimitSecond : kTimeLimitSeconds, {{"seconds", std::to_string(seconds)}});
 }
 
 std::string linuxwords::busUnreachable(bool systemBus, int error) {
-    const std::string bus = systemBus ? "system bus" : "desktop session bus";
     switch (error) {
         case ENOMEDIUM:  // no address is set for it
         case ENOENT:     // its socket is not there
         case ECONNREFUSED:
-            return "this session has no " + bus;
+            return systemBus ? "this session has no system bus" : "this session has no desktop session bus";
         case ETIMEDOUT:
-            return "the " + bus + " didn’t answer in time";
+            return systemBus ? "the system bus didn’t answer in time" : "the desktop session bus didn’t answer in time";
         case EACCES:
         case EPERM:
-            return "this session may not use the " + bus;
+            return systemBus ? "this session may not use the system bus"
+                             : "this session may not use the desktop session bus";
         default:
-            return "the " + bus + " couldn’t be reached";
+            return systemBus ? "the system bus couldn’t be reached" : "the desktop session bus couldn’t be reached";
     }
 }
 
@@ -49,69 +49,85 @@ std::string linuxwords::fileUnreadable(int error) {
     }
 }
 
+namespace {
+
+// Every Linux row is filed with its own texts, so there is no catalogue to look in.
+class LinuxBehaviour final : public PlatformBehaviour {
+public:
+    const ProcessInfo* catalogueEntry(std::string_view) const override { return nullptr; }
+    LineRuns detailsLine(std::string_view line) const override { return linuxdesktop::renderedLinuxLine(line); }
+};
+
+}  // namespace
+
 const Words& linuxWords() {
     namespace restart = linuxrestart::words;
     using namespace linuxwords;
+    static const LinuxBehaviour behaviour;
     static const Words words{
-        .originKey = "linuxDesktop",
-        .liveSourceName = "Linux live",
-        .headlineClear = kHeadlineClear,
-        .headlineClearUnseen = kHeadlineClearUnseen,
-        .unseenSentence = kUnseenSentence,
-        .summaryReportHeadline = true,
-        .reportOthersHeading = kReportExpected,
-        .reportSourcesHeading = kReportSources,
-        .catalogue = nullptr,  // every row is filed with its own texts
-
-        // An error is text too: a user asking for help can copy it.
-        .copyWithoutReading = true,
-
-        .reading = kReading,
-        .clickRefresh = kClickRefresh,
-        .readingFailed = kReadingFailed,
-        .summaryIntro = kSummaryIntro,
-        .kindExplanations = {kIdleSystemExplanation, kSystemExplanation, kDisplayExplanation},
-        .othersTitle = kOthersTitle,
-        .othersExplanation = kOthersExplanation,
-        .openMonitor = kOpenSystemMonitor,
-        .openMonitorRowHelp = kOpenSystemMonitorRowHelp,
-        .whereToLookNextText = kWhereToLookNextText,
-        .monitorTip = kSystemMonitorTip,
-        .caveatTitle = kBlindSpotsTitle,
-        .caveatText = kBlindSpotsText,
-        // The same panes in the same order as on the Mac, with the desktop's own names.
-        .settingsLinks =
+        .texts =
             {
-                {std::string(kLinkLockScreen), SettingsPane::lockScreen},
-                {std::string(kLinkPower), SettingsPane::battery},
-                {std::string(kLinkBluetooth), SettingsPane::bluetooth},
-                {std::string(kLinkSharing), SettingsPane::sharing},
+                .liveSourceName = "Linux live",
+                .headlineClear = kHeadlineClear,
+                .headlineClearUnseen = kHeadlineClearUnseen,
+                .unseenSentence = kUnseenSentence,
+                .reportOthersHeading = kReportExpected,
+                .reportSourcesHeading = kReportSources,
+                .reading = kReading,
+                .clickRefresh = kClickRefresh,
+                .readingFailed = kReadingFailed,
+                .summaryIntro = kSummaryIntro,
+                .kindExplanations = {kIdleSystemExplanation, kSystemExplanation, kDisplayExplanation},
+                .othersTitle = kOthersTitle,
+                .othersExplanation = kOthersExplanation,
+                .openMonitor = kOpenSystemMonitor,
+                .openMonitorRowHelp = kOpenSystemMonitorRowHelp,
+                .whereToLookNextText = kWhereToLookNextText,
+                .monitorTip = kSystemMonitorTip,
+                .summaryCaveat = TitledText{kBlindSpotsTitle, kBlindSpotsText},
+                // The same panes in the same order as on the Mac, with the desktop's own names.
+                .settingsLinks =
+                    {
+                        {std::string(kLinkLockScreen), SettingsPane::lockScreen},
+                        {std::string(kLinkPower), SettingsPane::battery},
+                        {std::string(kLinkBluetooth), SettingsPane::bluetooth},
+                        {std::string(kLinkSharing), SettingsPane::sharing},
+                    },
+                .settingsAppMissing = kSettingsAppMissing,
+                .detailsLegend = kDetailsLegend,
+                .assertionsHeading = kLogindHeading,
+                .settingsHeading = kSettingsHeading,
+                .restartIntro = restart::kIntro,
+                .analyzing = restart::kAnalyzing,
+                .restartCaveat = {restart::kCaveatTitle, restart::kCaveat},
+                .decodeLatest = restart::kReadLastShutdown,
+                .decodeAgain = restart::kReadAgain,
+                .decodeCardSource = restart::kShutdownSource,
+                // The previous shutdown's line speaks for itself.
+                .decodedLine = "{process}",
+                .decodedReportLine = "{process}",
+                .verdictIncomplete = restart::kVerdictIncomplete,
+                .verdictLikelyMany = restart::kVerdictLikelyMany,
+                .watchStarted = kWatchStarted,
+                .watchNowBlocking = kWatchNowBlocking,
+                .watchNowBlockingBecause = kWatchNowBlockingBecause,
+                .watchNowHolding = kWatchNowHolding,
+                .watchNowHoldingBecause = kWatchNowHoldingBecause,
+                .watchReleased = kWatchReleased,
+                .watchUnwatched = kWatchUnwatched,
+                .watchWatchedAgain = kWatchWatchedAgain,
+                .watchUnread = kWatchUnread,
+                .watchReadAgain = kWatchReadAgain,
             },
-        .settingsAppMissing = kSettingsAppMissing,
-
-        .detailsLegend = kDetailsLegend,
-        .assertionsHeading = kLogindHeading,
-        .settingsHeading = kSettingsHeading,
-        .detailsLine = &linuxdesktop::renderedLinuxLine,
-
-        .restartIntro = restart::kIntro,
-        .analyzing = restart::kAnalyzing,
-        .restartCaveatTitle = restart::kCaveatTitle,
-        .restartCaveatText = restart::kCaveat,
-        .decodeLatest = restart::kReadLastShutdown,
-        .decodeAgain = restart::kReadAgain,
-        .decodeCardSource = restart::kShutdownSource,
-        .decodedPrefix = {},  // the previous shutdown's line speaks for itself
-        .decodedReportPrefix = "  ",
-        .restartReportBareBlankLines = true,
-        .verdictIncomplete = restart::kVerdictIncomplete,
-        .verdictLikelyMany = restart::kVerdictLikelyMany,
-        .watchStarted = kWatchStarted,
-        .watchNowBlocking = kWatchNowBlocking,
-        .watchNowHolding = kWatchNowHolding,
-        .watchReleased = kWatchReleased,
-        .watchUnwatched = kWatchUnwatched,
-        .watchWatchedAgain = kWatchWatchedAgain,
+        .options =
+            {
+                .originKey = "linuxDesktop",
+                .summaryReportHeadline = true,
+                // An error is text too: a user asking for help can copy it.
+                .copyWithoutReading = true,
+                .restartReportBareBlankLines = true,
+            },
+        .behaviour = &behaviour,
     };
     return words;
 }
@@ -120,9 +136,9 @@ const Words& linuxSavedListingWords() {
     static const Words words = [] {
         Words saved = linuxWords();
         // Its JSON says so, so that the report opens again with these words.
-        saved.originKey = linuxwords::kSavedListingOrigin;
-        saved.headlineClearUnseen = linuxwords::kHeadlineClearNotInFile;
-        saved.unseenSentence = linuxwords::kNotInFileSentence;
+        saved.options.originKey = linuxwords::kSavedListingOrigin;
+        saved.texts.headlineClearUnseen = linuxwords::kHeadlineClearNotInFile;
+        saved.texts.unseenSentence = linuxwords::kNotInFileSentence;
         return saved;
     }();
     return words;

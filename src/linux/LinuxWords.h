@@ -15,27 +15,27 @@ inline constexpr std::string_view kClickRefresh = "Click Refresh to read the pow
 inline constexpr std::string_view kReadingFailed = "Couldn’t read the power services. Click Refresh to try again.";
 
 // ---- Errors ----------------------------------------------------------------------------
-// When the system bus could not be reached: then what is missing, a full stop and the advice.
-inline constexpr std::string_view kNoLogindPrefix = "Lullwick can’t reach systemd-logind: ";
-inline constexpr std::string_view kNoLogindAdvice = " Run Lullwick inside your desktop session.";
+// When the system bus could not be reached: {problem} is what is missing (busUnreachable).
+inline constexpr std::string_view kNoLogind =
+    "Lullwick can’t reach systemd-logind: {problem}. Run Lullwick inside your desktop session.";
 // What a bus that could not be reached is missing, in plain words, by the errno of the
 // attempt: "this session has no system bus".
 std::string busUnreachable(bool systemBus, int error);
-// Followed by the bus's own message and a full stop.
+// {problem}: the bus's own message, without its closing full stop.
+inline constexpr std::string_view kNoSystemBus = "Couldn’t reach the system’s power service (systemd-logind): {problem}.";
+inline constexpr std::string_view kLogindFailed = "The system’s power service (systemd-logind) didn’t answer: {problem}.";
 inline constexpr std::string_view kNoAnswer = "no answer";  // when the bus gave no message
 inline constexpr std::string_view kNoLogindOnBus = "nothing on the system bus answers as org.freedesktop.login1";
-inline constexpr std::string_view kNoSystemBusPrefix = "Couldn’t reach the system’s power service (systemd-logind): ";
-inline constexpr std::string_view kLogindFailedPrefix = "The system’s power service (systemd-logind) didn’t answer: ";
 
 // ---- Summary ---------------------------------------------------------------------------
 inline constexpr std::string_view kHeadlineClear = "Nothing is preventing this computer from sleeping.";
-// A reading that could not see every source gives no all-clear; the sources' names follow.
+// A reading that could not see every source gives no all-clear; {sources} names them.
 inline constexpr std::string_view kHeadlineClearUnseen =
-    "Nothing found is preventing this computer from sleeping, but some sources couldn’t be read: ";
-inline constexpr std::string_view kUnseenSentence = "Some sources couldn’t be read: ";
+    "Nothing found is preventing this computer from sleeping, but some sources couldn’t be read: {sources}.";
+inline constexpr std::string_view kUnseenSentence = "Some sources couldn’t be read: {sources}.";
 inline constexpr std::string_view kHeadlineClearNotInFile =
-    "Nothing in this file is preventing sleep, but some sources aren’t in it: ";
-inline constexpr std::string_view kNotInFileSentence = "Some sources aren’t in this file: ";
+    "Nothing in this file is preventing sleep, but some sources aren’t in it: {sources}.";
+inline constexpr std::string_view kNotInFileSentence = "Some sources aren’t in this file: {sources}.";
 inline constexpr std::string_view kSavedListingOrigin = "linuxListing";  // JSON "origin" of such a reading
 // What could not be read when the desktop session's bus itself could not be reached.
 inline constexpr std::string_view kUnseenSessionBus = "the desktop session";
@@ -89,10 +89,17 @@ inline constexpr std::string_view kLinkSharing = "Sharing (file sharing, screen 
 inline constexpr std::string_view kSourceLogind = "logind";
 inline constexpr std::string_view kSourceGnome = "GNOME session";
 inline constexpr std::string_view kSourceKde = "KDE power management";
-// "Held by root" / "Held by another user (alice)", then one of these.
-inline constexpr std::string_view kAsksPasswordSleep = ": suspending will ask for a password.";
-inline constexpr std::string_view kAsksPasswordShutdown = ": restarting will ask for a password.";
-inline constexpr std::string_view kAsksPasswordOther = ": overriding it will ask for a password.";
+// A block lock of root's or another user's, by what it holds: sleep, shutdown, or else.
+inline constexpr std::string_view kRootAsksPasswordSleep = "Held by root: suspending will ask for a password.";
+inline constexpr std::string_view kRootAsksPasswordShutdown = "Held by root: restarting will ask for a password.";
+inline constexpr std::string_view kRootAsksPasswordOther = "Held by root: overriding it will ask for a password.";
+inline constexpr std::string_view kUserAsksPasswordSleep =
+    "Held by another user ({user}): suspending will ask for a password.";
+inline constexpr std::string_view kUserAsksPasswordShutdown =
+    "Held by another user ({user}): restarting will ask for a password.";
+inline constexpr std::string_view kUserAsksPasswordOther =
+    "Held by another user ({user}): overriding it will ask for a password.";
+inline constexpr std::string_view kUserByUid = "uid {uid}";  // a user without a name
 
 // gnome-session's one lock for another user's session: that session's list is not ours
 // to read.
@@ -109,27 +116,24 @@ inline constexpr std::string_view kKdeInactiveNote = "Requested, but not in effe
 
 // ---- Rows: how a holder and what it holds are named ----------------------------------
 inline constexpr std::string_view kNothingScheduled = "none";  // ScheduledShutdown with nothing set
-inline constexpr std::string_view kScheduledAt = " at ";        // "reboot at 2026-12-17T10:00:00+00:00"
-inline constexpr std::string_view kReasonOpen = "“";  // the holder's own reason, quoted
-inline constexpr std::string_view kReasonClose = "”";
-inline constexpr std::string_view kHeldByRoot = "Held by root";
-inline constexpr std::string_view kHeldByOtherPrefix = "Held by another user (";     // then the name and ")"
-inline constexpr std::string_view kHeldByOtherUidPrefix = "Held by another user (uid ";  // then the uid and ")"
+inline constexpr std::string_view kScheduled = "{type} at {time}";  // "reboot at 2026-12-17T10:00:00+00:00"
+inline constexpr std::string_view kQuotedReason = "“{reason}”";    // the holder's own reason
 inline constexpr std::string_view kAProgram = "A program";         // a logind lock with no who
 inline constexpr std::string_view kAnApplication = "An application";  // a desktop row with no app name
-inline constexpr std::string_view kIsBlocking = " is blocking ";    // "firefox is blocking idle"
-// The process line after the holder's name.
-inline constexpr std::string_view kLogindRowPrefix = "—logind ";    // then the lock's mode
-inline constexpr std::string_view kOn = " on ";                     // then what it holds
-// The process behind a lock, when its name differs from the holder's: ", process “sleep”".
-inline constexpr std::string_view kProcessInfix = ", process “";
-inline constexpr std::string_view kProcessSuffix = "”";
-inline constexpr std::string_view kGnomeRowPrefix = "—asks GNOME to hold off ";  // then the flags
-inline constexpr std::string_view kKdeRowPrefix = "—asks KDE to hold off ";
+// A row's title without a telling reason ("firefox is blocking idle"), or with a reason
+// that is only a token ("… (video-playing)").
+inline constexpr std::string_view kIsBlocking = "{holder} is blocking {what}";
+inline constexpr std::string_view kIsBlockingBecause = "{holder} is blocking {what} ({reason})";
+// The process line after the holder's name: the lock's mode and what it holds, and the
+// process behind it when its name differs from the holder's.
+inline constexpr std::string_view kLogindActivity = "—logind {mode} on {what}";
+inline constexpr std::string_view kLogindActivityOfProcess = "—logind {mode} on {what}, process “{process}”";
+inline constexpr std::string_view kGnomeActivity = "—asks GNOME to hold off {flags}";
+inline constexpr std::string_view kKdeActivity = "—asks KDE to hold off {flags}";
 inline constexpr std::string_view kDelayLock = "delay lock";
 inline constexpr std::string_view kWeakBlockLock = "weak block lock";
 inline constexpr std::string_view kBlockLock = "block lock";
-inline constexpr std::string_view kLockSuffix = " lock";  // after a mode of another name
+inline constexpr std::string_view kOtherModeLock = "{mode} lock";  // a mode of another name
 // What a logind lock holds, for its keys and switches; other tokens stand as they are.
 inline constexpr std::string_view kLidSwitch = "the lid switch";
 inline constexpr std::string_view kPowerKey = "the power key";
@@ -145,18 +149,19 @@ inline constexpr std::string_view kFlagIdle = "idle";
 inline constexpr std::string_view kFlagAutomount = "automount";
 inline constexpr std::string_view kFlagPowerProfile = "power profile";
 inline constexpr std::string_view kFlagScreen = "screen";
-inline constexpr std::string_view kOtherFlagsPrefix = "flags ";  // then the unnamed bits as a number
+inline constexpr std::string_view kOtherFlags = "flags {bits}";  // the unnamed bits as a number
 inline constexpr std::string_view kNoFlags = "nothing";
 
 // ---- Details tables ------------------------------------------------------------------
 inline constexpr std::string_view kNotAvailable = "n/a";
-inline constexpr std::string_view kBlockedByYou = " (blocked by you)";
-inline constexpr std::string_view kRequested = " (requested)";
-inline constexpr std::string_view kInhibitor = "inhibitor";
-inline constexpr std::string_view kInhibitors = "inhibitors";
-inline constexpr std::string_view kInhibition = "inhibition";
-inline constexpr std::string_view kInhibitions = "inhibitions";
-inline constexpr std::string_view kListedTail = " listed.\n";  // "3 inhibitors listed.", as systemd-inhibit ends
+// A KDE row's flags, when it holds nothing now.
+inline constexpr std::string_view kFlagsBlockedByYou = "{flags} (blocked by you)";
+inline constexpr std::string_view kFlagsRequested = "{flags} (requested)";
+// A table's closing line, as systemd-inhibit ends its own: the one form for a count of 1.
+inline constexpr std::string_view kInhibitorListed = "{count} inhibitor listed.";
+inline constexpr std::string_view kInhibitorsListed = "{count} inhibitors listed.";
+inline constexpr std::string_view kInhibitionListed = "{count} inhibition listed.";
+inline constexpr std::string_view kInhibitionsListed = "{count} inhibitions listed.";
 
 // ---- Report ----------------------------------------------------------------------------
 inline constexpr std::string_view kReportSources = "Sources";
@@ -175,29 +180,37 @@ inline constexpr std::string_view kSettingsHeading = "logind settings";
 // What a source could not be read for when the reading's time limit ran out:
 // "no answer within the reading's time limit of 5 seconds".
 std::string readingTimeLimitText(std::chrono::milliseconds limit);
+inline constexpr std::string_view kTimeLimitSecond = "no answer within the reading’s time limit of {seconds} second";
+inline constexpr std::string_view kTimeLimitSeconds = "no answer within the reading’s time limit of {seconds} seconds";
 
 // Why a file of the restart evidence could not be read, in plain words, by errno:
 // "not readable by this user".
 std::string fileUnreadable(int error);
 
-// Source states, after the source's name.
+// A source's line in the list of sources read: its name and one of the states below.
+inline constexpr std::string_view kSourceLine = "{source}: {state}";
 inline constexpr std::string_view kStateRead = "read";
+inline constexpr std::string_view kStateReadWith = "read ({detail})";  // with what the source said of itself
 inline constexpr std::string_view kStateAbsent = "not running";
-inline constexpr std::string_view kStateFailedPrefix = "couldn’t be read: ";
-// GNOME and KDE when the desktop session's bus could not be reached: then why.
-inline constexpr std::string_view kStateNotCheckedPrefix = "not checked: ";
+inline constexpr std::string_view kStateFailed = "couldn’t be read: {reason}";
+// GNOME and KDE when the desktop session's bus could not be reached.
+inline constexpr std::string_view kStateNotChecked = "not checked: {reason}";
 inline constexpr std::string_view kStateNotInFile = "not in this file";
 
 // ---- Watching
 inline constexpr std::string_view kWatchStarted = "Watching for changes. Press Ctrl+C to stop.";
-inline constexpr std::string_view kWatchNowBlocking = " is now blocking ";
-inline constexpr std::string_view kWatchNowHolding = " now holds a lock that blocks no sleep";
-inline constexpr std::string_view kWatchReleased = " released its lock";
-inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: ";
+inline constexpr std::string_view kWatchNowBlocking = "{holder} is now blocking {kinds}";
+inline constexpr std::string_view kWatchNowBlockingBecause = "{holder} is now blocking {kinds}: “{reason}”";
+inline constexpr std::string_view kWatchNowHolding = "{holder} now holds a lock that blocks no sleep";
+inline constexpr std::string_view kWatchNowHoldingBecause = "{holder} now holds a lock that blocks no sleep: “{reason}”";
+inline constexpr std::string_view kWatchReleased = "{holder} released its lock";
+inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: {sources}";
 inline constexpr std::string_view kWatchWatchedAgain = "Every source is watched again.";
-// The sources a watch names when it can't follow them: then why.
-inline constexpr std::string_view kWatchLogind = "logind: ";
-inline constexpr std::string_view kWatchSession = "the session bus (GNOME and KDE): ";
+inline constexpr std::string_view kWatchUnread = "Not read just now, their locks kept as last read and read again shortly: {sources}";
+inline constexpr std::string_view kWatchReadAgain = "Every source is read again.";
+// The sources a watch names when it can't follow them, and why.
+inline constexpr std::string_view kWatchLogind = "logind: {problem}";
+inline constexpr std::string_view kWatchSession = "the session bus (GNOME and KDE): {problem}";
 
 // ---- Saved readings that can't be read
 // This build opens a Mac's listings too.
@@ -207,6 +220,9 @@ inline constexpr std::string_view kUnknownSavedFile =
 inline constexpr std::string_view kSavedInhibitListDamaged =
     "This systemd-inhibit listing has lines Lullwick can’t read as locks, so it can’t say what they hold. Save "
     "the output of “systemd-inhibit --list” again, unchanged.";
+inline constexpr std::string_view kSavedInhibitListCutOff =
+    "This systemd-inhibit listing was cut off when it was saved: its header, its locks and its count of them "
+    "aren’t all there. Save the whole output of “systemd-inhibit --list” again.";
 inline constexpr std::string_view kSavedJsonDamaged =
     "This Lullwick JSON of a Linux reading is incomplete: it lacks its rows, its blocks or the time it was "
     "captured.";

@@ -247,8 +247,8 @@ std::optional<std::string> wholeName(const fs::path& dir, const std::string& com
 
 }  // namespace
 
-linuxdesktop::ProcessFacts readProcessFacts(const fs::path& procRoot, std::uint32_t pid, DesktopNames& names) {
-    linuxdesktop::ProcessFacts facts;
+linuxdesktop::RunningProcess readRunningProcess(const fs::path& procRoot, std::uint32_t pid, DesktopNames& names) {
+    linuxdesktop::RunningProcess facts;
     const fs::path dir = procRoot / std::to_string(pid);
     if (auto comm = readSmallFile(dir / "comm", 4096)) {
         if (!comm->empty() && comm->back() == '\n') comm->pop_back();

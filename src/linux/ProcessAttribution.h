@@ -52,7 +52,7 @@ private:
 };
 
 // What procRoot/PID says about one pid; a fact that cannot be read stays empty.
-linuxdesktop::ProcessFacts readProcessFacts(const std::filesystem::path& procRoot, std::uint32_t pid,
+linuxdesktop::RunningProcess readRunningProcess(const std::filesystem::path& procRoot, std::uint32_t pid,
                                             DesktopNames& names);
 
 // The login name of a uid, absent when the user database does not know it.

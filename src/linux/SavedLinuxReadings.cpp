@@ -4,7 +4,8 @@
 #include <iterator>
 #include <utility>
 
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
+#include "linux/LinuxSections.h"
 #include "linux/LinuxWords.h"
 #include "model/SavedJson.h"
 #include "base/DateFormat.h"
@@ -101,6 +102,11 @@ bool isFooter(const std::vector<Word>& words) {
            words[2].text == "listed.";
 }
 
+// How many locks a footer says the table holds.
+std::size_t footerCount(const std::vector<Word>& words) {
+    return words.size() == 3 ? static_cast<std::size_t>(text::parseInt64(words[0].text).value_or(0)) : 0;
+}
+
 // WHO UID USER PID COMM WHAT WHY MODE, WHO as long as the rest still fits (as the
 // columns would have it), COMM up to the first what-list, WHY possibly empty.
 std::optional<std::pair<LogindInhibitor, std::pair<std::string, std::string>>> lockOf(std::string_view line,
@@ -135,6 +141,7 @@ std::optional<std::pair<LogindInhibitor, std::pair<std::string, std::string>>> l
 struct InhibitList {
     bool recognised = false;
     bool damaged = false;
+    bool cutOff = false;  // its legend is not whole, or its count is not the rows it has
     std::vector<LogindInhibitor> rows;
     std::map<std::uint32_t, std::string> users;
     std::map<std::uint32_t, std::string> comms;
@@ -147,9 +154,18 @@ InhibitList inhibitList(std::string_view text) {
     const std::vector<Word> first = wordsOf(lines.front());
     const bool legend = isHeader(first) || isFooter(first);
     std::size_t unread = 0;
+    bool header = false;
+    std::optional<std::vector<Word>> footer;
     for (std::string_view line : lines) {
         const std::vector<Word> words = wordsOf(line);
-        if (legend && (isHeader(words) || isFooter(words))) continue;
+        if (legend && isHeader(words)) {
+            header = true;
+            continue;
+        }
+        if (legend && isFooter(words)) {
+            footer = words;
+            continue;
+        }
         auto lock = lockOf(line, words);
         if (!lock) {
             // Without the legend, the first line that is no lock says it is no listing.
@@ -165,6 +181,10 @@ InhibitList inhibitList(std::string_view text) {
     }
     list.recognised = legend || !list.rows.empty();
     list.damaged = list.recognised && unread > 0;
+    // The tool prints its header, its rows and a count of them, or "No inhibitors." alone:
+    // a legend with a part missing, or a count that is not the rows, was cut off.
+    const bool noneAlone = footer && footer->size() == 2 && !header && list.rows.empty();
+    list.cutOff = legend && !noneAlone && (!header || !footer || footerCount(*footer) != list.rows.size());
     return list;
 }
 
@@ -179,6 +199,7 @@ std::optional<Reading> readInhibitList(std::string& text, Timestamp modified, bo
     InhibitList list = inhibitList(text);
     if (!list.recognised) return std::nullopt;
     if (list.damaged) return Reading::unreadable(linuxwords::kSavedInhibitListDamaged);
+    if (list.cutOff) return Reading::unreadable(linuxwords::kSavedInhibitListCutOff);
     LinuxReading reading = readingOfFile(SourceId::logind, modified);
     reading.logindInhibitors = std::move(list.rows);
     reading.userNames = std::move(list.users);
@@ -260,12 +281,13 @@ std::optional<std::string> optionalText(const Json& row, const char* key) {
 
 std::string textOr(const Json& row, const char* key) { return optionalText(row, key).value_or(std::string()); }
 
-std::vector<std::string> texts(const Json& document, const char* key) {
+// A list of names from the file, each shown as text only: they reach headlines and reports.
+std::vector<std::string> shownTexts(const Json& document, const char* key) {
     std::vector<std::string> out;
     const auto it = document.find(key);
     if (it == document.end() || !it->is_array()) return out;
     for (const Json& each : *it) {
-        if (each.is_string()) out.push_back(each.get<std::string>());
+        if (each.is_string()) out.push_back(text::shown(each.get<std::string>()));
     }
     return out;
 }
@@ -278,7 +300,11 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, const Json& row) {
     facts.source = textOr(row, "source");
     facts.what = textOr(row, "assertionType");
     facts.mode = textOr(row, "mode");
-    if (const auto pid = row.find("pid"); pid != row.end() && pid->is_number_unsigned()) facts.pid = pid->get<Pid>();
+    // A pid the report could have written: no number past what a pid holds.
+    if (const auto pid = row.find("pid");
+        pid != row.end() && pid->is_number_unsigned() && pid->get<std::uint64_t>() <= std::uint64_t(INT64_MAX)) {
+        facts.pid = static_cast<Pid>(pid->get<std::uint64_t>());
+    }
     if (const auto blocks = row.find("blocks"); blocks != row.end() && blocks->is_array()) {
         for (const Json& kind : *blocks) {
             for (SleepKind each : allSleepKinds) {
@@ -306,7 +332,7 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, const Json& row) {
 
 // A live reading, or a saved tool listing that holds one source's list.
 bool isLinuxOrigin(std::string_view origin) {
-    return origin == linuxWords().originKey || origin == linuxSavedListingWords().originKey;
+    return origin == linuxWords().options.originKey || origin == linuxSavedListingWords().options.originKey;
 }
 
 std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
@@ -323,19 +349,19 @@ std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
         return damaged;
     }
     AssertionsSnapshot snapshot;
-    snapshot.words = parsed->kind.origin == linuxWords().originKey ? &linuxWords() : &linuxSavedListingWords();
+    snapshot.words = parsed->kind.origin == linuxWords().options.originKey ? &linuxWords() : &linuxSavedListingWords();
     snapshot.capturedAt = *capturedAt;
     for (const Json& section : *sections) {
         if (!section.is_object()) return damaged;
-        snapshot.rawSections.push_back({textOr(section, "heading"), textOr(section, "text"), {}});
+        snapshot.rawSections.push_back({text::shown(textOr(section, "heading")), textOr(section, "text"), {}});
     }
     const auto rowsText = std::make_shared<KeptText>();
     for (const Json& row : *rows) {
         if (!row.is_object()) return damaged;
         snapshot.assertions.push_back(rowOf(rowsText, row));
     }
-    snapshot.sourceLines = texts(document, "sources");
-    snapshot.unseen = texts(document, "unseen");
+    snapshot.sourceLines = shownTexts(document, "sources");
+    snapshot.unseen = shownTexts(document, "unseen");
     keepSectionsAsRawOutput(snapshot);
     return Reading::of({std::move(snapshot), std::nullopt});
 }
@@ -354,7 +380,7 @@ std::optional<Reading> readSummaryJson(std::string& text, Timestamp, bool) {
     if (!rows || !capturedAt) return Reading::unreadable(linuxwords::kSavedJsonDamaged);
 
     AssertionsSnapshot snapshot;
-    snapshot.words = parsed->kind.origin == linuxWords().originKey ? &linuxWords() : &linuxSavedListingWords();
+    snapshot.words = parsed->kind.origin == linuxWords().options.originKey ? &linuxWords() : &linuxSavedListingWords();
     snapshot.capturedAt = *capturedAt;
     const auto rowsText = std::make_shared<KeptText>();
     for (const savedreading::SummaryDocumentRow& each : *rows) {
@@ -364,8 +390,8 @@ std::optional<Reading> readSummaryJson(std::string& text, Timestamp, bool) {
         row.expectedHelper = each.expectedHelper;
         snapshot.assertions.push_back(std::move(row));
     }
-    snapshot.sourceLines = texts(document, "sources");
-    snapshot.unseen = texts(document, "unseen");
+    snapshot.sourceLines = shownTexts(document, "sources");
+    snapshot.unseen = shownTexts(document, "unseen");
     snapshot.rawSections = {
         {std::string(savedreading::kSummaryJsonDetailsHeading), std::string(savedreading::kSummaryJsonHoldsNoDetails) + "\n", {}},
         {std::string(linuxwords::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n", {}}};

@@ -50,8 +50,9 @@ inline constexpr std::string_view kRestartCaveatText =
     "you hit Restart, it quietly didn't happen, and the Mac is otherwise working.";
 inline constexpr std::string_view kDecodeLatest = "Decode latest stall report";
 inline constexpr std::string_view kDecodeAgain = "Decode again";
-inline constexpr std::string_view kDecodedPrefix = "Process that hung the shutdown: ";
-inline constexpr std::string_view kDecodedReportPrefix = "  Hung process: ";
+// The process a decoded stall report names, on screen and in the Restart report.
+inline constexpr std::string_view kDecodedLine = "Process that hung the shutdown: {process}";
+inline constexpr std::string_view kDecodedReportLine = "Hung process: {process}";
 
 inline constexpr std::string_view kIdleSystemExplanation =
     "Your Mac normally enters sleep on its own after the idle timer expires. When something blocks "
@@ -71,18 +72,19 @@ inline constexpr std::string_view kLinkSharing = "Sharing (file sharing, screen 
 
 // ---- pmset ---------------------------------------------------------------------------
 inline constexpr std::string_view kPmsetToolName = "pmset";
-inline constexpr std::string_view kCouldNotRunPmset = "Couldn't run pmset: ";  // then the system's words
-inline constexpr std::string_view kPmsetExitedPrefix = "pmset exited with status ";  // then the number and "."
+// {reason}: the system's words.
+inline constexpr std::string_view kCouldNotRunPmset = "Couldn't run pmset: {reason}";
+inline constexpr std::string_view kPmsetExited = "pmset exited with status {status}.";
 
 // ---- Restart evidence ----------------------------------------------------------------
 inline constexpr std::string_view kUpdateSource = "Software update";
 inline constexpr std::string_view kUpdateTitle = "A macOS update is installing or staging right now";
-inline constexpr std::string_view kUpdateDetailHead = "The system is holding a SoftwareUpdateTask power assertion (";
-inline constexpr std::string_view kUpdateDetailTail = "). macOS won't restart cleanly while an update is mid-install — it wants to finish writing the update first, which can look like a stuck or refused restart.";
+// {processes}: the update's processes, ", " apart.
+inline constexpr std::string_view kUpdateDetail = "The system is holding a SoftwareUpdateTask power assertion ({processes}). macOS won't restart cleanly while an update is mid-install — it wants to finish writing the update first, which can look like a stuck or refused restart.";
 inline constexpr std::string_view kUpdateAdvice = "Open System Settings → General → Software Update and let any in-progress update finish, then restart again. If it's stuck downloading, pausing and resuming the update often unsticks it.";
 
 inline constexpr std::string_view kAppsSource = "Running apps";
-inline constexpr std::string_view kAppsTitleTail = " apps are open and will be asked to quit";
+inline constexpr std::string_view kAppsTitle = "{count} apps are open and will be asked to quit";
 inline constexpr std::string_view kAppsDetailHead = "When you restart, macOS asks each open app to quit. Any one of these can silently stop the restart by putting up a “Do you want to save?” dialog that you may not see if it's behind another window:\n\n";
 inline constexpr std::string_view kAppsAdvice = "If restart hangs with nothing flagged above, click through these apps (especially editors and anything with an open document) looking for an unsaved-changes prompt, then quit them and retry.";
 
@@ -92,25 +94,31 @@ inline constexpr std::string_view kLogDetailHead = "While orchestrating a recent
 inline constexpr std::string_view kLogAdvice = "If you recognize an app above, switch to it and look for an unsaved-document dialog or an open sheet, then save or close it and try restarting again.";
 
 inline constexpr std::string_view kStallSource = "Shutdown stall report";
-inline constexpr std::string_view kStallTitleHead = "Your Mac stalled during a shutdown ";
-inline constexpr std::string_view kStallDetailHead = "macOS writes a “shutdown stall” report when a process hangs the shutdown sequence for roughly half a minute or more (";
-inline constexpr std::string_view kStallDetailTail = "). If your restarts are slow or look frozen, this is the forensic record of the last time it happened — and it names the process that hung, once decoded.";
+// {when}: kStallRecently, or kStallOnDate filled.
+inline constexpr std::string_view kStallTitle = "Your Mac stalled during a shutdown {when}";
+inline constexpr std::string_view kStallDetail = "macOS writes a “shutdown stall” report when a process hangs the shutdown sequence for roughly half a minute or more ({file}). If your restarts are slow or look frozen, this is the forensic record of the last time it happened — and it names the process that hung, once decoded.";
 inline constexpr std::string_view kStallAdvice = "Use “Decode latest stall report” below to see which process was responsible (it runs Apple's spindump tool and may ask for your password).";
 inline constexpr std::string_view kStallRecently = "recently";  // a stall report whose name has no date
-inline constexpr std::string_view kStallOnPrefix = "on ";        // "on May 18, 2026"
+inline constexpr std::string_view kStallOnDate = "on {month} {day}, {year}";  // "on May 18, 2026"
 inline constexpr std::string_view kDecodeFailed =
     "Couldn’t decode automatically. Click “Reveal report” and open it in Console, or run "
         "spindump on it from Terminal with sudo.";
 
 // ---- Watching (pmset -g assertionslog says when to read again)
 inline constexpr std::string_view kWatchToolStopped = "its log of assertions stopped; starting it again";
-inline constexpr std::string_view kWatchToolCannotStart = "its log of assertions couldn’t be started: ";
+inline constexpr std::string_view kWatchToolCannotStart = "its log of assertions couldn’t be started: {reason}";
 inline constexpr std::string_view kWatchStarted = "Watching for changes. Press Ctrl+C to stop.";
-inline constexpr std::string_view kWatchNowBlocking = " is now blocking ";
-inline constexpr std::string_view kWatchNowHolding = " now holds an assertion that blocks no sleep";
-inline constexpr std::string_view kWatchReleased = " released its assertion";
-inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: ";
+inline constexpr std::string_view kWatchNowBlocking = "{holder} is now blocking {kinds}";
+inline constexpr std::string_view kWatchNowBlockingBecause = "{holder} is now blocking {kinds}: “{reason}”";
+inline constexpr std::string_view kWatchNowHolding = "{holder} now holds an assertion that blocks no sleep";
+inline constexpr std::string_view kWatchNowHoldingBecause = "{holder} now holds an assertion that blocks no sleep: “{reason}”";
+inline constexpr std::string_view kWatchReleased = "{holder} released its assertion";
+inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: {sources}";
 inline constexpr std::string_view kWatchWatchedAgain = "pmset answers again.";
+inline constexpr std::string_view kWatchReadAgain = "pmset is read again.";
+// `lullwick-report record`: macOS keeps this history itself.
+inline constexpr std::string_view kRecordKeptByMacOS =
+    "macOS keeps its own record of sleep, wake and who held sleep off: see “pmset -g log”.";
 
 inline constexpr std::string_view kUnknownSavedFile =
     "This file isn’t a saved reading Lullwick knows (a pmset listing or Lullwick’s JSON).";

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/ProcessRunner.h"
+#include "base/Sentence.h"
 #include "mac/MacWords.h"
 
 namespace lullwick {
@@ -26,9 +27,9 @@ PMSetError PMSetError::timedOut(std::chrono::milliseconds limit) {
 
 std::string PMSetError::userText() const {
     switch (m_case) {
-        case Case::launchFailed: return std::string(macwords::kCouldNotRunPmset) + m_text;
+        case Case::launchFailed: return text::filled(macwords::kCouldNotRunPmset, {{"reason", m_text}});
         case Case::nonZeroExit: {
-            std::string text = std::string(macwords::kPmsetExitedPrefix) + std::to_string(m_status) + ".";
+            std::string text = text::filled(macwords::kPmsetExited, {{"status", std::to_string(m_status)}});
             // The tool's own words are kept exactly, trailing line feed included.
             if (!m_text.empty()) text += "\n\n" + m_text;
             return text;

@@ -31,6 +31,9 @@ std::string_view ownReason(const Entry& entry, std::string_view description) {
 
 }  // namespace
 
+static_assert(RowMaker::kNamedKinds == static_cast<std::size_t>(AssertionKind::Case::other),
+              "one shared text per named case");
+
 Assertion RowMaker::rowOf(const Entry& entry) {
     const AssertionKind kind(entry.rawType);
     // A named case's texts live in the type table; only `other` makes its own, from the
@@ -41,13 +44,17 @@ Assertion RowMaker::rowOf(const Entry& entry) {
 
     const ProcessInfo* info = ProcessCatalog::find(entry.processName);
     // What the entry's process and type say is the same for every such entry.
-    const RowTexts*& texts = m_shared[{info, entry.rawType}];
-    if (!texts) {
+    const RowTexts* texts = nullptr;
+    const RowTexts** shared = other ? nullptr : &m_shared[info][static_cast<std::size_t>(kind.value())];
+    if (shared && *shared) {
+        texts = *shared;
+    } else {
         RowTexts made;
         made.activity = other ? m_text->keepShown("\u2014" + kind.humanDescription()) : kind.activity();
         if (info) made.explanation = info->explanation;
         if (info && info->callToAction) made.callToAction = *info->callToAction;
         texts = m_text->keep(made);
+        if (shared) *shared = texts;
     }
 
     Assertion::Fields fields;

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <map>
+#include <array>
+#include <cstddef>
+#include <unordered_map>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -30,12 +31,14 @@ struct Entry {
 // of the same process entry and type share their texts.
 class RowMaker {
 public:
+    static constexpr std::size_t kNamedKinds = 21;
     explicit RowMaker(std::shared_ptr<KeptText> text) : m_text(std::move(text)) {}
     Assertion rowOf(const Entry& entry);
 
 private:
     std::shared_ptr<KeptText> m_text;
-    std::map<std::pair<const ProcessInfo*, std::string_view>, const RowTexts*> m_shared;
+    // By catalogue entry (null: none) and named type; an `other` type's texts are its own.
+    std::unordered_map<const ProcessInfo*, std::array<const RowTexts*, kNamedKinds>> m_shared;
 };
 
 // The row of one entry on its own.

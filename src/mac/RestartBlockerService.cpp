@@ -131,11 +131,8 @@ std::vector<RestartFinding> RestartBlockerService::updateFindings(
     }
     if (names.empty()) return {};
 
-    std::string detail(kUpdateDetailHead);
-    detail += text::join(names, ", ");
-    detail += kUpdateDetailTail;
-    return {RestartFinding::make(RestartSeverity::likely, std::string(kUpdateSource),
-                                 std::string(kUpdateTitle), std::move(detail),
+    return {RestartFinding::make(RestartSeverity::likely, std::string(kUpdateSource), std::string(kUpdateTitle),
+                                 text::filled(kUpdateDetail, {{"processes", text::join(names, ", ")}}),
                                  std::string(kUpdateAdvice))};
 }
 
@@ -204,13 +201,9 @@ RestartFinding RestartBlockerService::stallFinding(const std::string& path) cons
         text::decodeUtf8Lossy(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
     const std::string when = dateFromStallFilename(fileName).value_or(std::string(macwords::kStallRecently));
 
-    std::string title(kStallTitleHead);
-    title += when;
-    std::string detail(kStallDetailHead);
-    detail += fileName;
-    detail += kStallDetailTail;
     return RestartFinding::make(RestartSeverity::possible, std::string(kStallSource),
-                                std::move(title), std::move(detail), std::string(kStallAdvice));
+                                text::filled(kStallTitle, {{"when", when}}),
+                                text::filled(kStallDetail, {{"file", fileName}}), std::string(kStallAdvice));
 }
 
 std::optional<std::string> RestartBlockerService::dateFromStallFilename(std::string_view fileName) {
@@ -230,13 +223,9 @@ std::optional<std::string> RestartBlockerService::dateFromStallFilename(std::str
     const std::optional<std::int64_t> day = text::parseInt64(fields[2]);
     if (!day) return std::nullopt;
 
-    std::string phrase(macwords::kStallOnPrefix);
-    phrase += kMonthNames[static_cast<std::size_t>(*month)];
-    phrase += ' ';
-    phrase += std::to_string(*day);
-    phrase += ", ";
-    phrase += fields[0];
-    return phrase;
+    return text::filled(macwords::kStallOnDate, {{"month", kMonthNames[static_cast<std::size_t>(*month)]},
+                                                 {"day", std::to_string(*day)},
+                                                 {"year", fields[0]}});
 }
 
 std::string RestartBlockerService::stallOutputFileName(const std::string& reportPath) {
@@ -285,7 +274,7 @@ std::vector<RestartFinding> RestartBlockerService::runningAppFindings(
     // The title keeps the plural for every count, one app included.
     static constexpr RunningAppsWords words{
         kAppsSource,
-        [](std::size_t count) { return std::to_string(count) + std::string(kAppsTitleTail); },
+        [](std::size_t count) { return text::filled(kAppsTitle, {{"count", std::to_string(count)}}); },
         kAppsDetailHead, kAppsAdvice};
     return runningAppsFinding(apps, words);
 }

@@ -1,5 +1,6 @@
 #include "mac/SavedListing.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "mac/MacWords.h"
@@ -21,11 +22,24 @@ using savedreading::SavedContent;
 constexpr std::string_view kPerProcessHeading = "Listed by owning process:";
 constexpr std::string_view kSystemWideHeading = "Assertion status system-wide:";
 
-bool hasLine(std::string_view text, std::string_view line) {
-    for (std::string_view each : text::splitLines(text)) {
-        if (text::trimWhiteSpace(each) == line) return true;
+// Which of pmset's two headings the text has, each on a line of its own: one pass, no
+// list of lines (a saved listing can hold hundreds of thousands).
+struct Headings {
+    bool systemWide = false;
+    bool perProcess = false;
+};
+
+Headings headingsOf(std::string_view text) {
+    Headings found;
+    std::size_t start = 0;
+    while (start <= text.size() && !(found.systemWide && found.perProcess)) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text::trimWhiteSpace(text.substr(start, end - start));
+        if (line == kSystemWideHeading) found.systemWide = true;
+        if (line == kPerProcessHeading) found.perProcess = true;
+        start = end + 1;
     }
-    return false;
+    return found;
 }
 
 AssertionsSnapshot rawSnapshot(std::string text, Timestamp capturedAt) {
@@ -42,9 +56,17 @@ SavedContent listingContent(std::string text, Timestamp capturedAt, bool entries
 }
 
 std::optional<Reading> readListing(std::string& text, Timestamp modified, bool entries) {
-    if (hasLine(text, kPerProcessHeading)) return Reading::of(listingContent(std::move(text), modified, entries));
-    if (hasLine(text, kSystemWideHeading)) return Reading::unreadable(macwords::kSavedListingCutOff);
-    return std::nullopt;
+    const Headings headings = headingsOf(text);
+    if (!headings.perProcess) {
+        if (headings.systemWide) return Reading::unreadable(macwords::kSavedListingCutOff);
+        return std::nullopt;
+    }
+    // pmset starts with the system-wide counts: a list of processes with neither them nor
+    // any process in it is the end of a listing, not a listing that holds nothing.
+    if (!headings.systemWide && !text::contains(text, "\n   pid ") && !text::startsWith(text, "   pid ")) {
+        return Reading::unreadable(macwords::kSavedListingCutOff);
+    }
+    return Reading::of(listingContent(std::move(text), modified, entries));
 }
 
 // Lullwick's Details JSON of a macOS reading: the listing byte for byte, its settings,
@@ -63,7 +85,8 @@ std::optional<Reading> readJson(std::string& text, Timestamp, bool entries) {
     }
     // pmset writes its per-process heading even when it lists no process: a text without
     // it is no listing (a reopened Summary's Details, saved again, hold only a sentence).
-    if (!listing->get_ref<const std::string&>().empty() && !hasLine(listing->get_ref<const std::string&>(), kPerProcessHeading)) {
+    const std::string& listed = listing->get_ref<const std::string&>();
+    if (!listed.empty() && !headingsOf(listed).perProcess) {
         return Reading::unreadable(macwords::kSavedJsonDamaged);
     }
     SavedContent content = listingContent(listing->get<std::string>(), *capturedAt, entries);

@@ -27,6 +27,21 @@ bool looksBinary(std::string_view bytes) {
     return bad * 10 > start.size();
 }
 
+// A file that went through Windows: its byte order mark dropped, its CR LF line ends made
+// line feeds, so every reader sees the tool's own text.
+std::string withUnixLines(std::string text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+    if (text.find("\r\n") == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
 OpenError notAReading(const std::string& path, std::string_view message) {
     return {OpenError::Kind::notReading, {}, path, std::string(message)};
 }
@@ -37,7 +52,7 @@ Result<SavedContent, OpenError> read(SavedFile file, const std::string& path, co
                                      bool entries) {
     if (text::trimWhiteSpaceAndLineBreaks(file.bytes).empty()) return notAReading(path, kEmptyFile);
     if (looksBinary(file.bytes)) return notAReading(path, kBinaryFile);
-    std::string text = text::decodeUtf8Lossy(std::move(file.bytes));
+    std::string text = withUnixLines(text::decodeUtf8Lossy(std::move(file.bytes)));
     // Lullwick's report that holds no reading, whatever platform wrote it.
     if (const auto json = lullwickJson(text); json && json->report == "restart") return notAReading(path, kRestartJson);
     for (const SavedReader reader : known.readers) {

@@ -17,9 +17,9 @@
 // never shown as a reading that holds nothing.
 namespace lullwick::savedreading {
 
-// What the window opens at most; a listing is a few kilobytes, so anything near this
-// is not one.
-inline constexpr std::uintmax_t kWindowLimitBytes = 64ull * 1024 * 1024;
+// What the window and lullwick-report read at most of a saved reading or its settings; a
+// listing is a few kilobytes, so anything near this is not one.
+inline constexpr std::uintmax_t kSavedReadingLimitBytes = 64ull * 1024 * 1024;
 
 // The words for files that hold no reading at all, whatever the platform.
 inline constexpr std::string_view kEmptyFile = "This file is empty: there is no reading in it.";
@@ -106,6 +106,6 @@ struct SavedListing {
 // The reading and, when one is there, its settings file. Only the reading's own
 // failures count: a missing or unreadable settings file shows as no settings.
 Result<SavedListing, OpenError> open(const std::string& path, const SavedReaders& known,
-                                     std::optional<std::uintmax_t> maxBytes = kWindowLimitBytes);
+                                     std::optional<std::uintmax_t> maxBytes = kSavedReadingLimitBytes);
 
 }  // namespace lullwick::savedreading

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,35 +27,34 @@ struct TextRun {
 };
 using LineRuns = std::vector<TextRun>;
 
+// A heading and the paragraph under it.
+struct TitledText {
+    std::string_view title;
+    std::string_view text;
+};
+
 // Every text of the screens and reports that depends on the platform a reading came
-// from, and the few choices of what its reports hold. Each platform fills one
-// (mac/MacWords.cpp, linux/LinuxWords.cpp); readings, sources and analyses carry theirs,
-// and the shared layers only render them.
-struct Words {
+// from. A sentence with places ("{holder}") is filled with text::filled. A text one
+// platform has no use for is optional and left out, never given as an empty string;
+// every other one must be given.
+struct PlatformTexts {
     // ---- Reports and JSON
-    std::string_view originKey;       // JSON "origin"
     std::string_view liveSourceName;  // JSON "source" of a live reading
     std::string_view headlineClear;   // nothing blocks any kind of sleep
-    // Nothing found blocks sleep, but some sources were not seen: then their names and ".".
-    std::string_view headlineClearUnseen;
-    // After a blocking headline when some sources were not seen: then their names and ".".
-    std::string_view unseenSentence;
-    bool summaryReportHeadline = false;  // the Summary report names its verdict under the date
-    std::string_view reportOthersHeading;   // the rows that block nothing; empty: not listed
-    std::string_view reportSourcesHeading;  // the sources read; empty: not listed
-    // The platform's catalogue of well-known processes, for rows that bring no texts of
-    // their own: the entry for a process name, or null. Null where rows always bring them.
-    const ProcessInfo* (*catalogue)(std::string_view processName) = nullptr;
-
-    // Copy also works without a reading: the Summary's error, the Restart tab's analysis.
-    // False: Copy needs a reading, whichever tab shows.
-    bool copyWithoutReading = false;
+    // Nothing found blocks sleep, but some sources were not seen: "{sources}" names them.
+    std::optional<std::string_view> headlineClearUnseen = std::nullopt;
+    // After a blocking headline when some sources were not seen: "{sources}" names them.
+    std::optional<std::string_view> unseenSentence = std::nullopt;
+    // The Summary report's lists of the rows that block nothing, and of the sources read,
+    // under these headings; without one that list is left out.
+    std::optional<std::string_view> reportOthersHeading = std::nullopt;
+    std::optional<std::string_view> reportSourcesHeading = std::nullopt;
 
     // ---- Window header and Summary
     std::string_view reading;  // header and Summary placeholder while reading
     std::string_view clickRefresh;
-    // The status after a reading that failed; empty: clickRefresh says it.
-    std::string_view readingFailed;
+    // The status after a reading that failed; without it clickRefresh says it.
+    std::optional<std::string_view> readingFailed = std::nullopt;
     std::string_view summaryIntro;
     std::array<std::string_view, 3> kindExplanations;  // in allSleepKinds order
     std::string_view othersTitle;
@@ -63,45 +63,82 @@ struct Words {
     std::string_view openMonitorRowHelp;
     std::string_view whereToLookNextText;
     std::string_view monitorTip;
-    std::string_view caveatTitle;  // the Summary's blind spots; empty where there are none to name
-    std::string_view caveatText;
+    // The Summary's blind spots, where there are some to name.
+    std::optional<TitledText> summaryCaveat = std::nullopt;
     std::vector<SettingsLink> settingsLinks;
     // Said under the links when the one clicked has no settings app here to open.
-    std::string_view settingsAppMissing;
+    std::optional<std::string_view> settingsAppMissing = std::nullopt;
 
     // ---- Details
-    // What the Details lines' colours mean, said in words above them; empty: none.
-    std::string_view detailsLegend;
+    // What the Details lines' colours mean, said in words above them.
+    std::optional<std::string_view> detailsLegend = std::nullopt;
     // The blocks of a reading that brings no sections of its own, and of a missing one.
     std::string_view assertionsHeading;
     std::string_view settingsHeading;
-    // How a line of the Details blocks is drawn.
-    LineRuns (*detailsLine)(std::string_view line) = nullptr;
 
     // ---- Restart
     std::string_view restartIntro;
     std::string_view analyzing;
-    std::string_view restartCaveatTitle;
-    std::string_view restartCaveatText;
+    TitledText restartCaveat;
     std::string_view decodeLatest;  // the action of the card below
     std::string_view decodeAgain;
-    std::string_view decodeCardSource;     // the source of the card that carries the action
-    std::string_view decodedPrefix;        // before the decoded line on screen
-    std::string_view decodedReportPrefix;  // the same in the Restart report
-    // In the Restart report a detail's blank line is left empty; false: indented as every
-    // line of it (two spaces).
-    bool restartReportBareBlankLines = false;
-    std::string_view verdictIncomplete;    // nothing found, but some evidence was not seen
-    // The verdict when more than one finding is likely; empty: the one-cause verdict stands.
-    std::string_view verdictLikelyMany;
+    std::string_view decodeCardSource;  // the source of the card that carries the action
+    std::string_view decodedLine;        // the decoded "{process}" on screen
+    std::string_view decodedReportLine;  // the same in the Restart report
+    // Nothing found, but some evidence was not seen.
+    std::optional<std::string_view> verdictIncomplete = std::nullopt;
+    // The verdict when more than one finding is likely; without it the one-cause verdict stands.
+    std::optional<std::string_view> verdictLikelyMany = std::nullopt;
 
-    // ---- Watching (`lullwick-report watch`): "HOLDER is now blocking KINDS: “REASON”"
-    std::string_view watchStarted;        // after the first reading, before any change
-    std::string_view watchNowBlocking;    // between the holder and the kinds
-    std::string_view watchNowHolding;     // a new row that blocks no kind of sleep
-    std::string_view watchReleased;       // after the holder of a row that is gone
-    std::string_view watchUnwatched;      // before the sources that can't be watched just now
-    std::string_view watchWatchedAgain;   // all of them can again
+    // ---- Watching (`lullwick-report watch`)
+    std::string_view watchStarted;  // after the first reading, before any change
+    // A new row: "{holder}" and the "{kinds}" of sleep it blocks, with its "{reason}" when
+    // it gives one.
+    std::string_view watchNowBlocking;
+    std::string_view watchNowBlockingBecause;
+    // A new row that blocks no kind of sleep.
+    std::string_view watchNowHolding;
+    std::string_view watchNowHoldingBecause;
+    std::string_view watchReleased;      // the "{holder}" of a row that is gone
+    std::string_view watchUnwatched;     // the "{sources}" that can't be watched just now
+    std::string_view watchWatchedAgain;  // all of them can again
+    // The "{sources}" a reading missed, their rows kept as last read; then a reading that
+    // read every one again.
+    std::optional<std::string_view> watchUnread = std::nullopt;
+    std::string_view watchReadAgain;
+};
+
+// What the reports and the window hold for such a reading.
+struct ReportOptions {
+    std::string_view originKey;  // JSON "origin": which reading it is; never translated
+    bool summaryReportHeadline = false;  // the Summary report names its verdict under the date
+    // Copy also works without a reading: the Summary's error, the Restart tab's analysis.
+    // Without it Copy needs a reading, whichever tab shows.
+    bool copyWithoutReading = false;
+    // In the Restart report a detail's blank line is left empty; without it, indented as
+    // every line of it (two spaces).
+    bool restartReportBareBlankLines = false;
+};
+
+// What a platform does for the shared layers, where its readings differ beyond words.
+class PlatformBehaviour {
+public:
+    virtual ~PlatformBehaviour() = default;
+    // The platform's catalogue of well-known processes, for rows that bring no texts of
+    // their own: the entry for a process name, or null.
+    virtual const ProcessInfo* catalogueEntry(std::string_view processName) const = 0;
+    // How a line of the Details blocks is drawn.
+    virtual LineRuns detailsLine(std::string_view line) const = 0;
+};
+
+// Everything a reading's platform brings to the screens and reports: its texts, what
+// its reports hold, and what it does. Each platform fills one (mac/MacWords.cpp,
+// linux/LinuxWords.cpp); readings, sources and analyses carry theirs, and the shared
+// layers only render them.
+struct Words {
+    PlatformTexts texts;
+    ReportOptions options;
+    const PlatformBehaviour* behaviour = nullptr;
 };
 
 }  // namespace lullwick

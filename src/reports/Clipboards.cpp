@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "reports/ReportTexts.h"
 #include "reports/RestartPresentation.h"
 #include "reports/SummaryRules.h"
 
@@ -64,10 +65,11 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
     std::string out;
     out.reserve(kPiece + 4096);
 
-    out += "Lullwick—Summary\nCaptured ";
-    out += formatCompleteDateStandardTime(snapshot.capturedAt, locale);
+    out += "Lullwick—Summary\n";
+    text::appendFilled(out, reporttexts::kCaptured,
+                       {{"time", formatCompleteDateStandardTime(snapshot.capturedAt, locale)}});
     out += '\n';
-    if (words.summaryReportHeadline) {
+    if (words.options.summaryReportHeadline) {
         out += summary::headline(snapshot).text;
         out += '\n';
     }
@@ -82,18 +84,18 @@ void write(const AssertionsSnapshot& snapshot, const ResolvedNames& resolvedName
         appendRows(out, blockers, resolvedNames, words, sink);
         out += '\n';
     }
-    if (!words.reportOthersHeading.empty()) {
+    if (const auto heading = words.texts.reportOthersHeading) {
         const std::vector<const Assertion*> others = snapshot.nonBlockingEntries();
         if (!others.empty()) {
             out += '\n';
-            out += words.reportOthersHeading;
+            out += *heading;
             appendRows(out, others, resolvedNames, words, sink);
             out += '\n';
         }
     }
-    if (!words.reportSourcesHeading.empty()) {
+    if (const auto heading = words.texts.reportSourcesHeading) {
         out += '\n';
-        out += words.reportSourcesHeading;
+        out += *heading;
         for (const std::string& line : snapshot.sourceLines) {
             out += "\n  ";
             text::appendShown(out, line);
@@ -120,7 +122,8 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
 
     std::vector<std::string> lines;
     lines.emplace_back("Lullwick — Restart analysis");
-    lines.push_back("Checked " + formatCompleteDateStandardTime(analysis->ranAt, locale));
+    lines.push_back(
+        text::filled(reporttexts::kChecked, {{"time", formatCompleteDateStandardTime(analysis->ranAt, locale)}}));
     lines.emplace_back();
     lines.push_back(restartpresentation::verdict(*analysis).text);
     lines.emplace_back();
@@ -131,7 +134,7 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
                         text::shown(finding.title));
         lines.push_back("  Source: " + text::shown(finding.source));
         for (std::string_view piece : text::splitLines(finding.detail)) {
-            if (piece.empty() && analysis->words->restartReportBareBlankLines) {
+            if (piece.empty() && analysis->words->options.restartReportBareBlankLines) {
                 lines.emplace_back();
                 continue;
             }
@@ -139,7 +142,8 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
         }
         if (finding.advice) lines.push_back("  → " + text::shown(*finding.advice, text::kShownLineBytes));
         if (restartpresentation::isStallCard(*analysis, finding) && decoded) {
-            lines.push_back(std::string(analysis->words->decodedReportPrefix) + text::shown(*decoded));
+            const std::string_view sentence = analysis->words->texts.decodedReportLine;
+            lines.push_back("  " + text::filled(sentence, {{"process", text::shown(*decoded)}}));
         }
         lines.emplace_back();
     }
@@ -193,7 +197,7 @@ void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, con
         return;
     }
     sink("=== ");
-    sink(words.assertionsHeading);
+    sink(words.texts.assertionsHeading);
     sink(" ===\n");
     // An empty listing is copied as it is; only a missing one gets the placeholder.
     if (snapshot) {
@@ -204,7 +208,7 @@ void write(const AssertionsSnapshot* snapshot, std::string_view settingsRaw, con
         sink("(no output)\n");
     }
     sink("\n=== ");
-    sink(words.settingsHeading);
+    sink(words.texts.settingsHeading);
     sink(" ===\n");
     if (settingsRaw.empty()) {
         sink("(no output)\n");

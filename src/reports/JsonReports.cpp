@@ -44,7 +44,7 @@ Json header(std::string_view report, const AssertionsSnapshot& snapshot, std::st
             const LocaleSettings& zone) {
     return Json{{"schema", kSchemaVersion},
                 {"report", report},
-                {"origin", snapshot.words->originKey},
+                {"origin", snapshot.words->options.originKey},
                 {"capturedAt", formatIso8601(snapshot.capturedAt, zone)},
                 {"source", source}};
 }

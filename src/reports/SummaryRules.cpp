@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "reports/ReportTexts.h"
 
 namespace lullwick::summary {
 
@@ -21,14 +22,18 @@ Headline headline(const AssertionsSnapshot& snapshot) {
     for (SleepKind kind : allSleepKinds) {
         if (isBlocked(snapshot, kind)) blocked.push_back(text::lowercased(kindTitle(kind)));
     }
+    const PlatformTexts& texts = snapshot.words->texts;
     const bool incomplete = !snapshot.unseen.empty();
-    const std::string unseen = text::join(snapshot.unseen, ", ") + ".";
+    const std::string unseen = text::join(snapshot.unseen, ", ");
+    // Only a platform whose readings can miss a source has the sentences that say so.
     if (blocked.empty()) {
-        if (incomplete) return {false, true, std::string(snapshot.words->headlineClearUnseen) + unseen};
-        return {false, false, std::string(snapshot.words->headlineClear)};
+        if (incomplete && texts.headlineClearUnseen) {
+            return {false, true, text::filled(*texts.headlineClearUnseen, {{"sources", unseen}})};
+        }
+        return {false, incomplete, std::string(texts.headlineClear)};
     }
-    std::string text = "Currently blocking: " + text::join(blocked, ", ") + ".";
-    if (incomplete) text += " " + std::string(snapshot.words->unseenSentence) + unseen;
+    std::string text = text::filled(reporttexts::kCurrentlyBlocking, {{"kinds", text::join(blocked, ", ")}});
+    if (incomplete && texts.unseenSentence) text += " " + text::filled(*texts.unseenSentence, {{"sources", unseen}});
     return {true, incomplete, std::move(text)};
 }
 
@@ -80,7 +85,7 @@ std::string prettyDuration(std::string_view timeHeld) {
 }
 
 HeldDurationLabel heldDurationLabel(std::string_view timeHeld) {
-    return {"Held " + prettyDuration(timeHeld),
+    return {text::filled(reporttexts::kHeld, {{"duration", prettyDuration(timeHeld)}}),
             "How long this assertion has been held, since the moment the process created it."};
 }
 
@@ -91,6 +96,18 @@ void appendNumber(std::string& out, std::int64_t value) {
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     out.append(digits, end);
 }
+
+// A number's digits, kept on the stack: a row's line needs no string for them.
+class Digits {
+public:
+    explicit Digits(std::int64_t value)
+        : m_size(static_cast<std::size_t>(std::to_chars(m_digits, m_digits + sizeof m_digits, value).ptr - m_digits)) {}
+    std::string_view view() const { return {m_digits, m_size}; }
+
+private:
+    char m_digits[24];
+    std::size_t m_size;
+};
 
 template <typename Append>
 std::string made(Append&& append) {
@@ -107,7 +124,7 @@ RowLookup lookUp(const Assertion& assertion, const ResolvedNames& names, const W
     if (!lookup.createdForPID) return lookup;
     if (const auto it = names.find(*lookup.createdForPID); it != names.end()) {
         lookup.createdForName = &it->second;
-        if (words.catalogue) lookup.createdForInfo = words.catalogue(it->second);
+        lookup.createdForInfo = words.behaviour->catalogueEntry(it->second);
     }
     return lookup;
 }
@@ -153,15 +170,12 @@ bool appendCreatedForLine(std::string& out, const Assertion& assertion, const Ro
         out += *assertion.note();
         return true;
     }
-    out += "Created for ";
+    const Digits pid(*lookup.createdForPID);
     if (lookup.createdForName) {
-        text::appendShown(out, *lookup.createdForName);
-        out += " (pid ";
-        appendNumber(out, *lookup.createdForPID);
-        out += ')';
+        text::appendFilled(out, reporttexts::kCreatedFor,
+                           {{"name", text::shown(*lookup.createdForName)}, {"pid", pid.view()}});
     } else {
-        out += "pid ";
-        appendNumber(out, *lookup.createdForPID);
+        text::appendFilled(out, reporttexts::kCreatedForPid, {{"pid", pid.view()}});
     }
     return true;
 }

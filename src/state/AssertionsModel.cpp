@@ -17,7 +17,7 @@ AssertionsModel::AssertionsModel(QObject* parent) : AssertionsModel(defaultAsser
 
 AssertionsModel::AssertionsModel(std::shared_ptr<AssertionSource> source, QObject* parent)
     : QObject(parent),
-      m_savedListingLimit(savedreading::kWindowLimitBytes),
+      m_savedListingLimit(savedreading::kSavedReadingLimitBytes),
       m_service(source ? std::move(source) : defaultAssertionSource()),
       m_executor(std::make_unique<SerialExecutor>()) {}
 

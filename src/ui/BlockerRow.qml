@@ -7,7 +7,7 @@ import Lullwick
 // action and the system monitor button.
 Item {
     id: blockerRow
-    required property var row
+    required property blockerRowValue row
     required property ContentController controller
     // When the keyboard's focus comes into the row: its list keeps it in view.
     signal focusEntered()
@@ -26,7 +26,7 @@ Item {
         spacing: Theme.spacingXL
         Label {
             objectName: "rowTitle"
-            text: blockerRow.row.title ?? ""
+            text: blockerRow.row.title
             textFormat: Text.PlainText
             font.pixelSize: Theme.body
             font.weight: Font.DemiBold
@@ -39,8 +39,8 @@ Item {
         Badge {
             objectName: "freshBadge"
             visible: text !== ""
-            text: blockerRow.row.freshLabel ?? ""
-            helpText: blockerRow.row.freshHelp ?? ""
+            text: blockerRow.row.freshLabel
+            helpText: blockerRow.row.freshHelp
             font.pixelSize: Theme.callout
             color: Theme.accent
             tint: Theme.accent
@@ -53,8 +53,8 @@ Item {
             objectName: "heldBadge"
             // Filed rows keep no held time.
             visible: text !== ""
-            readonly property string text: blockerRow.row.heldText ?? ""
-            readonly property string helpText: blockerRow.row.heldHelp ?? ""
+            readonly property string text: blockerRow.row.heldText
+            readonly property string helpText: blockerRow.row.heldHelp
             leftPadding: Theme.spacingM
             rightPadding: Theme.spacingM
             topPadding: Theme.spacingXXS
@@ -80,9 +80,9 @@ Item {
     }
     Label {
         objectName: "processLine"
-        text: blockerRow.row.processLineRich ?? ""
+        text: blockerRow.row.processLineRich
         // The reader gets the words, not the markup that sets the name's weight.
-        Accessible.name: (blockerRow.row.processName ?? "") + (blockerRow.row.processLineRest ?? "")
+        Accessible.name: blockerRow.row.processName + blockerRow.row.processLineRest
         textFormat: Text.RichText
         font.pixelSize: Theme.callout
         color: Theme.secondary
@@ -92,7 +92,7 @@ Item {
     Label {
         objectName: "reasonLine"
         visible: blockerRow.row.hasReasonLine
-        text: blockerRow.row.reasonLine ?? ""
+        text: blockerRow.row.reasonLine
         textFormat: Text.PlainText
         font.pixelSize: Theme.callout
         color: Theme.secondary
@@ -102,7 +102,7 @@ Item {
     Label {
         objectName: "createdForLine"
         visible: blockerRow.row.hasCreatedForLine
-        text: blockerRow.row.createdForLine ?? ""
+        text: blockerRow.row.createdForLine
         textFormat: Text.PlainText
         font.pixelSize: Theme.callout
         font.italic: true
@@ -113,7 +113,7 @@ Item {
     Label {
         objectName: "explanation"
         visible: blockerRow.row.hasExplanation
-        text: blockerRow.row.explanation ?? ""
+        text: blockerRow.row.explanation
         textFormat: Text.PlainText
         font.pixelSize: Theme.callout
         color: Theme.secondary
@@ -123,7 +123,7 @@ Item {
     Label {
         objectName: "callToAction"
         visible: blockerRow.row.hasCallToAction
-        text: blockerRow.row.callToAction ?? ""
+        text: blockerRow.row.callToAction
         textFormat: Text.PlainText
         font.pixelSize: Theme.callout
         color: Theme.primary
@@ -133,7 +133,7 @@ Item {
     RowLayout {
         // Only a holder with a known pid can be looked up, and only where a system monitor
         // can be opened.
-        visible: (blockerRow.row.pidToCopy ?? "") !== "" && blockerRow.controller.systemMonitorAvailable
+        visible: blockerRow.row.pidToCopy !== "" && blockerRow.controller.systemMonitorAvailable
         Layout.topMargin: Theme.spacingXS
         spacing: Theme.spacingXL
         PushButton {
@@ -149,7 +149,7 @@ Item {
             rightPadding: Theme.spacingM
             help: blockerRow.controller.texts.openSystemMonitorRowHelp
             // Nine rows' buttons say the same; the reader hears whose each one is.
-            Accessible.name: text + blockerRow.controller.texts.forInfix + (blockerRow.row.processName ?? "")
+            Accessible.name: text + blockerRow.controller.texts.forInfix + blockerRow.row.processName
             onClicked: blockerRow.controller.revealInSystemMonitor(blockerRow.row.pidToCopy)
         }
     }

@@ -13,6 +13,9 @@ ContentController::ContentController(QObject* parent)
     : ContentController(new AssertionsModel, new RestartModel, std::make_shared<SystemPasteboard>(),
                         newSystemDesktopServices(), LocaleSettings{}, parent) {
     watchLiveReading(&defaultChangeWatch);
+    delete m_historyKeeping;
+    m_historyKeeping = new HistoryController(defaultHistorySwitch(), this);
+    m_historyKeeping->check();
 }
 
 void ContentController::watchLiveReading(LiveWatch::Factory makeWatch) {
@@ -43,7 +46,19 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
     m_desktop->setParent(this);
     m_summary = new SummaryController(m_model, this);
     m_details = new DetailsModel(this);
+    // Injected parts keep no history unless a test gives the controller one.
+    m_historyKeeping = new HistoryController(nullptr, this);
+    setHistoryModel(new HistoryModel(defaultHistorySource(), {}, {}, m_locale));
     connectModels();
+}
+
+void ContentController::setHistoryModel(HistoryModel* history) {
+    if (m_history) m_history->deleteLater();
+    m_history = history;
+    m_history->setParent(this);
+    // Whether Copy has something to take follows the story on its tab.
+    connect(m_history, &HistoryModel::changed, this, &ContentController::headerChanged);
+    emit historyChanged();
 }
 
 void ContentController::connectModels() {
@@ -96,11 +111,15 @@ void ContentController::connectModels() {
 
 void ContentController::takeReading() {
     const std::optional<AssertionsSnapshot>& snapshot = m_model->snapshot();
+    // A reading that sees other sources than the one before marks no row new: what comes
+    // back with a source that answers again was there all along, only unseen, and a row
+    // that stands in for a source that stopped answering is no new hold either.
+    m_sourcesChanged = m_reading && snapshot && m_reading->unseen != snapshot->unseen;
     m_reading = snapshot ? std::make_shared<const AssertionsSnapshot>(*snapshot) : nullptr;
 }
 
 void ContentController::setSelectedTab(int index) {
-    if (index < 0 || index > 2 || index == selectedTab()) return;
+    if (index < 0 || index > static_cast<int>(Tab::history) || index == selectedTab()) return;
     m_selectedTab = static_cast<Tab>(index);
     emit selectedTabChanged();
     emit analyzeShortcutEnabledChanged();
@@ -128,7 +147,7 @@ void ContentController::updateNames() {
 
 void ContentController::updateSummary() {
     // Rows a live change brought are marked as new for a moment.
-    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching())) emit summaryChanged();
+    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching() && !m_sourcesChanged)) emit summaryChanged();
 }
 
 RestartValue ContentController::restart() const {
@@ -136,8 +155,7 @@ RestartValue ContentController::restart() const {
                                                m_restartModel->isDecoding(), m_locale, m_restartModel->words());
     QString savedFileNote;
     if (const auto& saved = m_model->savedListingName()) {
-        savedFileNote = toQString(std::string(texts::kRestartFromThisComputerPrefix) + text::shown(*saved) +
-                                  std::string(texts::kRestartFromThisComputerSuffix));
+        savedFileNote = toQString(text::filled(texts::kRestartFromThisComputer, {{"name", text::shown(*saved)}}));
     }
     return toValue(screen, std::move(savedFileNote));
 }
@@ -187,6 +205,8 @@ QString ContentController::visibleTabReport() const {
             return toQString(RestartClipboard::text(m_restartModel->analysis(), m_locale));
         case Tab::details:
             return toQString(DetailsClipboard::text(m_model->detailsReading(), m_model->settingsRaw(), m_model->words()));
+        case Tab::history:
+            return m_history->text();
     }
     return {};
 }
@@ -211,13 +231,15 @@ bool ContentController::tabHasTextWithoutReading() const {
             return m_restartModel->analysis().has_value();
         case Tab::details:
             return m_model->detailsReading().has_value();
+        case Tab::history:
+            return m_history->hasStory() || !m_history->error().isEmpty();
     }
     return false;
 }
 
 void ContentController::copyVisibleTabContents() {
     // What Copy is enabled for, and nothing else.
-    if (!m_model->snapshot() && !(m_model->words().copyWithoutReading && tabHasTextWithoutReading())) return;
+    if (!copyAllowed(m_model->snapshot().has_value(), tabHasTextWithoutReading(), m_model->words())) return;
     m_pasteboard->replaceWith(visibleTabReport());
 }
 
@@ -233,17 +255,19 @@ void ContentController::revealInSystemMonitor(const QString& pid) {
 void ContentController::openSystemMonitor() { m_desktop->openSystemMonitor(); }
 
 void ContentController::openSettingsLink(int index) {
-    const std::vector<SettingsLink>& links = m_model->words().settingsLinks;
+    const std::vector<SettingsLink>& links = m_model->words().texts.settingsLinks;
     if (index < 0 || static_cast<std::size_t>(index) >= links.size()) return;
     const SettingsPane pane = links[static_cast<std::size_t>(index)].pane;
-    // A link with nothing to open says so rather than doing nothing.
-    const QString message =
-        m_desktop->canOpenSettings(pane) ? QString() : toQString(m_model->words().settingsAppMissing);
+    // A link with nothing to open says so rather than doing nothing, where the words can
+    // say it; otherwise the desktop is asked anyway.
+    const std::optional<std::string_view> missing =
+        m_desktop->canOpenSettings(pane) ? std::nullopt : m_model->words().texts.settingsAppMissing;
+    const QString message = missing ? toQString(*missing) : QString();
     if (message != m_linkMessage) {
         m_linkMessage = message;
         emit linkMessageChanged();
     }
-    if (message.isEmpty()) m_desktop->openSettings(pane);
+    if (!missing) m_desktop->openSettings(pane);
 }
 
 void ContentController::analyze() {

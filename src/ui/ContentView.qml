@@ -4,11 +4,11 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Lullwick
 
-// The window's content: header, divider and the three tabs.
+// The window's content: header, divider and the four tabs.
 Item {
     id: content
     required property ContentController controller
-    readonly property var header: controller.header
+    readonly property headerValue header: controller.header
 
     implicitWidth: Theme.windowWidth
     implicitHeight: Theme.windowHeight
@@ -112,15 +112,15 @@ Item {
             Repeater {
                 model: content.controller.tabs
                 delegate: TabButton {
-                    required property var modelData
+                    required property tabValue modelData
                     required property int index
                     objectName: "tab" + modelData.title
                     text: modelData.title
                     Accessible.name: text
                     Accessible.role: Accessible.PageTab
                     Accessible.selected: checked
-                    Accessible.onPressAction: tabBar.currentIndex = index
-                    // Ctrl+1, Ctrl+2, Ctrl+3 choose the tabs.
+                    Accessible.onPressAction: TabBar.tabBar.currentIndex = index
+                    // Ctrl+1 to Ctrl+4 choose the tabs.
                     readonly property string helpText: Appearance.shortcutText("Ctrl+" + (index + 1))
                     Accessible.description: helpText
                     ToolTip.visible: hovered
@@ -142,29 +142,39 @@ Item {
             Layout.fillHeight: true
             currentIndex: content.controller.selectedTab
 
-            // Each tab is built when it is first shown, and kept from then on.
-            Loader {
+            // Each tab is built when it is first shown, and kept from then on; the
+            // Summary's at once.
+            TabPage {
                 id: summaryLoader
+                controller: content.controller
                 active: true
                 sourceComponent: SummaryView {
                     objectName: "summaryView"
-                    controller: content.controller
+                    controller: (parent as TabPage).controller
                 }
             }
-            Loader {
+            TabPage {
                 id: restartLoader
-                active: StackLayout.isCurrentItem || item !== null
+                controller: content.controller
                 sourceComponent: RestartView {
                     objectName: "restartView"
-                    controller: content.controller
+                    controller: (parent as TabPage).controller
                 }
             }
-            Loader {
+            TabPage {
                 id: detailsLoader
-                active: StackLayout.isCurrentItem || item !== null
+                controller: content.controller
                 sourceComponent: DetailsView {
                     objectName: "detailsView"
-                    controller: content.controller
+                    controller: (parent as TabPage).controller
+                }
+            }
+            TabPage {
+                id: historyLoader
+                controller: content.controller
+                sourceComponent: HistoryView {
+                    objectName: "historyView"
+                    controller: (parent as TabPage).controller
                 }
             }
         }
@@ -186,13 +196,13 @@ Item {
     // Copy takes the tab unless the focused text has a selection of its own to copy.
     Shortcut {
         objectName: "copyShortcut"
-        sequences: [StandardKey.Copy]
+        sequences: [StandardKeys.Copy]
         enabled: content.header.copyEnabled && !((content.Window.activeFocusItem?.selectedText ?? "").length > 0)
         onActivated: content.controller.copyVisibleTabContents()
     }
     // The page keys scroll the shown tab, whatever has the focus inside it.
     function shownFlickable() {
-        const view = [summaryLoader, restartLoader, detailsLoader][controller.selectedTab].item
+        const view = [summaryLoader, restartLoader, detailsLoader, historyLoader][controller.selectedTab].item
         return view ? view.flickable : null
     }
     function scrollShown(to) {
@@ -207,17 +217,17 @@ Item {
     }
     Shortcut {
         objectName: "pageDownShortcut"
-        sequence: StandardKey.MoveToNextPage
+        sequence: StandardKeys.MoveToNextPage
         onActivated: content.scrollShown((f) => f.contentY + f.height * 0.9)
     }
     Shortcut {
         objectName: "pageUpShortcut"
-        sequence: StandardKey.MoveToPreviousPage
+        sequence: StandardKeys.MoveToPreviousPage
         onActivated: content.scrollShown((f) => f.contentY - f.height * 0.9)
     }
     Shortcut {
         objectName: "homeShortcut"
-        sequences: ["Home", StandardKey.MoveToStartOfDocument]
+        sequences: ["Home", StandardKeys.MoveToStartOfDocument]
         onActivated: {
             const f = content.shownFlickable()
             if (f && f.positionViewAtBeginning) f.positionViewAtBeginning()
@@ -226,37 +236,51 @@ Item {
     }
     Shortcut {
         objectName: "endShortcut"
-        sequences: ["End", StandardKey.MoveToEndOfDocument]
+        sequences: ["End", StandardKeys.MoveToEndOfDocument]
         onActivated: {
             const f = content.shownFlickable()
             // A list builds its last rows first, then its true end is known.
             if (f && f.positionViewAtEnd) f.positionViewAtEnd()
-            Qt.callLater(() => content.scrollShown((f, top, bottom) => bottom))
+            scrollToEnd.start()
         }
+    }
+    Timer {
+        id: scrollToEnd
+        interval: 0
+        onTriggered: content.scrollShown((f, top, bottom) => bottom)
     }
 
     // The tabs by number, and in turn either way.
     Shortcut {
         objectName: "nextTabShortcut"
         sequences: ["Ctrl+Tab", "Ctrl+PgDown"]
-        onActivated: content.controller.selectedTab = (content.controller.selectedTab + 1) % 3
+        onActivated: content.controller.selectedTab = (content.controller.selectedTab + 1) % content.controller.tabs.length
     }
     Shortcut {
         objectName: "previousTabShortcut"
         sequences: ["Ctrl+Shift+Tab", "Ctrl+Backtab", "Ctrl+PgUp"]
-        onActivated: content.controller.selectedTab = (content.controller.selectedTab + 2) % 3
+        onActivated: content.controller.selectedTab = (content.controller.selectedTab + content.controller.tabs.length - 1)
+                                                      % content.controller.tabs.length
     }
-    Repeater {
-        model: 3
-        Item {
-            id: tabKey
-            required property int index
-            Shortcut {
-                objectName: "tabShortcut" + (tabKey.index + 1)
-                sequence: "Ctrl+" + (tabKey.index + 1)
-                onActivated: content.controller.selectedTab = tabKey.index
-            }
-        }
+    Shortcut {
+        objectName: "tabShortcut1"
+        sequence: "Ctrl+1"
+        onActivated: content.controller.selectedTab = 0
+    }
+    Shortcut {
+        objectName: "tabShortcut2"
+        sequence: "Ctrl+2"
+        onActivated: content.controller.selectedTab = 1
+    }
+    Shortcut {
+        objectName: "tabShortcut3"
+        sequence: "Ctrl+3"
+        onActivated: content.controller.selectedTab = 2
+    }
+    Shortcut {
+        objectName: "tabShortcut4"
+        sequence: "Ctrl+4"
+        onActivated: content.controller.selectedTab = 3
     }
     Shortcut {
         objectName: "analyzeShortcut"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Sentence.h"
 #include "base/Text.h"
 
 namespace lullwick::ui {
@@ -126,11 +127,12 @@ void appendTable(std::string& html, const DetailsStyle& style, const DetailsSour
     html += "</table>";
 }
 
-// The lines after a section's table, in paragraphs of linesAParagraph.
+// The lines after a section's table, from `from` up to `to`, in paragraphs of
+// linesAParagraph.
 void appendLines(std::string& html, const DetailsStyle& style, const DetailsSource& source,
-                 const std::vector<std::string_view>& lines, std::size_t from) {
+                 const std::vector<std::string_view>& lines, std::size_t from, std::size_t to) {
     const std::size_t perParagraph = static_cast<std::size_t>(std::max(style.linesAParagraph, 1));
-    for (std::size_t i = from; i < lines.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         if ((i - from) % perParagraph == 0) {
             if (i > from) html += "</p>";
             html += "<p style=\"white-space:pre-wrap;margin:0\">";
@@ -145,7 +147,13 @@ void appendLines(std::string& html, const DetailsStyle& style, const DetailsSour
             html += "</span>";
         }
     }
-    if (lines.size() > from) html += "</p>";
+    if (to > from) html += "</p>";
+}
+
+// "{lines} more lines …" with the number in.
+std::string notShownLine(const DetailsStyle& style, std::size_t more) {
+    if (more == 1) return style.oneNotShown;
+    return text::filled(style.notShown, {{"lines", std::to_string(more)}});
 }
 
 }  // namespace
@@ -202,18 +210,36 @@ bool detailsHaveTable(const std::vector<DetailsSource>& sources) {
 std::string detailsDocument(const std::vector<DetailsSource>& sources, const DetailsStyle& style) {
     std::string html;
     if (!style.legend.empty()) appendDimmed(html, style, style.legend, ";margin-bottom:18px");
+    std::size_t left = style.shownLines;  // of the lines and rows laid out
+    std::size_t more = 0;                 // of those past them
     for (const DetailsSource& source : sources) {
-        appendHeading(html, style, source.heading);
         if (!source.text) {
+            if (left == 0) continue;
+            appendHeading(html, style, source.heading);
             appendDimmed(html, style, style.noOutput, "");
             continue;
         }
         // The table's rows come first, one per line; the lines after it stay lines.
         const std::vector<std::string_view> lines = detailsLines(source);
-        const std::size_t rows = std::min(source.tableRows.size(), lines.size());
+        if (left == 0) {
+            more += lines.size();
+            continue;
+        }
+        appendHeading(html, style, source.heading);
+        const std::size_t tableRows = std::min(source.tableRows.size(), lines.size());
+        const std::size_t rows = std::min(tableRows, left);
         if (rows > 0) appendTable(html, style, source, lines, rows);
-        appendLines(html, style, source, lines, rows);
+        left -= rows;
+        // The lines after the table, once all of it is laid out.
+        std::size_t end = rows;
+        if (rows == tableRows) {
+            end = std::min(lines.size(), tableRows + left);
+            appendLines(html, style, source, lines, rows, end);
+            left -= end - rows;
+        }
+        more += lines.size() - end;
     }
+    if (more > 0) appendDimmed(html, style, notShownLine(style, more), ";margin-top:18px");
     return html;
 }
 

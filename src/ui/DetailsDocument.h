@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/Presentation.h"
+#include "ui/UiTexts.h"
 
 // The Details tab's rich text, made from the Details sources without Qt: a pure function
 // of its inputs, so it can be made away from the interface thread.
@@ -16,6 +17,11 @@ namespace lullwick::ui {
 // frame of a scroll: a paragraph a line took 22 ms a frame for the Details of 10,000
 // entries.
 inline constexpr int kLinesAParagraph = 64;
+
+// The lines (and table rows) the tab lays out at most. A listing is a few dozen lines;
+// one of tens of thousands would hold the window up while Qt lays it out, and the tab
+// says how many more there are instead, which Copy still takes whole.
+inline constexpr std::size_t kDetailsShownLines = 1000;
 
 // What the document looks like and says besides the sources.
 struct DetailsStyle {
@@ -41,12 +47,17 @@ struct DetailsStyle {
     std::string legend;
     std::string noOutput;
     int linesAParagraph = kLinesAParagraph;
+    std::size_t shownLines = kDetailsShownLines;
+    // Said after the lines laid out, when there are more: one, or {lines} of them.
+    std::string oneNotShown = std::string(texts::kDetailsOneNotShown);
+    std::string notShown = std::string(texts::kDetailsNotShown);
 
     bool operator==(const DetailsStyle&) const = default;
 };
 
 // The whole tab: the legend, then each section's heading and its table and lines, or
-// "(no output)". The sources' texts are read, not kept.
+// "(no output)", up to `shownLines` lines and rows in all, then how many more there are.
+// The sources' texts are read, not kept.
 std::string detailsDocument(const std::vector<DetailsSource>& sources, const DetailsStyle& style);
 
 // Whether the document holds a table, and so depends on the table's room.

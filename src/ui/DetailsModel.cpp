@@ -7,32 +7,27 @@
 
 namespace lullwick::ui {
 
-QVariantMap DetailsModel::get(int index) const {
+DetailsEntryValue DetailsModel::get(int index) const {
     if (index < 0 || index >= count()) return {};
     const Entry& entry = m_entries[static_cast<std::size_t>(index)];
-    const auto section = static_cast<std::size_t>(entry.section);
-    const DetailsSource& source = m_sources[section];
+    const DetailsSource& source = m_sources[static_cast<std::size_t>(entry.section)];
     static const QString kinds[] = {QStringLiteral("heading"), QStringLiteral("noOutput"), QStringLiteral("line"),
                                     QStringLiteral("cells")};
-    QVariantMap shown{{"kind", kinds[static_cast<int>(entry.kind)]},
-                      {"section", entry.section},
-                      {"text", QString()},
-                      {"runs", QVariantList()},
-                      {"cells", QVariantList()}};
-    if (entry.kind == Kind::heading) shown["text"] = QString::fromStdString(source.heading);
+    DetailsEntryValue shown;
+    shown.kind = kinds[static_cast<int>(entry.kind)];
+    shown.section = entry.section;
+    if (entry.kind == Kind::heading) shown.text = toQString(source.heading);
     if (entry.kind == Kind::line || entry.kind == Kind::cells) {
         const LineRuns runs = detailsLine(source, entry.line);
         std::string text;
         for (const TextRun& run : runs) text += run.text;
-        shown["text"] = QString::fromStdString(text);
-        shown["runs"] = toVariant(runs);
+        shown.text = toQString(text);
+        shown.runs = toValues(runs);
     }
     if (entry.kind == Kind::cells) {
-        QVariantList cells;
         for (const std::string& cell : source.tableRows[static_cast<std::size_t>(entry.tableRow)]) {
-            cells.append(QString::fromStdString(cell));
+            shown.cells.append(toQString(cell));
         }
-        shown["cells"] = cells;
     }
     return shown;
 }
@@ -41,8 +36,9 @@ bool DetailsModel::setSources(std::shared_ptr<const AssertionsSnapshot> reading,
                               const Words& words) {
     auto kept = std::make_shared<const std::string>(std::move(settings));
     std::vector<DetailsSource> sources = detailsSources(reading.get(), *kept, words);
-    const bool sameLegend = m_legend == words.detailsLegend;
-    m_legend = words.detailsLegend;
+    const std::string_view legend = words.texts.detailsLegend.value_or("");
+    const bool sameLegend = m_legend == legend;
+    m_legend = legend;
     if (sources == m_sources) {
         if (!sameLegend) rebuild();
         return false;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -14,6 +14,7 @@
 
 #include "ui/DetailsDocument.h"
 #include "ui/Presentation.h"
+#include "ui/ScreenValues.h"
 
 namespace lullwick::ui {
 
@@ -55,6 +56,25 @@ public:
     bool operator==(const DetailsLook&) const = default;
 };
 
+// One entry of the Details list: its kind ("heading", "noOutput", "line", "cells"), its
+// section, its text and, for a line, its coloured runs; for a table row, also its cells.
+struct DetailsEntryValue {
+    Q_GADGET
+    QML_VALUE_TYPE(detailsEntryValue)
+    Q_PROPERTY(QString kind MEMBER kind)
+    Q_PROPERTY(int section MEMBER section)
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(QList<lullwick::ui::TextRunValue> runs MEMBER runs)
+    Q_PROPERTY(QStringList cells MEMBER cells)
+public:
+    QString kind;
+    int section = -1;
+    QString text;
+    QList<TextRunValue> runs;
+    QStringList cells;
+    bool operator==(const DetailsEntryValue&) const = default;
+};
+
 // The Details screen: each section's heading, then its lines, its table's rows or the
 // "(no output)" placeholder, as entries and as the one rich text the screen shows, made
 // in the look the screen hands over. The controller's detailsChanged tells of new entries.
@@ -76,10 +96,8 @@ public:
     using QObject::QObject;
 
     int count() const { return static_cast<int>(m_entries.size()); }
-    // One entry: kind ("heading", "noOutput", "line", "cells"), section, text and, for a
-    // line, its coloured runs; for a table row, also its cells; an empty map outside the
-    // list.
-    Q_INVOKABLE QVariantMap get(int index) const;
+    // One entry; an empty entry (no kind, section -1) outside the list.
+    Q_INVOKABLE lullwick::ui::DetailsEntryValue get(int index) const;
 
     // The reading's listing and the settings text; false when the sections are what is
     // shown already. Lines are coloured when read.

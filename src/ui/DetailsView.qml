@@ -10,7 +10,7 @@ ScrollView {
     id: view
     required property ContentController controller
     // What the page keys scroll.
-    readonly property Flickable flickable: contentItem
+    readonly property Flickable flickable: contentItem as Flickable
 
     clip: true
     contentWidth: availableWidth
@@ -28,7 +28,7 @@ ScrollView {
     look.orange: Theme.cssNamed("orange")
     look.green: Theme.cssNamed("green")
     look.blue: Theme.cssNamed("blue")
-    look.fontFamily: Qt.application.font.family
+    look.fontFamily: Application.font.family
     look.headlinePixels: Theme.headline
     look.bodyPixels: Theme.body
     look.characterWidth: metrics.averageCharacterWidth

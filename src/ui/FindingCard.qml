@@ -6,8 +6,8 @@ import Lullwick
 // One restart finding; the stall report's card also carries the decode controls.
 Rectangle {
     id: card
-    required property var finding
-    required property var stall
+    required property findingCardValue finding
+    required property stallControlsValue stall
     required property ContentController controller
 
     Layout.fillWidth: true
@@ -66,7 +66,7 @@ Rectangle {
             objectName: "findingAdvice"
             visible: card.finding.hasAdvice
             symbol: "arrow.turn.down.right"
-            text: card.finding.advice ?? ""
+            text: card.finding.advice
             colorName: "secondary"
             pixelSize: Theme.callout
             wrap: true
@@ -94,7 +94,7 @@ Rectangle {
                 }
                 SelectableText {
                     objectName: "decodedText"
-                    text: card.stall.decodedLine ?? ""
+                    text: card.stall.decodedLine
                     font.pixelSize: Theme.callout
                     font.weight: Font.Medium
                     color: Theme.primary

@@ -1,47 +1,50 @@
 import QtQuick
 import Qt.labs.platform as Platform
+import Lullwick
 
 // The native application menu on macOS. The roles put the items where macOS expects
 // them in the application menu: About first, "Check for Updates…" right after it, and
 // Quit (Command-Q) at the end.
-// "Open Saved Listing…" (Command-O) has a File menu of its own.
+// "Open Saved Listing…" (Command-O) has a File menu of its own. The window carries out
+// what is chosen.
 Platform.MenuBar {
     id: menuBar
-    required property var appWindow
-
-    window: appWindow
+    required property ContentController controller
+    signal aboutChosen()
+    signal checkForUpdatesChosen()
+    signal openSavedListingChosen()
 
     Platform.Menu {
         objectName: "applicationMenu"
-        title: menuBar.appWindow.controller.texts.title
+        title: menuBar.controller.texts.title
         Platform.MenuItem {
             objectName: "aboutItem"
-            text: menuBar.appWindow.controller.texts.aboutLullwick
+            text: menuBar.controller.texts.aboutLullwick
             role: Platform.MenuItem.AboutRole
-            onTriggered: menuBar.appWindow.showAbout()
+            onTriggered: menuBar.aboutChosen()
         }
         Platform.MenuItem {
             objectName: "checkForUpdatesItem"
-            text: menuBar.appWindow.controller.texts.checkForUpdates
+            text: menuBar.controller.texts.checkForUpdates
             role: Platform.MenuItem.ApplicationSpecificRole
-            onTriggered: menuBar.appWindow.checkForUpdates()
+            onTriggered: menuBar.checkForUpdatesChosen()
         }
         Platform.MenuItem {
             objectName: "quitItem"
-            text: menuBar.appWindow.controller.texts.quitLullwick
+            text: menuBar.controller.texts.quitLullwick
             role: Platform.MenuItem.QuitRole
-            shortcut: StandardKey.Quit
+            shortcut: StandardKeys.Quit
             onTriggered: Qt.quit()
         }
     }
     Platform.Menu {
         objectName: "fileMenu"
-        title: menuBar.appWindow.controller.texts.fileMenu
+        title: menuBar.controller.texts.fileMenu
         Platform.MenuItem {
             objectName: "openSavedListingItem"
-            text: menuBar.appWindow.controller.texts.openSavedListing
-            shortcut: StandardKey.Open
-            onTriggered: menuBar.appWindow.openSavedListing()
+            text: menuBar.controller.texts.openSavedListing
+            shortcut: StandardKeys.Open
+            onTriggered: menuBar.openSavedListingChosen()
         }
     }
 }

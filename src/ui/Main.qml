@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import QtQuick.Window
 import Lullwick
 
@@ -8,7 +7,8 @@ import Lullwick
 ApplicationWindow {
     id: window
     required property ContentController controller
-    required property QtObject updater
+    // Null where the application offers no updates.
+    required property UpdaterController updater
 
     readonly property bool nativeMenu: Qt.platform.os === "osx"
 
@@ -95,7 +95,7 @@ ApplicationWindow {
                 objectName: "quitItem"
                 action: Action {
                     text: window.controller.texts.quitLullwick
-                    shortcut: StandardKey.Quit
+                    shortcut: StandardKeys.Quit
                     onTriggered: Qt.quit()
                 }
                 shortcut: "Ctrl+Q"
@@ -148,7 +148,6 @@ ApplicationWindow {
 
     Connections {
         target: window.updater
-        ignoreUnknownSignals: true
         function onShowDialog(title, text) {
             updateDialog.title = title
             updateDialog.message = text
@@ -159,12 +158,16 @@ ApplicationWindow {
     Component.onCompleted: {
         // The available area is known only for the desktop as a whole; with several
         // screens that would straddle them, so the window's own screen is used then.
-        const single = Qt.application.screens.length <= 1
+        const single = Application.screens.length <= 1
         const areaWidth = single ? Screen.desktopAvailableWidth : Screen.width
         const areaHeight = single ? Screen.desktopAvailableHeight : Screen.height
         x = Screen.virtualX + Math.max(0, (areaWidth - width) / 2)
         y = Screen.virtualY + Math.max(0, (areaHeight - height) / 2)
-        if (nativeMenu)
-            Qt.createComponent("MacMenu.qml").createObject(window, { appWindow: window })
+        if (nativeMenu) {
+            const menu = Qt.createComponent("MacMenu.qml").createObject(window, { window: window, controller: controller })
+            menu.aboutChosen.connect(showAbout)
+            menu.checkForUpdatesChosen.connect(checkForUpdates)
+            menu.openSavedListingChosen.connect(openSavedListing)
+        }
     }
 }

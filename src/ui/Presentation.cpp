@@ -22,28 +22,36 @@ HeaderState headerState(const std::optional<Timestamp>& capturedAt, bool isFetch
     // change brings show no spinner.
     const bool followed = watching && capturedAt && !savedListingName;
     if (followed) {
-        state.statusText = std::string(texts::kWatchingPrefix) + formatStandardTime(*capturedAt, locale);
-        for (std::size_t i = 0; i < watching->size(); ++i) {
-            state.statusText += (i == 0 ? std::string(texts::kNotWatchedInfix) : std::string("; ")) +
-                                text::shown((*watching)[i], text::kShownLineBytes);
+        const std::string time = formatStandardTime(*capturedAt, locale);
+        if (watching->empty()) {
+            state.statusText = text::filled(texts::kWatching, {{"time", time}});
+        } else {
+            std::vector<std::string> shown;
+            for (const std::string& source : *watching) shown.push_back(text::shown(source, text::kShownLineBytes));
+            state.statusText =
+                text::filled(texts::kWatchingNotAll, {{"time", time}, {"sources", text::join(shown, "; ")}});
         }
     } else if (capturedAt && savedListingName) {
-        state.statusText = std::string(texts::kShowingPrefix) + text::shown(*savedListingName) +
-                           std::string(texts::kShowingCapturedInfix) + formatStandardTime(*capturedAt, locale);
+        state.statusText = text::filled(texts::kShowing, {{"name", text::shown(*savedListingName)},
+                                                          {"time", formatStandardTime(*capturedAt, locale)}});
     } else if (capturedAt) {
         // The previous reading's time stays up while a new one runs.
-        state.statusText = std::string(texts::kLastCheckedPrefix) + formatStandardTime(*capturedAt, locale);
+        state.statusText = text::filled(texts::kLastChecked, {{"time", formatStandardTime(*capturedAt, locale)}});
     } else if (isFetching) {
-        state.statusText = std::string(words.reading);
-    } else if (lastReadingFailed && !words.readingFailed.empty()) {
-        state.statusText = std::string(words.readingFailed);
+        state.statusText = std::string(words.texts.reading);
+    } else if (lastReadingFailed && words.texts.readingFailed) {
+        state.statusText = std::string(*words.texts.readingFailed);
     } else {
-        state.statusText = std::string(words.clickRefresh);
+        state.statusText = std::string(words.texts.clickRefresh);
     }
     state.spinnerShown = isFetching && !followed;
-    state.copyEnabled = capturedAt.has_value() || (words.copyWithoutReading && tabHasText);
+    state.copyEnabled = copyAllowed(capturedAt.has_value(), tabHasText, words);
     state.refreshEnabled = !isFetching;
     return state;
+}
+
+bool copyAllowed(bool hasReading, bool tabHasText, const Words& words) {
+    return hasReading || (words.options.copyWithoutReading && tabHasText);
 }
 
 std::string sizeText(std::uintmax_t bytes) {
@@ -58,29 +66,34 @@ std::string openFailureMessage(const savedreading::OpenError& failure) {
     // A file that holds no reading: the reader's own sentence says what it is instead.
     if (failure.kind == savedreading::OpenError::Kind::notReading) return failure.message;
     const SavedFileError& error = failure.file;
-    std::string message = std::string(texts::kOpenFailedPrefix) + savedreading::fileName(error.path) +
-                          std::string(texts::kOpenFailedInfix);
+    std::string problem;
     switch (error.kind) {
         case SavedFileError::Kind::folder:
-            return message + std::string(texts::kOpenFailedFolder);
+            problem = texts::kOpenFailedFolder;
+            break;
+        case SavedFileError::Kind::notAFile:
+            problem = texts::kOpenFailedNotAFile;
+            break;
         case SavedFileError::Kind::tooLarge:
-            return message + std::string(texts::kOpenFailedTooLargePrefix) + sizeText(error.limit) + ".";
+            problem = text::filled(texts::kOpenFailedTooLarge, {{"size", sizeText(error.limit)}});
+            break;
         case SavedFileError::Kind::system:
+            problem = error.systemMessage();
             break;
     }
-    return message + error.systemMessage() + ".";
+    // The name may hold anything a file name can: shown as text only.
+    const std::string name = text::shown(savedreading::fileName(error.path));
+    return text::filled(texts::kOpenFailed, {{"name", name}, {"problem", problem}});
 }
 
 // ---- Summary -------------------------------------------------------------------------
 
 std::string blockerCountText(std::size_t count) {
-    std::string text = std::to_string(count) + " blocker";
-    if (count != 1) text += "s";
-    return text;
+    return text::filled(count == 1 ? texts::kBlocker : texts::kBlockers, {{"count", std::to_string(count)}});
 }
 
 std::string_view kindExplanation(SleepKind kind, const Words& words) {
-    return words.kindExplanations[static_cast<std::size_t>(kind)];
+    return words.texts.kindExplanations[static_cast<std::size_t>(kind)];
 }
 
 BlockerRow blockerRow(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
@@ -152,9 +165,9 @@ SummaryScreen summaryLayout(const AssertionsSnapshot* snapshot, const std::optio
     std::vector<const Assertion*> others = snapshot->nonBlockingEntries();
     if (!others.empty()) {
         OtherAssertionsSection section;
-        section.title = std::string(words.othersTitle);
+        section.title = std::string(words.texts.othersTitle);
         section.countText = std::to_string(others.size());
-        section.explanation = std::string(words.othersExplanation);
+        section.explanation = std::string(words.texts.othersExplanation);
         section.look = othersLook();
         section.entries = std::move(others);
         screen.others = std::move(section);
@@ -182,9 +195,9 @@ RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool
     screen.analyzeEnabled = !isAnalyzing;
     screen.spinnerShown = isAnalyzing;
     if (isAnalyzing) {
-        screen.statusText = std::string(words.analyzing);
+        screen.statusText = std::string(words.texts.analyzing);
     } else if (analysis) {
-        screen.statusText = std::string(texts::kCheckedPrefix) + formatStandardTime(analysis->ranAt, locale);
+        screen.statusText = text::filled(texts::kChecked, {{"time", formatStandardTime(analysis->ranAt, locale)}});
     }
     screen.showsAnalysis = analysis.has_value();
     screen.showsHint = !analysis && !isAnalyzing;
@@ -206,13 +219,13 @@ RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool
     }
 
     if (const std::optional<std::string> decoded = restartpresentation::decodedLine(*analysis)) {
-        screen.stall.decodedLine = std::string(words.decodedPrefix) + text::shown(*decoded);
+        screen.stall.decodedLine = text::filled(words.texts.decodedLine, {{"process", text::shown(*decoded)}});
     }
     screen.stall.decodeSpinner = isDecoding;
     screen.stall.decodeEnabled = !isDecoding;
     if (!isDecoding) {
         screen.stall.decodeLabel =
-            std::string(analysis->decodedStallProcess ? words.decodeAgain : words.decodeLatest);
+            std::string(analysis->decodedStallProcess ? words.texts.decodeAgain : words.texts.decodeLatest);
     }
     screen.stall.revealPath = analysis->stallReportPath;
     return screen;
@@ -235,9 +248,9 @@ std::vector<DetailsSource> detailsSources(const AssertionsSnapshot* snapshot, st
         }
         return sources;
     }
-    sources.push_back({std::string(words.assertionsHeading), std::nullopt, false, &words, {}});
+    sources.push_back({std::string(words.texts.assertionsHeading), std::nullopt, false, &words, {}});
     if (snapshot && !snapshot->rawOutput().empty()) sources[0].text = snapshot->rawOutput();
-    sources.push_back({std::string(words.settingsHeading), std::nullopt, false, &words, {}});
+    sources.push_back({std::string(words.texts.settingsHeading), std::nullopt, false, &words, {}});
     if (!settingsRaw.empty()) sources[1].text = settingsRaw;
     return sources;
 }
@@ -255,7 +268,7 @@ std::vector<std::string_view> detailsLines(const DetailsSource& source) {
 LineRuns detailsLine(const DetailsSource& source, std::string_view line) {
     // The listings hold what the tools and services said: shown as text only, each line cut
     // where it could hold the window up.
-    return source.words->detailsLine(text::shownLines(line, text::kShownLineBytes));
+    return source.words->behaviour->detailsLine(text::shownLines(line, text::kShownLineBytes));
 }
 
 std::vector<DetailsSection> detailsScreen(const std::optional<AssertionsSnapshot>& snapshot,
@@ -283,12 +296,14 @@ std::string_view rawValue(Tab tab) {
             return "Restart";
         case Tab::details:
             return "Details";
+        case Tab::history:
+            return "History";
     }
     return "Summary";
 }
 
 std::optional<Tab> tabFromRawValue(std::string_view raw) {
-    for (Tab tab : {Tab::summary, Tab::restart, Tab::details}) {
+    for (Tab tab : {Tab::summary, Tab::restart, Tab::details, Tab::history}) {
         if (rawValue(tab) == raw) return tab;
     }
     return std::nullopt;

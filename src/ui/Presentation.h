@@ -30,6 +30,11 @@ struct HeaderState {
     bool refreshEnabled = false;
 };
 
+// Whether Copy has something to take: the reading, or, where the words allow it, what
+// the shown tab has without one (`tabHasText`: an error, an analysis). The header's
+// button and the copy itself both follow it.
+bool copyAllowed(bool hasReading, bool tabHasText, const Words& words);
+
 // `savedListingName`: the file shown in place of the live reading, if any.
 // `lastReadingFailed`: the last reading ended in an error. `tabHasText`: the shown tab has
 // something to copy without a reading (an error, an analysis), which Copy takes where the
@@ -182,7 +187,7 @@ LineRuns detailsLine(const DetailsSource& source, std::string_view line);
 
 // ---- Tabs ----------------------------------------------------------------------------
 
-enum class Tab { summary, restart, details };
+enum class Tab { summary, restart, details, history };
 std::string_view rawValue(Tab tab);
 std::optional<Tab> tabFromRawValue(std::string_view raw);
 

@@ -8,7 +8,7 @@ import Lullwick
 ScrollView {
     id: view
     required property ContentController controller
-    readonly property var screen: controller.restart
+    readonly property restartValue screen: controller.restart
     // What the page keys scroll.
     readonly property Flickable flickable: contentItem as Flickable
 
@@ -126,17 +126,10 @@ ScrollView {
                 width: column.width
             }
 
-            Repeater {
-                model: view.screen.showsAnalysis ? view.screen.cards : []
-                delegate: FindingCard {
-                    required property var modelData
-                    required property int index
-                    objectName: "findingCard" + index
-                    width: column.width
-                    finding: modelData
-                    stall: view.screen.stall
-                    controller: view.controller
-                }
+            FindingCards {
+                width: column.width
+                screen: view.screen
+                controller: view.controller
             }
 
             InfoBox {

@@ -145,27 +145,30 @@ WindowTexts windowTexts(const Words& words, const Words& restartWords) {
     WindowTexts t;
     t.title = toQString(kTitle);
     t.copy = toQString(kCopy);
-    t.reading = toQString(words.reading);
+    t.reading = toQString(words.texts.reading);
     t.copyHelp = toQString(kCopyHelp);
     t.refreshHelp = toQString(kRefreshHelp);
     t.refresh = toQString(kRefresh);
-    t.summaryIntro = toQString(words.summaryIntro);
+    t.summaryIntro = toQString(words.texts.summaryIntro);
     t.orderToggle = toQString(kOrderToggle);
     t.notBlocked = toQString(kNotBlocked);
-    t.openSystemMonitor = toQString(words.openMonitor);
-    t.openSystemMonitorRowHelp = toQString(words.openMonitorRowHelp);
+    t.openSystemMonitor = toQString(words.texts.openMonitor);
+    t.openSystemMonitorRowHelp = toQString(words.texts.openMonitorRowHelp);
     t.whereToLookNext = toQString(kWhereToLookNext);
-    t.whereToLookNextText = toQString(words.whereToLookNextText);
-    t.systemMonitorTip = toQString(words.monitorTip);
-    t.summaryCaveatTitle = toQString(words.caveatTitle);
-    t.summaryCaveatText = toQString(words.caveatText);
-    t.restartIntro = toQString(restartWords.restartIntro);
+    t.whereToLookNextText = toQString(words.texts.whereToLookNextText);
+    t.systemMonitorTip = toQString(words.texts.monitorTip);
+    if (const auto& caveat = words.texts.summaryCaveat) {
+        t.summaryCaveatShown = true;
+        t.summaryCaveatTitle = toQString(caveat->title);
+        t.summaryCaveatText = toQString(caveat->text);
+    }
+    t.restartIntro = toQString(restartWords.texts.restartIntro);
     t.restartHint = toQString(kRestartHint);
     t.revealReport = toQString(kRevealReport);
-    t.caveatTitle = toQString(restartWords.restartCaveatTitle);
-    t.caveatText = toQString(restartWords.restartCaveatText);
+    t.caveatTitle = toQString(restartWords.texts.restartCaveat.title);
+    t.caveatText = toQString(restartWords.texts.restartCaveat.text);
     t.noOutput = toQString(kNoOutput);
-    t.detailsLegend = toQString(words.detailsLegend);
+    t.detailsLegend = toQString(words.texts.detailsLegend.value_or(""));
     t.expanded = toQString(kExpanded);
     t.collapsed = toQString(kCollapsed);
     t.forInfix = toQString(kForInfix);
@@ -183,7 +186,7 @@ WindowTexts windowTexts(const Words& words, const Words& restartWords) {
 
 QList<TabValue> tabValues() {
     QList<TabValue> tabs;
-    for (Tab tab : {Tab::summary, Tab::restart, Tab::details}) {
+    for (Tab tab : {Tab::summary, Tab::restart, Tab::details, Tab::history}) {
         tabs.append({toQString(rawValue(tab)), toQString(tabSymbol(tab))});
     }
     return tabs;
@@ -191,15 +194,15 @@ QList<TabValue> tabValues() {
 
 QList<SettingsLinkValue> settingsLinkValues(const Words& words) {
     QList<SettingsLinkValue> links;
-    for (const SettingsLink& link : words.settingsLinks) links.append({toQString(link.label)});
+    for (const SettingsLink& link : words.texts.settingsLinks) links.append({toQString(link.label)});
     return links;
 }
 
-QVariantList toVariant(const LineRuns& runs) {
-    QVariantList list;
+QList<TextRunValue> toValues(const LineRuns& runs) {
+    QList<TextRunValue> list;
     for (const TextRun& run : runs) {
         const QString text = toQString(run.text);
-        list.append(QVariant::fromValue(TextRunValue{text, text.toHtmlEscaped(), toQString(run.color), run.bold}));
+        list.append({text, text.toHtmlEscaped(), toQString(run.color), run.bold});
     }
     return list;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <map>
@@ -235,6 +235,7 @@ struct WindowTexts {
     Q_PROPERTY(QString whereToLookNext MEMBER whereToLookNext)
     Q_PROPERTY(QString whereToLookNextText MEMBER whereToLookNextText)
     Q_PROPERTY(QString systemMonitorTip MEMBER systemMonitorTip)
+    Q_PROPERTY(bool summaryCaveatShown MEMBER summaryCaveatShown)
     Q_PROPERTY(QString summaryCaveatTitle MEMBER summaryCaveatTitle)
     Q_PROPERTY(QString summaryCaveatText MEMBER summaryCaveatText)
     Q_PROPERTY(QString restartIntro MEMBER restartIntro)
@@ -271,6 +272,7 @@ public:
     QString whereToLookNext;
     QString whereToLookNextText;
     QString systemMonitorTip;
+    bool summaryCaveatShown = false;  // the reading's platform names blind spots
     QString summaryCaveatTitle;
     QString summaryCaveatText;
     QString restartIntro;
@@ -331,6 +333,24 @@ public:
     bool operator==(const TextRunValue&) const = default;
 };
 
+// The standard keys the window binds, QKeySequence's own values: a Shortcut or an Action
+// takes them as it takes QtQuick's StandardKey, each the platform's keys for it. (qmllint
+// in Qt 6.4 cannot look up StandardKey's values, QtQuick registering it as a value type.)
+namespace StandardKeys {
+Q_NAMESPACE
+QML_ELEMENT
+enum Key {
+    Copy = QKeySequence::Copy,
+    Open = QKeySequence::Open,
+    Quit = QKeySequence::Quit,
+    MoveToNextPage = QKeySequence::MoveToNextPage,
+    MoveToPreviousPage = QKeySequence::MoveToPreviousPage,
+    MoveToStartOfDocument = QKeySequence::MoveToStartOfDocument,
+    MoveToEndOfDocument = QKeySequence::MoveToEndOfDocument,
+};
+Q_ENUM_NS(Key)
+}  // namespace StandardKeys
+
 // ---- From the presentation values ----------------------------------------------------
 
 QString toQString(std::string_view text);
@@ -348,7 +368,7 @@ RestartValue toValue(const RestartScreen& screen, QString savedFileNote);
 WindowTexts windowTexts(const Words& words, const Words& restartWords);
 QList<TabValue> tabValues();
 QList<SettingsLinkValue> settingsLinkValues(const Words& words);
-// A Details line's runs, each a TextRunValue.
-QVariantList toVariant(const LineRuns& runs);
+// A Details line's runs.
+QList<TextRunValue> toValues(const LineRuns& runs);
 
 }  // namespace lullwick::ui

@@ -23,22 +23,29 @@ Row {
     }
 
     // Every digit on its own, everything else in runs.
-    readonly property var runs: tabular.text.match(/[0-9]|[^0-9]+/g) ?? []
+    readonly property list<string> runs: tabular.text.match(/[0-9]|[^0-9]+/g) ?? []
 
     baselineOffset: cells.count > 0 && cells.itemAt(0) ? cells.itemAt(0).baselineOffset : metrics.ascent
 
+    // The metrics' advance keeps a run's trailing space, which a Text's own width drops.
+    function runWidth(run: string): real {
+        return Math.ceil(metrics.advanceWidth(run))
+    }
+
+    // A cell is made inside this row, its parent from the start, and takes the font,
+    // the colour and the widths from here.
     Repeater {
         id: cells
         model: tabular.runs
         delegate: Text {
             required property string modelData
+            readonly property TabularText line: parent as TabularText
             readonly property bool digit: modelData >= "0" && modelData <= "9" && modelData.length === 1
             text: modelData
             textFormat: Text.PlainText
-            font: tabular.font
-            color: tabular.color
-            // The metrics' advance keeps a run's trailing space, which a Text's own width drops.
-            width: digit ? tabular.digitWidth : Math.ceil(metrics.advanceWidth(modelData))
+            font: line.font
+            color: line.color
+            width: digit ? line.digitWidth : line.runWidth(modelData)
             horizontalAlignment: digit ? Text.AlignHCenter : Text.AlignLeft
         }
     }

@@ -54,7 +54,7 @@ void configureApplication(QGuiApplication& app) {
     app.setWindowIcon(QIcon(QStringLiteral(":/icons/app.lullwick.Lullwick.svg")));
 }
 
-QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, ContentController* controller, QObject* updater) {
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, ContentController* controller, UpdaterController* updater) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)},
                                  {QStringLiteral("updater"), QVariant::fromValue(updater)}});

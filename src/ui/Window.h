@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqml.h>
+
+#include "desktop/Updater.h"
 
 class QGuiApplication;
 class QQmlApplicationEngine;
@@ -14,9 +17,16 @@ class ContentController;
 // style and the window icon.
 void configureApplication(QGuiApplication& app);
 
-// Loads the main window with its content controller and the updater (any object with
-// checkForUpdates() and a showDialog(title, text) signal; may be null). Returns the
-// window, or null when it could not be created.
-QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, ContentController* controller, QObject* updater);
+// The updater as the window's menu sees it: its feed, its check and the dialog it asks for.
+struct UpdaterControllerForeign {
+    Q_GADGET
+    QML_FOREIGN(lullwick::UpdaterController)
+    QML_NAMED_ELEMENT(UpdaterController)
+    QML_UNCREATABLE("The application makes the updater.")
+};
+
+// Loads the main window with its content controller and the updater (may be null).
+// Returns the window, or null when it could not be created.
+QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, ContentController* controller, UpdaterController* updater);
 
 }  // namespace lullwick::ui

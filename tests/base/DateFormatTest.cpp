@@ -87,8 +87,34 @@ TEST(DateFormat, Iso8601ReadsOnlyWhatItWrites) {
                              "2026-02-30T00:00:00Z", "2026-12-17T24:00:00Z", "2026-12-17T10:02:46+0100",
                              "2026-12-17T10:02:46+01:00x", "２０２６-12-17T10:02:46Z",
                              // Past what the clock can count: refused, not wrapped round.
-                             "4052-12-17T10:02:46+00:00", "1600-01-01T00:00:00Z"}) {
+                             "4052-12-17T10:02:46+00:00", "1600-01-01T00:00:00Z",
+                             // An offset no clock has.
+                             "2026-12-17T10:02:46+99:99", "2026-12-17T10:02:46+24:00", "2026-12-17T10:02:46-05:60"}) {
         EXPECT_EQ(parseIso8601(text), std::nullopt) << text;
+    }
+    // Any year the clock holds is a time, the years before 1970 and after 2200 too.
+    EXPECT_EQ(parseIso8601("1969-07-20T20:17:40Z"), utc(1969y / July / 20, 20h, 17min, 40s));
+    EXPECT_EQ(parseIso8601("2250-01-01T00:00:00-14:00"), utc(2250y / January / 1, 14h, 0min, 0s));
+}
+
+// The short forms of a story's lines follow the locale's clock, 12 or 24 hours, and the
+// formatter kept between calls follows a change of locale or zone.
+TEST(DateFormat, WeekdayTimeFollowsLocaleAndZone) {
+    const Timestamp t = utc(2026y / December / 17, 23h, 5min, 42s);
+    EXPECT_EQ(formatWeekdayTime(t, {"en_US", "UTC"}), "Thu 11:05\u202fPM");
+    EXPECT_EQ(formatWeekdayTime(t, {"de_DE", "UTC"}), "Do., 23:05");
+    EXPECT_EQ(formatWeekdayTime(t, {"en_US", "Europe/Berlin"}), "Fri 12:05\u202fAM");
+    EXPECT_EQ(formatWeekdayTime(t, {"en_US", "UTC"}), "Thu 11:05\u202fPM");
+    EXPECT_EQ(formatFullDateShortTime(t, {"en_US", "UTC"}), "Thursday, December 17, 2026 at 11:05\u202fPM");
+}
+
+// --since and --until: two forms, read in the zone given, nothing else.
+TEST(DateFormat, LocalDateTimeReadsItsTwoFormsInTheZone) {
+    EXPECT_EQ(parseLocalDateTime("2026-12-17 23:05", {"", "UTC"}), utc(2026y / December / 17, 23h, 5min, 0s));
+    EXPECT_EQ(parseLocalDateTime("2026-12-17 23:05:42", {"", "Europe/Berlin"}), utc(2026y / December / 17, 22h, 5min, 42s));
+    for (const char* text : {"", "2026-12-17", "2026-12-17T23:05", "2026-12-17 23:05:4", "2026-12-17 24:00",
+                             "2026-02-30 10:00", "yesterday", "2026-12-17 23:05 ", "2026/12/17 23:05"}) {
+        EXPECT_EQ(parseLocalDateTime(text, {"", "UTC"}), std::nullopt) << text;
     }
 }
 

@@ -79,7 +79,7 @@ TEST_F(SavedFileTest, TheLimitHoldsWhereTheSizeIsNotKnownBeforehand) {
     const std::string fifo = (m_dir / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << std::string(100, 'x'); });
-    const auto read = readSavedFile(fifo, 10);
+    const auto read = readSavedFile(fifo, 10, SavedFileKinds::streamsToo);
     writer.join();
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().kind, Kind::tooLarge);
@@ -96,11 +96,32 @@ TEST_F(SavedFileTest, APipeLongerThanOneReadIsReadWhole) {
          {std::optional<std::uintmax_t>{}, std::optional<std::uintmax_t>{std::numeric_limits<std::uintmax_t>::max()},
           std::optional<std::uintmax_t>{sent.size()}}) {
         std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << sent; });
-        const auto read = readSavedFile(fifo, limit);
+        const auto read = readSavedFile(fifo, limit, SavedFileKinds::streamsToo);
         writer.join();
         ASSERT_TRUE(read) << read.error().systemMessage();
         EXPECT_EQ(read.value().bytes, sent);
     }
+}
+
+// The window reads files only: a pipe nobody writes to, or a device that never ends, is
+// refused at once instead of holding the read up. Where streams are read, the limit
+// bounds the endless one.
+TEST_F(SavedFileTest, DevicesAndPipesAreRefusedWithoutWaitingWhereOnlyFilesAreRead) {
+    const std::string fifo = (m_dir / "quiet-fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const auto read = readSavedFile(path, 1024);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().kind, Kind::notAFile);
+        EXPECT_EQ(read.error().systemMessage(), "Not a regular file");
+    }
+    const auto endless = readSavedFile("/dev/zero", 1024, SavedFileKinds::streamsToo);
+    ASSERT_FALSE(endless);
+    EXPECT_EQ(endless.error().kind, Kind::tooLarge);
+    const auto empty = readSavedFile("/dev/null", 1024, SavedFileKinds::streamsToo);
+    ASSERT_TRUE(empty) << empty.error().systemMessage();
+    EXPECT_EQ(empty.value().bytes, "");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 #include "GoldenSupport.h"
 
 #include "ReadingJson.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
+#include "linux/LinuxSections.h"
 #include "linux/LinuxRestartRanking.h"
 #include "linux/LinuxWords.h"
 #include "reports/Clipboards.h"
@@ -44,7 +45,7 @@ TEST_P(LinuxGolden, ReportsMatch) {
     analysis.findings = linuxrestart::rankLinuxRestart(evidence);
     analysis.someEvidenceUnseen = !linuxrestart::unseenEvidence(evidence).empty();
 
-    const std::string source(linuxWords().liveSourceName);
+    const std::string source(linuxWords().texts.liveSourceName);
     if (error) {
         expectReport(c, "error.txt", *error + "\n");
     } else {

@@ -42,7 +42,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GnomeInhibitor, objectPath, appI
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KdeInhibition, app, reason, flags, active, what, mode, allowed)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LogindSession, id, uid, user, seat, objectPath)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LogindProperty, name, value)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ProcessFacts, comm, desktopId, displayName, uid)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningProcess, comm, desktopId, displayName, uid)
 
 // Keys of JSON objects are strings, so the pid and uid maps are written as objects with
 // decimal keys.
@@ -68,7 +68,7 @@ void from_json(const nlohmann::json& j, LinuxReading& reading) {
     reading.gnomeInhibitors = j.value("gnomeInhibitors", reading.gnomeInhibitors);
     reading.kdeShape = j.value("kdeShape", reading.kdeShape);
     reading.kdeInhibitions = j.value("kdeInhibitions", reading.kdeInhibitions);
-    if (j.contains("processes")) reading.processes = numberKeyed<ProcessFacts>(j.at("processes"));
+    if (j.contains("processes")) reading.processes = numberKeyed<RunningProcess>(j.at("processes"));
     reading.appDisplayNames = j.value("appDisplayNames", reading.appDisplayNames);
     if (j.contains("userNames")) reading.userNames = numberKeyed<std::string>(j.at("userNames"));
     reading.ownUid = j.value("ownUid", reading.ownUid);

@@ -179,7 +179,7 @@ TEST(LinuxDesktopReaderTest, ReadsEveryRowOfAllThreeSourcesExactly) {
     ASSERT_EQ(reading.processes.size(), kLogindRows.size());
     for (const LogindInhibitor& row : kLogindRows) {
         ASSERT_TRUE(reading.processes.count(row.pid)) << row.pid;
-        EXPECT_EQ(reading.processes.at(row.pid), linuxdesktop::ProcessFacts{}) << row.pid;
+        EXPECT_EQ(reading.processes.at(row.pid), linuxdesktop::RunningProcess{}) << row.pid;
     }
     EXPECT_EQ(reading.ownUid, static_cast<std::uint32_t>(::getuid()));
     EXPECT_EQ(reading.userNames.at(0), "root");
@@ -608,7 +608,7 @@ TEST(LinuxDesktopReaderTest, AttributesARealChildProcess) {
         return r.processes.count(pid) && r.processes.at(pid).comm == "sleep";
     });
     ASSERT_TRUE(reading.processes.count(pid));
-    const linuxdesktop::ProcessFacts& facts = reading.processes.at(pid);
+    const linuxdesktop::RunningProcess& facts = reading.processes.at(pid);
     EXPECT_EQ(facts.comm, "sleep");
     EXPECT_EQ(facts.uid, static_cast<std::uint32_t>(::getuid()));
     EXPECT_EQ(reading.userNames.count(reading.ownUid) != 0, userName(reading.ownUid).has_value());
@@ -620,7 +620,7 @@ TEST(LinuxDesktopReaderTest, AttributesARealChildProcess) {
     child.stop();
     const LinuxReading gone = LinuxDesktopReader(options).read();
     ASSERT_TRUE(gone.processes.count(pid));
-    EXPECT_EQ(gone.processes.at(pid), linuxdesktop::ProcessFacts{});
+    EXPECT_EQ(gone.processes.at(pid), linuxdesktop::RunningProcess{});
 }
 
 // Who a pid is, from a proc folder and applications folder the test writes.
@@ -643,7 +643,7 @@ TEST(LinuxDesktopReaderTest, AttributesFromProcAndDesktopEntries) {
         std::uint32_t pid;
         std::optional<std::string> comm;    // absent: no comm file
         std::optional<std::string> cgroup;  // absent: no cgroup file
-        linuxdesktop::ProcessFacts expected;
+        linuxdesktop::RunningProcess expected;
     };
     const auto me = static_cast<std::uint32_t>(::getuid());
     const std::string user = "0::/user.slice/user-1000.slice/user@1000.service/app.slice/";

@@ -128,9 +128,9 @@ TEST(ProcessAttributionTest, ACutNameIsTakenWholeFromTheExecutable) {
     ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
     // exec has happened once comm shows the new name.
     DesktopNames names({}, {"Name"});
-    linuxdesktop::ProcessFacts facts;
+    linuxdesktop::RunningProcess facts;
     for (int i = 0; i < 200; ++i) {
-        facts = readProcessFacts("/proc", static_cast<std::uint32_t>(pid), names);
+        facts = readRunningProcess("/proc", static_cast<std::uint32_t>(pid), names);
         if (facts.comm && facts.comm->starts_with("org_kde")) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -139,7 +139,7 @@ TEST(ProcessAttributionTest, ACutNameIsTakenWholeFromTheExecutable) {
     EXPECT_EQ(facts.comm, "org_kde_powerdevil");
 
     // A short name is kept as it is, whatever the command line says.
-    const auto self = readProcessFacts("/proc", static_cast<std::uint32_t>(::getpid()), names);
+    const auto self = readRunningProcess("/proc", static_cast<std::uint32_t>(::getpid()), names);
     ASSERT_TRUE(self.comm);
     EXPECT_LT(self.comm->size(), 15u);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "linux/LinuxDesktopReader.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
 #include "support/LinuxBusFixture.h"
 #include "support/RealServices.h"
 

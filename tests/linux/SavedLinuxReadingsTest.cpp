@@ -111,6 +111,13 @@ TEST(SavedLinuxReadings, FilesThatAreNoneOfThemSaySo) {
         {"a GNOME list with a line of something else", std::string(kGnomeList) + "and then some prose\n",
          linuxwords::kUnknownSavedFile},
         {"a listing with a line that is no lock", damaged, linuxwords::kSavedInhibitListDamaged},
+        // Cut off when it was saved: no all-clear from what is left of it.
+        {"only the count", "5 inhibitors listed.\n", linuxwords::kSavedInhibitListCutOff},
+        {"only the header", "WHO UID USER PID COMM WHAT WHY MODE\n", linuxwords::kSavedInhibitListCutOff},
+        {"the header and a count of locks that aren't there", "WHO UID USER PID COMM WHAT WHY MODE\n\n2 inhibitors listed.\n",
+         linuxwords::kSavedInhibitListCutOff},
+        {"locks without their count", std::string(kInhibitList).substr(0, std::string(kInhibitList).find("\n\n") + 1),
+         linuxwords::kSavedInhibitListCutOff},
         {"a Linux Details JSON without its rows",
          R"({"schema": 1, "report": "details", "origin": "linuxDesktop", "capturedAt": "2026-12-17T11:02:46+01:00",
              "sections": []})",
@@ -122,6 +129,40 @@ TEST(SavedLinuxReadings, FilesThatAreNoneOfThemSaySo) {
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error().message, c.message);
     }
+}
+
+// A listing that went through Windows reads as the tool wrote it.
+TEST(SavedInhibitList, WindowsLineEndsAndAByteOrderMarkAreTheToolsOwnText) {
+    std::string windows = "\xEF\xBB\xBF";
+    for (std::string_view line : text::splitLines(kInhibitList)) windows += std::string(line) + "\r\n";
+    const auto opened = open(windows);
+    ASSERT_TRUE(opened) << opened.error().message;
+    EXPECT_EQ(opened.value().snapshot.assertions.size(), 4u);
+    EXPECT_EQ(opened.value().snapshot.assertions[3].mode(), "delay");
+}
+
+// What a saved report holds reaches headlines, the Details and the terminal as text only,
+// and a pid the schema cannot hold is no pid.
+TEST(SavedLinuxJson, OutsideTextsAreShownAndPidsStayWithinTheirRange) {
+    const std::string json = R"({"schema": 1, "report": "details", "origin": "linuxDesktop",
+        "capturedAt": "2026-12-17T11:02:46+01:00",
+        "sections": [{"heading": "logind\r\u001b[2KNothing is preventing this computer from sleeping.", "text": "x\n"}],
+        "rows": [{"source": "logind", "pid": 18446744073709551615, "processName": "tool", "assertionType": "sleep",
+                  "blocks": ["idleSystem"], "headline": "Held", "processLine": "—logind block lock on sleep",
+                  "action": "\u001b]52;c;cm0gLXJm\u0007Close it."}],
+        "unseen": ["GNOME\rsession"], "sources": []})";
+    const auto opened = open(json);
+    ASSERT_TRUE(opened) << opened.error().message;
+    const AssertionsSnapshot& snapshot = opened.value().snapshot;
+    ASSERT_EQ(snapshot.assertions.size(), 1u);
+    EXPECT_EQ(snapshot.assertions[0].pid, std::nullopt);
+    EXPECT_EQ(snapshot.assertions[0].callToAction(), " ]52;c;cm0gLXJm Close it.");
+    EXPECT_EQ(snapshot.unseen, std::vector<std::string>{"GNOME session"});
+    ASSERT_FALSE(snapshot.rawSections.empty());
+    EXPECT_EQ(snapshot.rawSections[0].heading, "logind  [2KNothing is preventing this computer from sleeping.");
+    const std::string report = SummaryClipboard::text(snapshot, {}, {"en_US", "UTC"});
+    EXPECT_EQ(report.find('\x1b'), std::string::npos) << report;
+    EXPECT_EQ(report.find('\r'), std::string::npos) << report;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mac/AssertionKind.h"
@@ -130,6 +132,113 @@ TEST(CreatedForPIDTest, ReadsTheFirstLineThatGivesANumber) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(pmsetrows::createdForPID(row.extras), row.expected);
+    }
+}
+
+TEST(PMSetReasonTest, FriendlyMeansProseOrFewerThanTwoDots) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true},           {"Playing audio", true}, {"backupd", true},
+        {"com.example", true}, {"a.b", true},          {"a.b.c", false},
+        {"a.b.c d", true},     {"com.example.audio.context42.idle", false},
+        {"..", false},         {"a\tb.c.d", false},    {" ..", true},
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(pmsetrows::looksLikeFriendlyReason(input), expected) << "input '" << input << "'";
+    }
+}
+
+TEST(PMSetReasonTest, LocalizedValueComesFromTheFirstMarkedLine) {
+    const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> cases = {
+        {std::nullopt, std::nullopt},
+        {"Details: x", std::nullopt},
+        {"", std::nullopt},
+        {"Localized=THE TOOL IS PREVENTING SLEEP.", "THE TOOL IS PREVENTING SLEEP."},
+        {"Localized= \t Backing up \t", "Backing up"},
+        {"Details: x\nLocalized=Backing up\nLocalized=Second", "Backing up"},
+        // The first marked line is blank after trimming: the search stops there.
+        {"Details: x\nLocalized=   \nLocalized=Backing up", std::nullopt},
+        {"localized=lower case", std::nullopt},
+        {"Note Localized=a Localized=b", "a Localized=b"},
+        {"Localized=\u2003Wide space\u2003", "Wide space"},
+    };
+    for (const auto& [extras, expected] : cases) {
+        SCOPED_TRACE(extras.value_or("<absent>"));
+        EXPECT_EQ(pmsetrows::localizedReason(extras), expected);
+    }
+}
+
+// The title a row is given: the catalogue's headline for its process, else the entry's
+// own friendly reason, else what its type does.
+TEST(PMSetReasonTest, ReasonTextPrecedence) {
+    constexpr const char* kIdleDescription = "Keeping the Mac awake while otherwise idle.";
+    struct Case {
+        const char* name;
+        testing::EntryFields fields;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"catalogue headline beats every own text",
+         {1, "caffeinate", "PreventUserIdleSystemSleep", "00:00:01", "Friendly reason",
+          "Localized=Friendly localized"},
+         "The caffeinate tool is keeping your Mac awake"},
+        {"friendly localized value beats the named reason",
+         {1, "Worker", "PreventUserIdleSystemSleep", "00:00:01", "Named reason", "Localized=Backing up"},
+         "Backing up"},
+        {"unfriendly localized value skips the named reason",
+         {1, "Worker", "PreventUserIdleSystemSleep", "00:00:01", "Backing up your Mac",
+          "Localized=com.example.backup.auto"},
+         kIdleDescription},
+        {"blank first marker lets the named reason in",
+         {1, "Worker", "PreventUserIdleSystemSleep", "00:00:01", "Backing up your Mac",
+          "Details: x\nLocalized=   \nLocalized=Backing up"},
+         "Backing up your Mac"},
+        {"friendly named reason without extras",
+         {1, "SlideDeck", "PreventUserIdleDisplaySleep", "00:00:01", "Presentation in progress", std::nullopt},
+         "Presentation in progress"},
+        {"unfriendly named reason",
+         {1, "Worker", "PreventUserIdleSystemSleep", "00:00:01", "com.example.worker.idle", std::nullopt},
+         kIdleDescription},
+        {"empty named reason",
+         {1, "Worker", "PreventUserIdleSystemSleep", "00:00:01", "", std::nullopt}, kIdleDescription},
+        {"nothing at all, unknown type",
+         {1, "Worker", "MadeUpType", "00:00:01", std::nullopt, std::nullopt}, "Assertion: MadeUpType."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(testing::rowOfEntry(c.fields).title(), c.expected);
+    }
+}
+
+// What the reports show of a row besides its title, as the entry gives it: the process
+// line's activity from the type, the catalogue's call to action, and the process it was
+// created for from its continuation lines.
+TEST(PMSetRowTest, TakesItsTextsAndCreatedForProcessFromTheEntry) {
+    constexpr const char* kIdleActivity = "\u2014Keeping the Mac awake while otherwise idle.";
+    struct Case {
+        const char* name;
+        testing::EntryFields fields;
+        std::string activity;
+        std::optional<Pid> createdFor;
+        std::optional<std::string> callToAction;
+    };
+    const std::vector<Case> cases = {
+        {"catalogued holder created for another process",
+         {4021, "caffeinate", "PreventUserIdleSystemSleep", "00:00:07", std::nullopt, "Created for PID: 900"},
+         kIdleActivity, 900,
+         "Find the Terminal window that ran it and quit that session, or wait for its timer to fire (often a "
+         "fixed number of seconds)."},
+        {"created-for line after another line",
+         {-4021, "Worker", "PreventUserIdleSystemSleep", "01:30:00", std::nullopt, "Details: x\nCreated for PID: 3988."},
+         kIdleActivity, 3988, std::nullopt},
+        {"unknown type", {1, "Worker", "MadeUpType"}, "\u2014Assertion: MadeUpType.", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Assertion row = testing::rowOfEntry(c.fields);
+        EXPECT_EQ(row.pid, c.fields.pid);
+        EXPECT_EQ(row.activity(), c.activity);
+        EXPECT_EQ(row.createdForPID, c.createdFor);
+        EXPECT_EQ(row.callToAction(), c.callToAction);
     }
 }
 

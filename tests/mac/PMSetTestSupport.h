@@ -75,16 +75,36 @@ inline Timestamp someTime(long long seconds = 1'700'000'000) {
     return Timestamp(std::chrono::seconds(seconds));
 }
 
-// A listed entry's row, as the parser makes it.
-inline Assertion assertionOf(Pid pid, std::string_view rawType, std::string name = "proc") {
+// The fields of one entry line and its continuation lines.
+struct EntryFields {
+    Pid pid = 0;
+    std::string processName;
+    std::string type;
+    std::string timeHeld = "00:00:01";
+    std::optional<std::string> namedReason{};
+    std::optional<std::string> extras{};
+};
+
+// The row of a listed entry with these fields, as the parser makes it.
+inline Assertion rowOfEntry(const EntryFields& fields) {
     auto text = std::make_shared<KeptText>();
+    const auto kept = [&text](const std::optional<std::string>& value) -> std::optional<std::string_view> {
+        if (!value) return std::nullopt;
+        return text->keep(*value);
+    };
     pmsetrows::Entry entry;
-    entry.pid = pid;
-    entry.processName = text->keep(std::move(name));
+    entry.pid = fields.pid;
+    entry.processName = text->keep(fields.processName);
     entry.assertionID = "0x1";
-    entry.timeHeld = "00:00:01";
-    entry.rawType = text->keep(std::string(rawType));
+    entry.timeHeld = text->keep(fields.timeHeld);
+    entry.rawType = text->keep(fields.type);
+    entry.namedReason = kept(fields.namedReason);
+    entry.extras = kept(fields.extras);
     return pmsetrows::rowOf(entry, text);
+}
+
+inline Assertion assertionOf(Pid pid, std::string_view rawType, std::string name = "proc") {
+    return rowOfEntry({pid, std::move(name), std::string(rawType)});
 }
 
 }  // namespace lullwick::testing

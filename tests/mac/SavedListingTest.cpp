@@ -4,6 +4,7 @@
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,7 +70,10 @@ TEST_F(SavedListingFiles, OnlyTheListingsOwnFailuresCount) {
     fs::create_directory(m_dir / "folder-settings.txt");
     const std::string withLarge = write("large.txt", kListing);
     write("large-settings.txt", std::string(200, 'x'));
-    for (const std::string& path : {alone, withFolder, withLarge}) {
+    // A pipe beside it, which nothing writes to, is passed over at once.
+    const std::string withPipe = write("pipe.txt", kListing);
+    ASSERT_EQ(::mkfifo((m_dir / "pipe-settings.txt").c_str(), 0600), 0);
+    for (const std::string& path : {alone, withFolder, withLarge, withPipe}) {
         SCOPED_TRACE(path);
         const auto opened = savedreading::open(path, macOnly(), 150);
         ASSERT_TRUE(opened);
@@ -81,6 +85,12 @@ TEST_F(SavedListingFiles, OnlyTheListingsOwnFailuresCount) {
     ASSERT_TRUE(invalid);
     EXPECT_EQ(invalid.value().snapshot.assertions.size(), 1u);
     EXPECT_TRUE(text::contains(invalid.value().snapshot.rawOutput(), "\uFFFD"));
+    // The listing itself a pipe, or a device: refused, never waited on.
+    for (const std::string& path : {(m_dir / "pipe-settings.txt").string(), std::string("/dev/zero")}) {
+        const auto refused = savedreading::open(path, macOnly());
+        ASSERT_FALSE(refused) << path;
+        EXPECT_EQ(refused.error().file.kind, SavedFileError::Kind::notAFile) << path;
+    }
     // The listing over the limit fails.
     const auto large = savedreading::open(withLarge, macOnly(), 10);
     ASSERT_FALSE(large);
@@ -104,6 +114,8 @@ TEST_F(SavedListingFiles, WhatIsNoListingIsNamedNotShownAsAnAllClear) {
         {"blank.txt", " \n\n\t\n", savedreading::kEmptyFile},
         {"image.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), savedreading::kBinaryFile},
         {"cut.txt", systemWide, macwords::kSavedListingCutOff},
+        // The end of a listing: the heading of a list with nothing in it, nothing before it.
+        {"tail.txt", "Listed by owning process:\n", macwords::kSavedListingCutOff},
         {"hostname", "alices-macbook\n", macwords::kUnknownSavedFile},
         {"summary.txt", "Lullwick—Summary\nCaptured Thursday\n\nIdle system sleep\n  (not blocked)\n",
          macwords::kUnknownSavedFile},

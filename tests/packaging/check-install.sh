@@ -64,7 +64,7 @@ echo "installed as expected: $installed"
 sed -n 's|^file [0-9a-f]\{64\} '"$prefix"'/||p' "$manifest" | LC_ALL=C sort >"$work/recorded.txt"
 diff -u "$work/expected.txt" "$work/recorded.txt" || fail "$manifest does not list the installed files (- installed, + recorded)"
 sed -n 's|^folder '"$prefix"'/||p' "$manifest" | LC_ALL=C sort >"$work/folders.txt"
-printf '%s\n' bin share/applications share/doc share/doc/lullwick share/icons share/icons/hicolor \
+printf '%s\n' bin lib lib/systemd lib/systemd/user share/applications share/doc share/doc/lullwick share/icons share/icons/hicolor \
   share/icons/hicolor/scalable share/icons/hicolor/scalable/apps share/man/man1 share/metainfo |
   LC_ALL=C sort >"$work/expected-folders.txt"
 diff -u "$work/expected-folders.txt" "$work/folders.txt" || fail "$manifest names other folders as made by the install (- made, + recorded)"

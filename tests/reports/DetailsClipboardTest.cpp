@@ -43,14 +43,14 @@ TEST(DetailsClipboard, Layouts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DetailsClipboard::text(c.snapshot, c.settings, macWords()), c.expected);
+        EXPECT_EQ(DetailsClipboard::text(c.snapshot, c.settings, testing::testWords()), c.expected);
     }
 }
 
 TEST(DetailsClipboard, UsesOnlyTheRawOutput) {
-    auto snapshot = testing::makeSnapshot({{1, "caffeinate", "PreventUserIdleSystemSleep"}});
+    auto snapshot = testing::makeSnapshot({{.blocks = testing::kIdle, .processName = "caffeinate"}});
     snapshot.setRawOutput("raw\n");
-    EXPECT_EQ(DetailsClipboard::text(snapshot, "s", macWords()), "=== pmset -g assertions ===\nraw\n\n=== pmset -g ===\ns");
+    EXPECT_EQ(DetailsClipboard::text(snapshot, "s", testing::testWords()), "=== pmset -g assertions ===\nraw\n\n=== pmset -g ===\ns");
 }
 
 }  // namespace

@@ -17,12 +17,13 @@ namespace {
 
 using namespace testing;
 
-TEST(JsonSummary, MacListingRowsCarryRawValuesAndCatalogueTexts) {
+TEST(JsonSummary, ListedRowsCarryRawValuesAndTheirTexts) {
     AssertionsSnapshot snapshot = makeSnapshot({
-        {312, "coreaudiod", "PreventUserIdleSystemSleep", "00:42:10", "audio output active",
-         "Created for PID: 1840.\nResources: audio-out"},
-        {501, "backupd", "PreventSystemSleep", "1:02:03", std::nullopt, std::nullopt},
-        {97, "powerd", "ExternalMedia", "soon", std::nullopt, std::nullopt},
+        {.blocks = kIdle, .pid = 312, .createdForPID = 1840, .processName = "coreaudiod", .type = "audio-out",
+         .timeHeld = "00:42:10", .namedReason = "audio output active", .extras = "Resources: audio-out"},
+        {.blocks = kAllSleep, .pid = 501, .processName = "backupd", .type = "backup", .timeHeld = "1:02:03",
+         .title = "Time Machine is running a backup"},
+        {.pid = 97, .processName = "powerd", .type = "external-media", .timeHeld = "soon"},
     });
     const Json doc = parsed(jsonreports::summary(snapshot, {{1840, "Spotify"}}, "saved.txt", kUsEnglishUtc));
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "headline",
@@ -33,7 +34,7 @@ TEST(JsonSummary, MacListingRowsCarryRawValuesAndCatalogueTexts) {
 
     const Json& audio = doc["kinds"][0]["blockers"][0];
     EXPECT_EQ(audio["pid"], 312);
-    EXPECT_EQ(audio["assertionType"], "PreventUserIdleSystemSleep");
+    EXPECT_EQ(audio["assertionType"], "audio-out");
     EXPECT_EQ(audio["name"], "audio output active");
     EXPECT_EQ(audio["heldFor"], "00:42:10");
     EXPECT_EQ(audio["heldSeconds"], 42 * 60 + 10);
@@ -59,7 +60,7 @@ TEST(JsonSummary, MacListingRowsCarryRawValuesAndCatalogueTexts) {
 }
 
 TEST(JsonSummary, TextThatIsNotUtf8StillGivesAValidDocument) {
-    AssertionsSnapshot snapshot = makeSnapshot({{7, "bad\xff-name", "PreventSystemSleep"}});
+    AssertionsSnapshot snapshot = makeSnapshot({{.blocks = kAllSleep, .pid = 7, .processName = "bad\xff-name"}});
     const std::string text = jsonreports::summary(snapshot, {}, "x.txt", kUsEnglishUtc);
     const Json doc = parsed(text);
     EXPECT_EQ(doc["kinds"][1]["blockers"][0]["processName"], "bad\xEF\xBF\xBD-name");
@@ -68,8 +69,10 @@ TEST(JsonSummary, TextThatIsNotUtf8StillGivesAValidDocument) {
 // JSON keeps an outside value as it came, escaped, never rewritten; only its length is
 // bounded. The texts made for the screen (the headline) are the screen's.
 TEST(JsonSummary, OutsideValuesAreKeptExactlyUpToALength) {
-    AssertionsSnapshot snapshot = makeSnapshot(
-        {{7, "evil\x1b[2J", "PreventSystemSleep", "00:00:01", std::string(64 * 1024, 'r')}});
+    const std::string longReason(64 * 1024, 'r');
+    // The platform shows the long reason as the row's title: shown text, cut short.
+    AssertionsSnapshot snapshot = makeSnapshot({{.blocks = kAllSleep, .pid = 7, .processName = "evil\x1b[2J",
+                                                 .namedReason = longReason, .title = longReason}});
     const std::string text = jsonreports::summary(snapshot, {}, "x.txt", kUsEnglishUtc);
     EXPECT_EQ(text.find('\x1b'), std::string::npos);  // escaped in the document
     const Json row = parsed(text)["kinds"][1]["blockers"][0];
@@ -78,16 +81,17 @@ TEST(JsonSummary, OutsideValuesAreKeptExactlyUpToALength) {
     EXPECT_EQ(row["headline"].get<std::string>().size(), text::kShownBytes + 3);
 }
 
-TEST(JsonDetails, MacListingKeepsBothTextsAndEveryEntry) {
-    AssertionsSnapshot snapshot = makeSnapshot({{1840, "Player", "PreventUserIdleDisplaySleep", "00:42:09",
-                                                 "Video Wake Lock", "Timeout will fire in 60 secs"}});
-    snapshot.setRawOutput("Listed by owning process:\n   pid 1840(Player): …\n");
-    snapshot.systemWideCounts = {{"PreventUserIdleDisplaySleep", 1}};
+TEST(JsonDetails, AListingKeepsBothTextsAndEveryEntry) {
+    AssertionsSnapshot snapshot =
+        makeSnapshot({{.blocks = kIdleAndDisplay, .pid = 1840, .processName = "Player", .type = "video",
+                       .timeHeld = "00:42:09", .namedReason = "Video Wake Lock", .extras = "Timeout will fire in 60 secs"}});
+    snapshot.setRawOutput("The listing as it was read:\n   Player keeps the display on\n");
+    snapshot.systemWideCounts = {{"video", 1}};
     const Json doc = parsed(jsonreports::details(snapshot, "", "saved.txt", kUsEnglishUtc));
     EXPECT_EQ(doc["assertionsText"], snapshot.rawOutput());
     // No settings listing reads as null, as the report's "(no output)".
     EXPECT_TRUE(doc["settingsText"].is_null());
-    EXPECT_EQ(doc["systemWide"], Json::parse(R"([{"name": "PreventUserIdleDisplaySleep", "count": 1}])"));
+    EXPECT_EQ(doc["systemWide"], Json::parse(R"([{"name": "video", "count": 1}])"));
     ASSERT_EQ(doc["entries"].size(), 1u);
     const Json& entry = doc["entries"][0];
     EXPECT_EQ(entry["assertionID"], "0x1");
@@ -98,10 +102,10 @@ TEST(JsonDetails, MacListingKeepsBothTextsAndEveryEntry) {
 
 RestartAnalysis sampleAnalysis() {
     RestartAnalysis analysis;
-    analysis.words = &macWords();
+    analysis.words = &testWords();
     analysis.ranAt = thursdayMorning();
     analysis.findings = {
-        RestartFinding::make(RestartSeverity::likely, std::string(macWords().decodeCardSource),
+        RestartFinding::make(RestartSeverity::likely, std::string(testWords().texts.decodeCardSource),
                              "A shutdown stalled recently", "Line one\nLine two", "Decode the report."),
         RestartFinding::make(RestartSeverity::possible, "Running apps", "Pages is open", "It may ask to save.",
                              std::nullopt),
@@ -131,15 +135,16 @@ TEST(JsonRestart, FindingsWithSeverityNamesAndTheDecodedProcess) {
     EXPECT_EQ(findings[2]["severity"], "info");
 }
 
-TEST(JsonSchema, MacAndRestartReportsValidateAndBrokenOnesDoNot) {
-    const AssertionsSnapshot mac = makeSnapshot({{312, "coreaudiod", "PreventUserIdleSystemSleep", "00:42:10",
-                                                  "audio output active", "Created for PID: 1840."},
-                                                 {97, "powerd", "ExternalMedia"}});
+TEST(JsonSchema, ListingAndRestartReportsValidateAndBrokenOnesDoNot) {
+    const AssertionsSnapshot listing =
+        makeSnapshot({{.blocks = kIdle, .pid = 312, .createdForPID = 1840, .processName = "coreaudiod",
+                       .type = "audio-out", .timeHeld = "00:42:10", .namedReason = "audio output active"},
+                      {.pid = 97, .processName = "powerd", .type = "external-media"}});
     const std::vector<std::string> valid = {
-        jsonreports::summary(mac, {}, "saved.txt", kUsEnglishUtc),
-        jsonreports::details(mac, "sleep 5\n", "saved.txt", kUsEnglishUtc),
+        jsonreports::summary(listing, {}, "saved.txt", kUsEnglishUtc),
+        jsonreports::details(listing, "sleep 5\n", "saved.txt", kUsEnglishUtc),
         jsonreports::restart(sampleAnalysis(), kBerlin),
-        jsonreports::restart(RestartAnalysis{thursdayMorning(), {}, std::nullopt, std::nullopt, false, &macWords()}),
+        jsonreports::restart(RestartAnalysis{thursdayMorning(), {}, std::nullopt, std::nullopt, false, &testWords()}),
     };
     // The schema holds the fields to their names, types and places: each change is caught.
     expectSchemaVerdicts(valid, {

@@ -7,7 +7,7 @@
 #include "../linux/ReadingBuilders.h"
 #include "Builders.h"
 #include "JsonTestSupport.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
 #include "reports/JsonReports.h"
 
 namespace lullwick {
@@ -53,7 +53,7 @@ void expectLinuxRow(const Json& row, const LinuxRowCase& c) {
 
 TEST(JsonSummary, LinuxReadingFieldByField) {
     const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(gnomeLaptop());
-    const Json doc = parsed(jsonreports::summary(snapshot, {}, snapshot.words->liveSourceName, kBerlin));
+    const Json doc = parsed(jsonreports::summary(snapshot, {}, snapshot.words->texts.liveSourceName, kBerlin));
 
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "headline",
                                                       "unseen", "kinds", "otherAssertions", "expectedHelpers",

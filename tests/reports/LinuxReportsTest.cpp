@@ -6,12 +6,11 @@
 
 #include "../linux/ReadingBuilders.h"
 #include "Builders.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
 #include "linux/LinuxWords.h"
 #include "base/Text.h"
 #include "reports/Clipboards.h"
 #include "reports/RestartPresentation.h"
-#include "mac/MacWords.h"
 
 namespace lullwick {
 namespace {
@@ -123,7 +122,7 @@ TEST(RestartClipboard, ADecodedLineThatRepeatsItsCardIsLeftOut) {
     RestartAnalysis analysis;
     analysis.words = &linuxWords();
     analysis.ranAt = testing::thursdayMorning();
-    analysis.findings = {RestartFinding::make(RestartSeverity::info, std::string(linuxWords().decodeCardSource),
+    analysis.findings = {RestartFinding::make(RestartSeverity::info, std::string(linuxWords().texts.decodeCardSource),
                                               "The previous shutdown", status, std::nullopt)};
     analysis.decodedStallProcess = status;
     std::string report = RestartClipboard::text(analysis, testing::kUsEnglishUtc);
@@ -142,7 +141,8 @@ TEST(RestartClipboard, ADecodedLineThatRepeatsItsCardIsLeftOut) {
 namespace lullwick {
 namespace {
 
-// Linux says how many causes are likely; the macOS screens keep their one verdict.
+// Linux says how many causes are likely; words without a verdict for several keep the
+// one verdict (macOS's, tests/mac/MacWordsTest.cpp).
 TEST(RestartPresentation, TheLikelyVerdictCountsOnLinux) {
     struct Case {
         const Words* words;
@@ -152,7 +152,7 @@ TEST(RestartPresentation, TheLikelyVerdictCountsOnLinux) {
     const std::vector<Case> cases{
         {&linuxWords(), 1, "Found a likely cause that's holding up restart."},
         {&linuxWords(), 2, "Found likely causes that are holding up restart."},
-        {&macWords(), 2, "Found a likely cause that's holding up restart."},
+        {&testing::testWords(), 2, "Found a likely cause that's holding up restart."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.likely);

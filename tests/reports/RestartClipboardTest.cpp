@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Builders.h"
-#include "mac/MacRestartSource.h"
 #include "reports/Clipboards.h"
 #include "reports/RestartPresentation.h"
 
@@ -13,6 +12,7 @@ namespace lullwick {
 namespace {
 
 using testing::kUsEnglishUtc;
+using testing::testWords;
 using testing::thursdayMorning;
 
 constexpr const char* kLikelyVerdict = "Found a likely cause that's holding up restart.";
@@ -29,7 +29,7 @@ RestartFinding finding(RestartSeverity severity, std::string source, std::string
 
 RestartAnalysis analysisOf(std::vector<RestartFinding> findings) {
     RestartAnalysis analysis;
-    analysis.words = &macWords();
+    analysis.words = &testWords();
     analysis.ranAt = thursdayMorning();
     analysis.findings = std::move(findings);
     return analysis;
@@ -91,7 +91,7 @@ TEST(RestartClipboard, MultiLineDetailAdviceAndDecodedProcess) {
     auto analysis = analysisOf({
         finding(RestartSeverity::likely, "Software update", "An update is installing", "One line",
                 "Let it finish."),
-        finding(RestartSeverity::possible, std::string(macWords().decodeCardSource),
+        finding(RestartSeverity::possible, std::string(testWords().texts.decodeCardSource),
                 "A shutdown stalled", "First paragraph.\n\nSecond paragraph.\n", "Decode it."),
         finding(RestartSeverity::info, "Shutdown stall reports", "Not the stall source", "x"),
     });
@@ -125,13 +125,15 @@ TEST(RestartClipboard, MultiLineDetailAdviceAndDecodedProcess) {
 }
 
 TEST(RestartClipboard, DecodeFailureMessageIsPrintedUnchanged) {
-    auto analysis = analysisOf({finding(RestartSeverity::possible, std::string(macWords().decodeCardSource),
+    const std::string failed =
+        "Couldn’t decode automatically. Click “Reveal report” and open it in Console, or run spindump on it "
+        "from Terminal with sudo.";
+    auto analysis = analysisOf({finding(RestartSeverity::possible, std::string(testWords().texts.decodeCardSource),
                                         "A shutdown stalled", "d")});
-    analysis.decodedStallProcess = std::string(MacRestartSource::kDecodeFailedMessage);
+    analysis.decodedStallProcess = failed;
     EXPECT_EQ(RestartClipboard::text(analysis, kUsEnglishUtc),
               head(kPossibleVerdict) + "[Possible] A shutdown stalled\n  Source: Shutdown stall report\n  d\n"
-                                       "  Hung process: " +
-                  std::string(MacRestartSource::kDecodeFailedMessage) + "\n");
+                                       "  Hung process: " + failed + "\n");
 }
 
 }  // namespace

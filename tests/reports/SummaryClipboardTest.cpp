@@ -45,35 +45,44 @@ std::vector<std::string> idleBlock(const AssertionsSnapshot& snapshot, const Res
 }
 
 TEST(SummaryClipboard, BlockerLines) {
+    constexpr const char* idle = "\u2014Keeping the Mac awake while otherwise idle.";
+    const testing::RowFields worker{.blocks = testing::kIdle, .pid = 77, .processName = "Worker",
+                                    .timeHeld = "00:00:05", .title = "Doing work", .activity = idle};
+    const auto createdFor = [](testing::RowFields row, Pid pid) {
+        row.createdForPID = pid;
+        return row;
+    };
+    const testing::RowFields caffeinate{.blocks = testing::kIdle, .pid = 4021, .createdForPID = 900,
+                                  .processName = "caffeinate", .timeHeld = "00:00:07",
+                                  .title = "The caffeinate tool is keeping your Mac awake", .activity = idle,
+                                  .callToAction = "Find the Terminal window that ran it and quit that session, or "
+                                                  "wait for its timer to fire (often a fixed number of seconds)."};
+    testing::RowFields heldLonger = worker;
+    heldLonger.pid = 5;
+    heldLonger.timeHeld = "00:00:07";
     struct Case {
         const char* name;
-        testing::AssertionFields fields;
+        testing::RowFields fields;
         ResolvedNames names;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"unresolved created-for pid",
-         {77, "Worker", "PreventUserIdleSystemSleep", "00:00:05", "Doing work", "Created for PID: 812."},
-         {},
+        {"unresolved created-for pid", createdFor(worker, 812), {},
          {"  • Doing work  (held 00:00:05)",
           "    Worker (pid 77)—Keeping the Mac awake while otherwise idle.", "    Created for pid 812"}},
-        {"title from the created-for entry, but no call to action from it",
-         {77, "Worker", "PreventUserIdleSystemSleep", "00:00:05", "Doing work", "Created for PID: 900"},
+        {"title from the created-for entry, but no call to action from it", createdFor(worker, 900),
          {{900, "Spotify"}},
          {"  • Spotify is playing or holding a session  (held 00:00:05)",
           "    Worker (pid 77)—Keeping the Mac awake while otherwise idle.",
           "    Created for Spotify (pid 900)"}},
-        {"call to action from the holder even when the created-for entry gives the title",
-         {4021, "caffeinate", "PreventUserIdleSystemSleep", "00:00:07", std::nullopt, "Created for PID: 900"},
+        {"call to action from the holder even when the created-for entry gives the title", caffeinate,
          {{900, "Spotify"}},
          {"  • Spotify is playing or holding a session  (held 00:00:07)",
           "    caffeinate (pid 4021)—Keeping the Mac awake while otherwise idle.",
           "    Created for Spotify (pid 900)",
           "    Find the Terminal window that ran it and quit that session, or wait for its timer to fire "
           "(often a fixed number of seconds)."}},
-        {"held time copied raw",
-         {5, "Worker", "PreventUserIdleSystemSleep", "00:00:07", "Doing work", std::nullopt},
-         {},
+        {"held time copied raw", heldLonger, {},
          {"  • Doing work  (held 00:00:07)", "    Worker (pid 5)—Keeping the Mac awake while otherwise idle."}},
     };
     for (const auto& c : cases) {

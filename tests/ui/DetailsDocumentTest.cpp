@@ -27,10 +27,17 @@ LineRuns testLine(std::string_view line) {
     return {{std::string(line.substr(0, bar)), "orange", false}, {std::string(line.substr(bar + 1)), "blue", false}};
 }
 
+class TestBehaviour final : public PlatformBehaviour {
+public:
+    const ProcessInfo* catalogueEntry(std::string_view) const override { return nullptr; }
+    LineRuns detailsLine(std::string_view line) const override { return testLine(line); }
+};
+
 const Words& testWords() {
+    static const TestBehaviour behaviour;
     static const Words words = [] {
         Words w;
-        w.detailsLine = &testLine;
+        w.behaviour = &behaviour;
         return w;
     }();
     return words;
@@ -170,6 +177,50 @@ TEST(DetailsDocument, LinesGoIntoParagraphsOfAFixedSize) {
         EXPECT_EQ(sizes, c.sizes);
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.lines));
         for (int i = 0; i < c.lines; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)], "line " + std::to_string(i));
+    }
+}
+
+// A reading of tens of thousands of lines would hold the window up while it is laid out:
+// the tab lays out so many lines and table rows in all, across its sections, then says
+// how many more there are.
+TEST(DetailsDocument, AVeryLongReadingIsLaidOutUpToItsLimitAndSaysHowMuchMore) {
+    std::string rows;
+    for (int i = 0; i < 4; ++i) rows += "row " + std::to_string(i) + "\n";
+    const std::string withTable = rows + "\n4 inhibitors listed.\n";
+    const std::vector<std::vector<std::string>> cells{{"row", "0"}, {"row", "1"}, {"row", "2"}, {"row", "3"}};
+    struct Case {
+        std::size_t shownLines;
+        std::vector<std::string> texts;  // the paragraphs outside the table
+        int tableRows;
+    };
+    // After a table: the paragraph Qt ends it with, then the lines after it, a line
+    // separator apart.
+    const std::string afterTable = " \u2028" "4 inhibitors listed.";
+    const std::vector<Case> cases{
+        // All of it fits: no word of more.
+        {100, {"locks", "", afterTable, "settings", "a=1\u2028" "b=2"}, 4},
+        // The table is cut: nothing after it is laid out, later sections neither.
+        {2, {"locks", "", "6 more lines aren’t shown here. Copy puts the whole tab on the clipboard."}, 2},
+        // The first section fits whole, the next is cut in its lines.
+        {7, {"locks", "", afterTable, "settings", "a=1", "1 more line isn’t shown here. Copy puts the whole tab on the clipboard."}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownLines);
+        DetailsStyle style = testStyle();
+        style.shownLines = c.shownLines;
+        const std::vector<DetailsSource> sources{source("locks", withTable, cells), source("settings", "a=1\nb=2\n")};
+        const std::vector<Paragraph> shown = paragraphs(detailsDocument(sources, style));
+        std::vector<std::string> texts;
+        int tableRows = 0;
+        for (const Paragraph& p : shown) {
+            if (p.inTable) {
+                ++tableRows;
+            } else {
+                texts.push_back(p.text);
+            }
+        }
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(tableRows, c.tableRows * 2);  // a paragraph a cell
     }
 }
 

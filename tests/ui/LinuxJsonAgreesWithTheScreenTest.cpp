@@ -7,7 +7,7 @@
 
 #include "../linux/ReadingBuilders.h"
 #include "JsonAgreement.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
 #include "reports/JsonReports.h"
 
 namespace lullwick::ui {

@@ -5,7 +5,7 @@
 
 #include "../linux/ReadingBuilders.h"
 #include "base/Text.h"
-#include "linux/LinuxFiling.h"
+#include "linux/LinuxRows.h"
 #include "linux/LinuxWords.h"
 #include "mac/MacWords.h"
 #include "ui/Presentation.h"
@@ -31,6 +31,54 @@ TEST(LinuxScreens, CopyTakesAnErrorOrAnAnalysisWithoutAReading) {
     EXPECT_TRUE(headerState(std::nullopt, false, kLocale, linuxWords(), std::nullopt, true, true).copyEnabled);
     EXPECT_FALSE(headerState(std::nullopt, false, kLocale, linuxWords(), std::nullopt, true, false).copyEnabled);
     EXPECT_FALSE(headerState(std::nullopt, false, kLocale, macWords(), std::nullopt, true, true).copyEnabled);
+}
+
+// The one rule the header's Copy button and the copy itself follow.
+TEST(CopyRule, AReadingAlwaysElseTheTabsTextWhereTheWordsAllow) {
+    struct Case {
+        const Words* words;
+        bool hasReading;
+        bool tabHasText;
+        bool allowed;
+    };
+    const std::vector<Case> cases{
+        {&linuxWords(), true, false, true},  {&linuxWords(), false, true, true},
+        {&linuxWords(), false, false, false}, {&macWords(), true, false, true},
+        {&macWords(), false, true, false},    {&macWords(), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.words == &macWords() ? "mac" : "linux") + " reading=" + (c.hasReading ? "yes" : "no") +
+                     " text=" + (c.tabHasText ? "yes" : "no"));
+        EXPECT_EQ(copyAllowed(c.hasReading, c.tabHasText, *c.words), c.allowed);
+    }
+}
+
+// The sentences the shared layers fill name the places they fill, on either platform: one
+// that lost "{holder}" would drop the holder from every watch line.
+TEST(PlatformWords, SentencesNameThePlacesTheScreensAndReportsFill) {
+    using Places = std::vector<std::string_view>;
+    for (const Words* words : {&macWords(), &linuxWords(), &linuxSavedListingWords()}) {
+        const PlatformTexts& t = words->texts;
+        SCOPED_TRACE(words->options.originKey);
+        const std::vector<std::pair<std::string_view, Places>> sentences{
+            {t.decodedLine, {"process"}},
+            {t.decodedReportLine, {"process"}},
+            {t.watchNowBlocking, {"holder", "kinds"}},
+            {t.watchNowBlockingBecause, {"holder", "kinds", "reason"}},
+            {t.watchNowHolding, {"holder"}},
+            {t.watchNowHoldingBecause, {"holder", "reason"}},
+            {t.watchReleased, {"holder"}},
+            {t.watchUnwatched, {"sources"}},
+        };
+        for (const auto& [sentence, places] : sentences) EXPECT_EQ(text::placeNames(sentence), places) << sentence;
+        for (const auto& optional : {t.headlineClearUnseen, t.unseenSentence}) {
+            if (optional) {
+                EXPECT_EQ(text::placeNames(*optional), Places{"sources"}) << *optional;
+            }
+        }
+        // A reading that can miss a source says so whether or not something blocks.
+        EXPECT_EQ(t.headlineClearUnseen.has_value(), t.unseenSentence.has_value());
+    }
 }
 
 // After a reading that failed, the status says so rather than asking for a first Refresh.
@@ -106,15 +154,15 @@ TEST(LinuxScreens, RowTextsFromTheBusAreShownAndBounded) {
 }
 
 TEST(LinuxScreens, LinksKeepTheirPanesAndTakeLinuxLabels) {
-    const auto& mac = macWords().settingsLinks;
-    const auto& linux = linuxWords().settingsLinks;
+    const auto& mac = macWords().texts.settingsLinks;
+    const auto& linux = linuxWords().texts.settingsLinks;
     ASSERT_EQ(mac.size(), linux.size());
     for (std::size_t i = 0; i < mac.size(); ++i) {
         EXPECT_EQ(mac[i].pane, linux[i].pane);
         EXPECT_EQ(linux[i].label.find("Mac"), std::string::npos) << linux[i].label;
     }
-    EXPECT_FALSE(linuxWords().caveatTitle.empty());
-    EXPECT_TRUE(macWords().caveatTitle.empty());
+    EXPECT_TRUE(linuxWords().texts.summaryCaveat.has_value());
+    EXPECT_FALSE(macWords().texts.summaryCaveat.has_value());
 }
 
 TEST(LinuxScreens, DetailsShowEachSourceBlockColouredByWhatItHolds) {

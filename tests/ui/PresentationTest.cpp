@@ -130,6 +130,10 @@ TEST(OpenFailure, OneSentenceNamingTheFile) {
         {error(Kind::tooLarge, "big.txt", EFBIG, 16 * 1024), "Couldn’t open “big.txt”: it’s larger than 16 KiB."},
         {error(Kind::tooLarge, "big.txt", EFBIG, 1000), "Couldn’t open “big.txt”: it’s larger than 1000 bytes."},
         {error(Kind::system, "/root/listing.txt", EACCES, 0), "Couldn’t open “listing.txt”: Permission denied."},
+        {error(Kind::notAFile, "/tmp/fifo", 0, 0), "Couldn’t open “fifo”: it’s a device or a pipe, not a saved listing."},
+        // A file name may hold anything: it reaches the window as text only.
+        {error(Kind::system, "/tmp/a\x1b]52;c;cm0=\x07" "b\nc.txt", ENOENT, 0),
+         "Couldn’t open “a ]52;c;cm0= b c.txt”: No such file or directory."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

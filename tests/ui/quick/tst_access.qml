@@ -85,9 +85,13 @@ TestCase {
         keySequence("Ctrl+3")
         compare(s.view.controller.selectedTab, 2)
         keySequence("Ctrl+Tab")
+        compare(s.view.controller.selectedTab, 3)
+        keySequence("Ctrl+Tab")
         compare(s.view.controller.selectedTab, 0)
         keySequence("Ctrl+PgUp")
-        compare(s.view.controller.selectedTab, 2)
+        compare(s.view.controller.selectedTab, 3)
+        keySequence("Ctrl+4")
+        compare(s.view.controller.selectedTab, 3)
         keySequence("Ctrl+1")
         compare(s.view.controller.selectedTab, 0)
         // Ctrl+C copies the tab, as the Copy button does.
@@ -134,7 +138,8 @@ TestCase {
         waitForRendering(view)
         const text = findChild(view, "detailsText")
         verify(text)
-        findChild(view, "tabDetails").forceActiveFocus()
+        // From the last of the tabs, Tab goes into the shown one.
+        findChild(view, "tabHistory").forceActiveFocus()
         keyClick(Qt.Key_Tab)
         compare(view.Window.activeFocusItem, text)
         compare(text.Accessible.name, "Details")
@@ -182,6 +187,7 @@ TestCase {
             [findChild(view, "tabSummary"), "Ctrl+1"],
             [findChild(view, "tabRestart"), "Ctrl+2"],
             [findChild(view, "tabDetails"), "Ctrl+3"],
+            [findChild(view, "tabHistory"), "Ctrl+4"],
         ]
         for (const [item, description] of described) {
             verify(item, description)

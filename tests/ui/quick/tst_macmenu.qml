@@ -14,26 +14,25 @@ TestCase {
 
     Component {
         id: windowComponent
-        Window {
-            property var controller
-            property int aboutShown: 0
-            property int updateChecks: 0
-            property int opens: 0
-            function showAbout() { aboutShown++ }
-            function checkForUpdates() { updateChecks++ }
-            function openSavedListing() { opens++ }
-        }
+        Window {}
     }
 
     Component {
         id: menuComponent
-        MacMenu {}
+        MacMenu {
+            property int aboutShown: 0
+            property int updateChecks: 0
+            property int opens: 0
+            onAboutChosen: aboutShown++
+            onCheckForUpdatesChosen: updateChecks++
+            onOpenSavedListingChosen: opens++
+        }
     }
 
     function test_applicationMenu() {
         const scenario = Scenarios.make("fixture", "fixture")
-        const window = createTemporaryObject(windowComponent, testCase, { controller: scenario.controller })
-        const bar = createTemporaryObject(menuComponent, window, { appWindow: window })
+        const window = createTemporaryObject(windowComponent, testCase)
+        const bar = createTemporaryObject(menuComponent, window, { window: window, controller: scenario.controller })
         verify(bar)
         compare(bar.window, window)
         compare(bar.menus.length, 2)
@@ -51,13 +50,14 @@ TestCase {
             compare(menu.items[i].text, expected[i].text)
             compare(menu.items[i].role, expected[i].role, expected[i].name)
         }
+        compare(menu.items[2].shortcut, StandardKey.Quit)
 
         menu.items[0].triggered()
-        compare(window.aboutShown, 1)
-        compare(window.updateChecks, 0)
+        compare(bar.aboutShown, 1)
+        compare(bar.updateChecks, 0)
         menu.items[1].triggered()
-        compare(window.updateChecks, 1)
-        compare(window.aboutShown, 1)
+        compare(bar.updateChecks, 1)
+        compare(bar.aboutShown, 1)
 
         // Opening a saved listing has a File menu of its own, with the standard Open key.
         const file = bar.menus[1]
@@ -66,8 +66,9 @@ TestCase {
         compare(file.items.length, 1)
         compare(file.items[0].objectName, "openSavedListingItem")
         compare(file.items[0].text, "Open Saved Listing…")
+        compare(file.items[0].shortcut, StandardKey.Open)
         file.items[0].triggered()
-        compare(window.opens, 1)
-        compare(window.updateChecks, 1)
+        compare(bar.opens, 1)
+        compare(bar.updateChecks, 1)
     }
 }
