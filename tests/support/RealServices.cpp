@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -814,10 +815,29 @@ bool RealNotificationDaemon::invokeAction() {
 InMountNamespace::InMountNamespace(pid_t pid) {
     m_home = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
     const int there = ::open(("/proc/" + std::to_string(pid) + "/ns/mnt").c_str(), O_RDONLY | O_CLOEXEC);
+    // Joining takes the namespace's own root and folder: in a chroot that root lies
+    // outside it, where the buses and files of the test are not. Then it goes back.
+    const int root = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat rootBefore {};
+    ::fstat(root, &rootBefore);
     if (m_home < 0 || there < 0 || ::setns(there, CLONE_NEWNS) != 0) {
         m_failure = std::string("cannot join logind's mount namespace: ") + std::strerror(errno);
+    } else {
+        struct stat rootAfter {};
+        ::stat("/", &rootAfter);
+        if (rootAfter.st_dev != rootBefore.st_dev || rootAfter.st_ino != rootBefore.st_ino) {
+            ::setns(m_home, CLONE_NEWNS);
+            if (::fchdir(root) == 0 && ::chroot(".") == 0 && ::fchdir(folder) == 0) {
+                m_failure = "joining logind's mount namespace would leave this chroot (its root is the machine's)";
+            } else {
+                m_failure = std::string("cannot go back into this chroot: ") + std::strerror(errno);
+            }
+        }
     }
-    if (there >= 0) ::close(there);
+    for (const int fd : {there, root, folder}) {
+        if (fd >= 0) ::close(fd);
+    }
 }
 
 InMountNamespace::~InMountNamespace() {

@@ -43,7 +43,7 @@ private:
 // needs (`unshare --propagation private`): in a chroot into a plain folder it is not.
 bool rootIsAMountPoint();
 inline constexpr std::string_view kRootIsNoMountPoint =
-    "the real systemd-logind runs in a mount namespace of its own, which needs / to be a mount point; "
+    "the real services run in a mount namespace of their own, which needs / to be a mount point; "
     "here it is not (a chroot into a plain folder?)";
 
 class RealGnomeSession {
