@@ -21,8 +21,9 @@ namespace {
 // the record's reason.
 constexpr const char* kScript = R"(set -e
 # A system that runs no systemd (a container) may have no /run/systemd to mount over.
-if [ ! -d /run/systemd ]; then mount -t tmpfs tmpfs /run; mkdir /run/systemd; fi
+if [ ! -d /run/systemd ]; then mount -t tmpfs tmpfs /run; mkdir /run/systemd /run/log; fi
 mount -t tmpfs tmpfs /run/systemd
+mkdir -p /run/log
 mount -t tmpfs tmpfs /run/log
 mkdir -p /var/log/journal
 mount -t tmpfs tmpfs /var/log/journal
