@@ -123,6 +123,8 @@ class PlantedSettings {
 public:
     PlantedSettings() {
         m_before = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        m_root = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        m_folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_before < 0 || ::unshare(CLONE_NEWNS) != 0) {
             m_problem = std::string("cannot make a mount namespace: ") + std::strerror(errno);
         } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -130,9 +132,14 @@ public:
         }
     }
     ~PlantedSettings() {
-        if (m_before >= 0) {
-            ::setns(m_before, CLONE_NEWNS);
-            ::close(m_before);
+        // Going back takes the namespace's own root and folder: in a chroot, the chroot's
+        // are taken again after.
+        if (m_before >= 0 && ::setns(m_before, CLONE_NEWNS) == 0 && m_root >= 0 && ::fchdir(m_root) == 0 &&
+            ::chroot(".") == 0 && m_folder >= 0) {
+            ::fchdir(m_folder);
+        }
+        for (const int fd : {m_before, m_root, m_folder}) {
+            if (fd >= 0) ::close(fd);
         }
     }
     PlantedSettings(const PlantedSettings&) = delete;
@@ -154,6 +161,8 @@ public:
 
 private:
     int m_before = -1;
+    int m_root = -1;
+    int m_folder = -1;
     std::optional<std::string> m_problem;
     testsupport::ScratchFolder m_scratch{"planted"};
     int m_layers = 0;
