@@ -486,7 +486,12 @@ std::vector<RestartFinding> unseenFindings(const std::vector<UnseenEvidence>& un
         advice += " ";
         advice += *shutdown->advice;
     }
-    return {RestartFinding::make(RestartSeverity::info, std::string(words::kUnseenSource),
+    // Each place looked in, once, in the order of the list.
+    std::vector<std::string> sources;
+    for (const UnseenEvidence& each : unseen) {
+        if (std::find(sources.begin(), sources.end(), each.source) == sources.end()) sources.push_back(each.source);
+    }
+    return {RestartFinding::make(RestartSeverity::info, text::join(sources, words::kUnseenSourceSeparator),
                                  std::string(words::kUnseenTitle), std::move(detail), std::move(advice))};
 }
 
@@ -494,60 +499,62 @@ std::vector<RestartFinding> unseenFindings(const std::vector<UnseenEvidence>& un
 
 std::vector<UnseenEvidence> unseenEvidence(const LinuxRestartEvidence& evidence) {
     std::vector<UnseenEvidence> unseen;
-    const auto add = [&unseen](std::string_view what, std::string why) {
-        unseen.push_back(UnseenEvidence{std::string(what), std::move(why)});
+    // Each piece with where it is looked for, as the card of what it found names it.
+    const auto add = [&unseen](std::string_view what, std::string_view source, std::string why) {
+        unseen.push_back(UnseenEvidence{std::string(what), std::move(why), std::string(source)});
     };
 
     if (!evidence.reading) {
-        add(words::kUnseenLogind, std::string(words::kNotRead));
-        add(words::kUnseenGnome, std::string(words::kNotRead));
+        add(words::kUnseenLogind, words::kUnseenSourceLogind, std::string(words::kNotRead));
+        add(words::kUnseenGnome, words::kLogoutSource, std::string(words::kNotRead));
     } else {
         const LinuxReading& reading = *evidence.reading;
         const SourceStatus* logind = sourceOf(reading, SourceId::logind);
         if (reading.systemBusError) {
-            add(words::kUnseenLogind, text::shown(*reading.systemBusError, 512));
+            add(words::kUnseenLogind, words::kUnseenSourceLogind, text::shown(*reading.systemBusError, 512));
         } else if (logind == nullptr || logind->state == SourceStatus::State::absent) {
-            add(words::kUnseenLogind, std::string(words::kLogindMissing));
+            add(words::kUnseenLogind, words::kUnseenSourceLogind, std::string(words::kLogindMissing));
         } else if (logind->state == SourceStatus::State::failed) {
-            add(words::kUnseenLogind, text::shown(logind->detail, 512));
+            add(words::kUnseenLogind, words::kUnseenSourceLogind, text::shown(logind->detail, 512));
         }
         const SourceStatus* gnome = sourceOf(reading, SourceId::gnomeSession);
         if (reading.sessionBusError) {
-            add(words::kUnseenGnome, text::shown(*reading.sessionBusError, 512));
+            add(words::kUnseenGnome, words::kLogoutSource, text::shown(*reading.sessionBusError, 512));
         } else if (gnome != nullptr && gnome->state == SourceStatus::State::failed) {
-            add(words::kUnseenGnome, text::shown(gnome->detail, 512));
+            add(words::kUnseenGnome, words::kLogoutSource, text::shown(gnome->detail, 512));
         }
     }
 
     if (!evidence.packageLocks) {
-        add(words::kUnseenPackageLock, std::string(words::kNotRead));
+        add(words::kUnseenPackageLock, words::kPackageLockSource, std::string(words::kNotRead));
     } else if (!evidence.packageLocks->locksReadable) {
-        add(words::kUnseenPackageLock, text::shown(evidence.packageLocks->locksError, 512));
+        add(words::kUnseenPackageLock, words::kPackageLockSource, text::shown(evidence.packageLocks->locksError, 512));
     }
 
     if (!evidence.files) {
-        add(words::kUnseenFiles, std::string(words::kNotRead));
+        add(words::kUnseenFiles, words::kUnseenSourceFiles, std::string(words::kNotRead));
     } else if (!evidence.files->unreadable.empty()) {
-        add(words::kUnseenFiles, text::join(evidence.files->unreadable, "; "));
+        add(words::kUnseenFiles, words::kUnseenSourceFiles, text::join(evidence.files->unreadable, "; "));
     }
 
     if (evidence.previousShutdown) {
         const PreviousShutdown& shutdown = *evidence.previousShutdown;
         switch (shutdown.access) {
         case JournalAccess::notReadable:
-            add(words::kUnseenJournal, std::string(words::kJournalNotReadable));
+            add(words::kUnseenJournal, words::kShutdownSource, std::string(words::kJournalNotReadable));
             break;
         case JournalAccess::partlyReadable:
-            add(words::kUnseenJournalSystem, std::string(words::kJournalNotReadable));
+            add(words::kUnseenJournalSystem, words::kShutdownSource, std::string(words::kJournalNotReadable));
             break;
         case JournalAccess::failed:
-            add(words::kUnseenJournal, shutdown.message);
+            add(words::kUnseenJournal, words::kShutdownSource, shutdown.message);
             break;
         case JournalAccess::unreadableOutput:
-            add(words::kUnseenJournal, std::string(words::kJournalOutputUnreadable));
+            add(words::kUnseenJournal, words::kShutdownSource, std::string(words::kJournalOutputUnreadable));
             break;
         case JournalAccess::read:
         case JournalAccess::noPreviousBoot:
+        case JournalAccess::noJournal:
             break;
         }
     }

@@ -41,6 +41,8 @@ inline constexpr std::string_view kJournalPartlyReadable =
 inline constexpr std::string_view kJournalNotReadable = "The system journal is not readable to you.";
 inline constexpr std::string_view kNoPreviousShutdown =
     "There is no record of a previous shutdown: the journal holds no earlier boot.";
+inline constexpr std::string_view kNoJournal =
+    "There is no record of a previous shutdown: journalctl finds no journal on this system.";
 inline constexpr std::string_view kJournalFailedPrefix = "Couldn’t read the journal: ";
 inline constexpr std::string_view kJournalOutputUnreadable = "The journal’s output could not be read.";
 inline constexpr std::string_view kNothingSlow = "No unit took longer than 10 seconds to stop.";
@@ -286,7 +288,11 @@ inline constexpr std::string_view kAppsAdvice =
     "unsaved changes.";
 
 // ---- For reference: what could not be seen ----
-inline constexpr std::string_view kUnseenSource = "Not checked";
+// Its source names where each piece was looked for, as the other cards name theirs:
+// "logind, GNOME session".
+inline constexpr std::string_view kUnseenSourceLogind = "logind";
+inline constexpr std::string_view kUnseenSourceFiles = "Update files";
+inline constexpr std::string_view kUnseenSourceSeparator = ", ";
 inline constexpr std::string_view kUnseenTitle = "Some evidence could not be read";
 inline constexpr std::string_view kUnseenDetailHead =
     "This check could not see the following, so a clean result does not mean nothing holds the "

@@ -127,6 +127,7 @@ const Words& linuxWords() {
                 .summaryReportHeadline = true,
                 // An error is text too: a user asking for help can copy it.
                 .copyWithoutReading = true,
+                .restartReportBareBlankLines = true,
             },
         .behaviour = &behaviour,
     };

@@ -372,10 +372,44 @@ std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
     return Reading::of({std::move(snapshot), std::nullopt});
 }
 
+// ---- Lullwick's Summary JSON of a Linux reading ------------------------------------------
+//
+// It holds the Summary whole (each row with the lines it shows, the sources as read), so
+// it opens as that Summary; the Details it leaves out are named as not in the file.
+std::optional<Reading> readSummaryJson(std::string& text, Timestamp, bool) {
+    const auto parsed = savedreading::lullwickDocument(text);
+    if (!parsed || parsed->kind.report != "summary" || !isLinuxOrigin(parsed->kind.origin)) return std::nullopt;
+    const Json& document = parsed->document;
+    const auto rows = savedreading::summaryDocumentRows(document);
+    const auto captured = optionalText(document, "capturedAt");
+    const auto capturedAt = captured ? parseIso8601(*captured) : std::nullopt;
+    if (!rows || !capturedAt) return Reading::unreadable(linuxwords::kSavedJsonDamaged);
+
+    AssertionsSnapshot snapshot;
+    snapshot.words = parsed->kind.origin == linuxWords().options.originKey ? &linuxWords() : &linuxSavedListingWords();
+    snapshot.capturedAt = *capturedAt;
+    const auto rowsText = std::make_shared<KeptText>();
+    for (const savedreading::SummaryDocumentRow& each : *rows) {
+        Assertion row = rowOf(rowsText, *each.row);
+        row.blocks = each.listedUnder;
+        row.listedUnder = each.listedUnder;
+        row.expectedHelper = each.expectedHelper;
+        snapshot.assertions.push_back(std::move(row));
+    }
+    snapshot.sourceLines = shownTexts(document, "sources");
+    snapshot.unseen = shownTexts(document, "unseen");
+    snapshot.blindSpots = shownTexts(document, "blindSpots");
+    snapshot.rawSections = {
+        {std::string(savedreading::kSummaryJsonDetailsHeading), std::string(savedreading::kSummaryJsonHoldsNoDetails) + "\n", {}},
+        {std::string(linuxwords::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n", {}}};
+    keepSectionsAsRawOutput(snapshot);
+    return Reading::of({std::move(snapshot), std::nullopt});
+}
+
 }  // namespace
 
 std::vector<savedreading::SavedReader> savedReaders() {
-    return {&readJson, &readInhibitList, &readGnomeList};
+    return {&readJson, &readSummaryJson, &readInhibitList, &readGnomeList};
 }
 
 }  // namespace lullwick::linuxdesktop

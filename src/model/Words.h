@@ -120,6 +120,9 @@ struct ReportOptions {
     // Copy also works without a reading: the Summary's error, the Restart tab's analysis.
     // Without it Copy needs a reading, whichever tab shows.
     bool copyWithoutReading = false;
+    // In the Restart report a detail's blank line is left empty; without it, indented as
+    // every line of it (two spaces).
+    bool restartReportBareBlankLines = false;
 };
 
 // What a platform does for the shared layers, where its readings differ beyond words.

@@ -16,6 +16,7 @@
 #include "base/DateFormat.h"
 #include "base/ProcessRunner.h"
 #include "base/Text.h"
+#include "model/SavedReading.h"
 
 #include "../support/TempDir.h"
 
@@ -262,16 +263,24 @@ TEST_F(LullwickReport, AFileThatIsNoReadingFailsWithWhatItIs) {
     EXPECT_EQ(result.standardError, "lullwick-report: " + empty + ": This file is empty: there is no reading in it.\n");
 }
 
-// The Details JSON saved from one run opens in the next as the same reading.
-TEST_F(LullwickReport, SavedDetailsJsonOpensAsTheSameSummary) {
+// The Details or Summary JSON saved from one run opens in the next as the same Summary;
+// the Summary's Details say the file leaves them out.
+TEST_F(LullwickReport, SavedJsonOpensAsTheSameSummary) {
     const std::string listing = copyWithFixedMtime(kData / "worked-example.txt");
-    const auto json = report({"details", "--input", listing, "--format", "json"});
-    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
-    const std::string saved = write("saved.json", json.standardOutput);
     const auto fromListing = report({"summary", "--input", listing});
-    const auto fromJson = report({"summary", "--input", saved});
-    ASSERT_EQ(fromJson.exitStatus, 0) << fromJson.standardError;
-    EXPECT_EQ(fromJson.standardOutput, fromListing.standardOutput);
+    for (const std::string command : {"details", "summary"}) {
+        SCOPED_TRACE(command);
+        const auto json = report({command, "--input", listing, "--format", "json"});
+        ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+        const std::string saved = write(command + ".json", json.standardOutput);
+        const auto fromJson = report({"summary", "--input", saved});
+        ASSERT_EQ(fromJson.exitStatus, 0) << fromJson.standardError;
+        EXPECT_EQ(fromJson.standardOutput, fromListing.standardOutput);
+        const auto details = report({"details", "--input", saved});
+        ASSERT_EQ(details.exitStatus, 0) << details.standardError;
+        EXPECT_EQ(text::contains(details.standardOutput, savedreading::kSummaryJsonHoldsNoDetails), command == "summary")
+            << details.standardOutput;
+    }
 }
 
 TEST_F(LullwickReport, UsageErrorsExitTwoWithUsageOnStandardError) {

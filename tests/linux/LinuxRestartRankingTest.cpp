@@ -116,7 +116,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
            {"gnome-session (pid 2001, process “gnome-session-b”) holds this lock for the apps of your session",
             "couldn’t be read here: org.freedesktop.DBus.Error.NoReply: Did not receive a reply."},
            {"alice", "close the program"}, "Don’t end gnome-session itself"},
-          {RestartSeverity::info, "Not checked", "Some evidence could not be read",
+          {RestartSeverity::info, "GNOME session", "Some evidence could not be read",
            {"• GNOME’s list of busy apps: org.freedesktop.DBus.Error.NoReply: Did not receive a reply"}}}},
         {"another user’s session lock, though this session’s list is read",
          [&](LinuxRestartEvidence& e) {
@@ -286,7 +286,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.previousShutdown = PreviousShutdown{JournalAccess::notReadable, "No journal files were opened due to insufficient permissions.",
                                                    words::journalAccessAdvice("alice"), {}};
          },
-         {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
+         {{RestartSeverity::info, "Previous shutdown", "Some evidence could not be read",
            {"• the previous shutdown: The system journal is not readable to you."}, {}, "sudo usermod -aG systemd-journal alice"}}},
         {"running apps keep the shared shape, in Linux words",
          [](LinuxRestartEvidence& e) { e.runningApps = {{"Text Editor", "org.gnome.TextEditor", 10}, {"files", "org.gnome.Nautilus", 11}}; },
@@ -305,7 +305,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.packageLocks = PackageLockScan{false, "/proc/locks: Permission denied", {}, {}, 0};
              e.files->unreadable = {"/run/reboot-required.pkgs: not a regular file"};
          },
-         {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
+         {{RestartSeverity::info, "logind, GNOME session, Package manager, Update files", "Some evidence could not be read",
            {"• logind’s locks and sessions: this session has no system bus\n"
             "• GNOME’s list of busy apps: this session has no desktop session bus\n"
             "• who holds the package manager’s lock: /proc/locks: Permission denied\n"
@@ -316,12 +316,12 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.packageLocks.reset();
              e.files.reset();
          },
-         {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
+         {{RestartSeverity::info, "logind, GNOME session, Package manager, Update files", "Some evidence could not be read",
            {"• logind’s locks and sessions: not read\n• GNOME’s list of busy apps: not read\n"
             "• who holds the package manager’s lock: not read\n• the update files: not read"}}}},
         {"logind not running on a bus that is there",
          [&](LinuxRestartEvidence& e) { reading(e).sources[0].state = State::absent; },
-         {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
+         {{RestartSeverity::info, "logind", "Some evidence could not be read",
            {"• logind’s locks and sessions: logind is not on the system bus"}, {"GNOME"}}}},
     };
     for (const RankCase& c : cases) {
@@ -371,11 +371,11 @@ TEST(LinuxRestartRanking, RanksLikelyThenPossibleThenReferenceInGatheringOrder) 
     // shutdown locks.
     const std::vector<std::string> expected{"Shutdown lock", "Package operation", "GNOME session", "Other users",
                                             "Shutdown delay", "Offline update", "Previous shutdown",
-                                            "Restart pending", "Running apps", "Not checked"};
+                                            "Restart pending", "Running apps", "GNOME session"};
     EXPECT_EQ(sources, expected);
     EXPECT_TRUE(std::is_sorted(severities.begin(), severities.end(),
                                [](RestartSeverity a, RestartSeverity b) { return rawValue(a) > rawValue(b); }));
-    EXPECT_EQ(unseenEvidence(e), (std::vector<UnseenEvidence>{{"GNOME’s list of busy apps", ""}}));
+    EXPECT_EQ(unseenEvidence(e), (std::vector<UnseenEvidence>{{"GNOME’s list of busy apps", "", "GNOME session"}}));
 }
 
 TEST(LinuxRestartRanking, TheCardSaysWhatTheJournalGave) {
@@ -391,6 +391,8 @@ TEST(LinuxRestartRanking, TheCardSaysWhatTheJournalGave) {
         {PreviousShutdown{JournalAccess::notReadable, "x", std::nullopt, {}}, "The system journal is not readable to you."},
         {PreviousShutdown{JournalAccess::noPreviousBoot, "", std::nullopt, {}},
          "There is no record of a previous shutdown: the journal holds no earlier boot."},
+        {PreviousShutdown{JournalAccess::noJournal, "No journal files were found.", std::nullopt, {}},
+         "There is no record of a previous shutdown: journalctl finds no journal on this system."},
         {PreviousShutdown{JournalAccess::failed, "/usr/bin/journalctl: No such file or directory", std::nullopt, {}},
          "Couldn’t read the journal: /usr/bin/journalctl: No such file or directory"},
     };

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -33,6 +34,7 @@ namespace {
 
 constexpr const char* kSessionBinary = "/usr/libexec/gnome-session-binary";
 constexpr const char* kInhibit = "/usr/bin/gnome-session-inhibit";
+constexpr const char* kUnshare = "/usr/bin/unshare";
 
 // Each child leads a process group of its own, so that what it started (the command an
 // inhibit tool holds its lock for) ends with it.
@@ -142,8 +144,17 @@ RealGnomeSession::RealGnomeSession() {
 }
 
 void RealGnomeSession::start() {
-    m_session = spawn({kSessionBinary, "--builtin", "--session=bare", "--disable-acceleration-check"},
-                      m_directory / "session.log", environment());
+    std::vector<std::string> command{kSessionBinary, "--builtin", "--session=bare", "--disable-acceleration-check"};
+    // gnome-session works with logind (and mirrors its inhibitors there) only on a system
+    // booted with systemd, which it tells by /run/systemd/seats. Where that is missing (a
+    // container or chroot that runs no systemd), it runs as root in a mount namespace of
+    // its own that has one, as on such a system.
+    if (::access("/run/systemd/seats", F_OK) != 0 && ::geteuid() == 0 && rootIsAMountPoint() &&
+        ::access(kUnshare, X_OK) == 0) {
+        command.insert(command.begin(), {kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                         "mount -t tmpfs tmpfs /run && mkdir -p /run/systemd/seats && exec \"$0\" \"$@\""});
+    }
+    m_session = spawn(command, m_directory / "session.log", environment());
     if (!waitForList(&answers, {})) {
         m_unavailable = "gnome-session did not come up: " + fileText(m_directory / "session.log");
         stop(m_session);
@@ -226,7 +237,6 @@ namespace {
 
 constexpr const char* kLogind = "/lib/systemd/systemd-logind";
 constexpr const char* kSystemdInhibit = "/usr/bin/systemd-inhibit";
-constexpr const char* kUnshare = "/usr/bin/unshare";
 constexpr const char* kPolkitd = "/usr/lib/polkit-1/polkitd";
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
 constexpr const char* kBusctl = "/usr/bin/busctl";
@@ -235,7 +245,48 @@ constexpr const char* kNsenter = "/usr/bin/nsenter";
 
 }  // namespace
 
+// Unknown (no /proc) counts as yes, and logind's own failure then says what went wrong.
+bool rootIsAMountPoint() {
+    std::ifstream mounts("/proc/self/mountinfo");
+    if (!mounts) return true;
+    std::string line;
+    while (std::getline(mounts, line)) {
+        // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the fifth
+        // field is where it is mounted.
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mountPoint;
+        if (fields >> id >> parent >> device >> root >> mountPoint && mountPoint == "/") return true;
+    }
+    return false;
+}
+
 namespace {
+
+// The shell lines that give logind a fresh /run/systemd, where it keeps its state. A
+// system that runs no systemd (a container, a chroot) may have none to mount over: there
+// a tmpfs over all of /run, in logind's namespace only, makes one.
+std::string runFolder() {
+    return "if [ ! -d /run/systemd ]; then mount -t tmpfs tmpfs /run && mkdir /run/systemd || exit 1; fi\n"
+           "mount -t tmpfs tmpfs /run/systemd || exit 1\n";
+}
+
+// The shell lines that give logind settings of the test's own: it reads them from
+// /etc/systemd (logind.conf, logind.conf.d) and from the drop-in folders of /run (a fresh
+// tmpfs already), /usr/local/lib and /usr/lib, where a package such as unattended-upgrades
+// leaves one of its own. Each is an empty tmpfs in logind's namespace, and logind.conf
+// sets nothing, so logind runs with its built-in defaults on every machine. (sleep.conf,
+// which logind reads to answer CanSuspend, lives in the same places.)
+std::string ownSettings() {
+    std::string script = "mount -t tmpfs tmpfs /etc/systemd || exit 1\n"
+                         "printf '[Login]\\n' > /etc/systemd/logind.conf || exit 1\n";
+    for (const char* lib : {"/usr/local/lib/systemd", "/usr/lib/systemd", "/lib/systemd"}) {
+        for (const char* folder : {"logind.conf.d", "sleep.conf.d"}) {
+            const std::string path = std::string(lib) + "/" + folder;
+            script += "if [ -d " + path + " ]; then mount -t tmpfs tmpfs " + path + " || exit 1; fi\n";
+        }
+    }
+    return script;
+}
 
 // The shell lines that leave a session's files where logind reads them at start; each its
 // own line, so that only the FIFO's holder goes to the background.
@@ -269,6 +320,10 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit, Beside besi
     }
     if (::access(kLogind, X_OK) != 0 || ::access(kSystemdInhibit, X_OK) != 0 || ::access(kUnshare, X_OK) != 0) {
         m_unavailable = "systemd-logind, systemd-inhibit or unshare is not installed";
+        return;
+    }
+    if (!rootIsAMountPoint()) {
+        m_unavailable = std::string(kRootIsNoMountPoint);
         return;
     }
     if (m_directory.path().empty()) {
@@ -317,14 +372,8 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit, Beside besi
     }
     // unshare, then sh, then logind: one pid, the same process all along.
     m_logind = spawn({kUnshare, "--mount", "--propagation", "private", "/bin/sh", "-c",
-                      "mount -t tmpfs tmpfs /run/systemd || exit 1\n"
-                      // logind's own defaults, whatever the machine's drop-ins set (as
-                      // unattended-upgrades' longer InhibitDelayMaxSec).
-                      "for d in /etc/systemd/logind.conf.d /run/systemd/logind.conf.d /usr/lib/systemd/logind.conf.d; do\n"
-                      "  [ ! -d $d ] || mount -t tmpfs tmpfs $d || exit 1\n"
-                      "done\n" +
-                          besides + polkitd + sessionFiles(sessions) + logindEnvironment + "exec " +
-                          std::string(kLogind)},
+                      runFolder() + ownSettings() + besides + polkitd + sessionFiles(sessions) + logindEnvironment +
+                          "exec " + std::string(kLogind)},
                      m_directory / "logind.log");
     const bool up = waitUntil([&] {
         const std::string now = list();
@@ -832,10 +881,29 @@ bool RealNotificationDaemon::invokeAction() {
 InMountNamespace::InMountNamespace(pid_t pid) {
     m_home = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
     const int there = ::open(("/proc/" + std::to_string(pid) + "/ns/mnt").c_str(), O_RDONLY | O_CLOEXEC);
+    // Joining takes the namespace's own root and folder: in a chroot that root lies
+    // outside it, where the buses and files of the test are not. Then it goes back.
+    const int root = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat rootBefore {};
+    ::fstat(root, &rootBefore);
     if (m_home < 0 || there < 0 || ::setns(there, CLONE_NEWNS) != 0) {
         m_failure = std::string("cannot join logind's mount namespace: ") + std::strerror(errno);
+    } else {
+        struct stat rootAfter {};
+        ::stat("/", &rootAfter);
+        if (rootAfter.st_dev != rootBefore.st_dev || rootAfter.st_ino != rootBefore.st_ino) {
+            ::setns(m_home, CLONE_NEWNS);
+            if (::fchdir(root) == 0 && ::chroot(".") == 0 && ::fchdir(folder) == 0) {
+                m_failure = "joining logind's mount namespace would leave this chroot (its root is the machine's)";
+            } else {
+                m_failure = std::string("cannot go back into this chroot: ") + std::strerror(errno);
+            }
+        }
     }
-    if (there >= 0) ::close(there);
+    for (const int fd : {there, root, folder}) {
+        if (fd >= 0) ::close(fd);
+    }
 }
 
 InMountNamespace::~InMountNamespace() {

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,13 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// Whether / is a mount point of this mount namespace, as a mount namespace of one's own
+// needs (`unshare --propagation private`): in a chroot into a plain folder it is not.
+bool rootIsAMountPoint();
+inline constexpr std::string_view kRootIsNoMountPoint =
+    "the real services run in a mount namespace of their own, which needs / to be a mount point; "
+    "here it is not (a chroot into a plain folder?)";
 
 class RealGnomeSession {
 public:
@@ -93,8 +101,10 @@ struct BesideLogind {
 
 // The real systemd-logind on the system bus, in a mount namespace of its own with a fresh
 // /run/systemd (where it keeps its state), so the machine's is left alone and tests can
-// run side by side. Needs root, as logind does. Locks are taken with the real
-// systemd-inhibit, each held by a child until released.
+// run side by side, and with settings of its own: the machine's logind.conf and drop-ins
+// are hidden from it, so it runs with logind's defaults everywhere. Needs root, as logind
+// does, and / to be a mount point (not so in a chroot into a plain folder). Locks are
+// taken with the real systemd-inhibit, each held by a child until released.
 //
 //   RealLogind logind;                 // check logind.unavailable() first
 //   logind.hold("sleep:idle", "Photo backup", "Copying 40 GB to the NAS", "block");

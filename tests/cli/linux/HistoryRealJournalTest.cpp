@@ -8,6 +8,7 @@
 
 #include "base/ProcessRunner.h"
 #include "base/Text.h"
+#include "support/RealServices.h"
 
 namespace lullwick {
 namespace {
@@ -19,7 +20,10 @@ namespace {
 // same namespace, reads the local journal through sd-journal and names the holder with
 // the record's reason.
 constexpr const char* kScript = R"(set -e
+# A system that runs no systemd (a container) may have no /run/systemd to mount over.
+if [ ! -d /run/systemd ]; then mount -t tmpfs tmpfs /run; mkdir /run/systemd /run/log; fi
 mount -t tmpfs tmpfs /run/systemd
+mkdir -p /run/log
 mount -t tmpfs tmpfs /run/log
 mkdir -p /var/log/journal
 mount -t tmpfs tmpfs /var/log/journal
@@ -41,6 +45,7 @@ TEST(HistoryRealJournal, TheLocalJournalNamesTheHolderWithTheRecordsReason) {
     for (const char* tool : {"/usr/bin/unshare", "/lib/systemd/systemd-journald", "/usr/bin/logger"}) {
         if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
     }
+    if (!testsupport::rootIsAMountPoint()) GTEST_SKIP() << testsupport::kRootIsNoMountPoint;
     PosixProcessRunner runner;
     const ProcessResult run = runner.run("/usr/bin/env", {"TZ=UTC", "LC_ALL=C.UTF-8", "/usr/bin/unshare", "--mount",
                                                           "--propagation", "private", "/bin/sh", "-c", kScript,
