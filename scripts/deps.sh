@@ -43,6 +43,14 @@ test_packages=(
   dunst
   # The real KDE PowerDevil 5.27 for the KDE list's tests (under Xvfb, with upowerd).
   powerdevil upower
+  # The real PackageKit (pkcon) installing a package of the tests' own beside the real
+  # logind, with polkitd allowing it; apt-get and dpkg-deb come with every Debian.
+  polkitd packagekit packagekit-tools
+  # The real unattended-upgrades shutdown helper, for its standing delay lock.
+  unattended-upgrades
+  # The real xdg-screensaver keeping the screen on for a window (xev's, under Xvfb), with
+  # the Perl modules it talks to GNOME and X11 with.
+  xdg-utils x11-utils libnet-dbus-perl libx11-protocol-perl
   # The window read over AT-SPI as a screen reader reads it, under Xvfb.
   xvfb xauth at-spi2-core python3-pyatspi
   appstream desktop-file-utils dpkg-dev file groff-base man-db
@@ -86,8 +94,11 @@ log=build/apt-get.log
 mkdir -p build
 # apt-get's output is long (thousands of lines on a fresh machine): it goes to the log,
 # and what is installed is said here, first.
+# unattended-upgrades is here for its shutdown helper only: installing it must not switch
+# on automatic upgrades of the machine, which its package would otherwise do.
 install() {
   {
+    echo "unattended-upgrades unattended-upgrades/enable_auto_updates boolean false" | "$@" debconf-set-selections &&
     "$@" apt-get update -q && "$@" DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
   } >"$log" 2>&1 || {
     tail -n 20 "$log" >&2

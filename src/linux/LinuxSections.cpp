@@ -226,6 +226,9 @@ void addDetails(AssertionsSnapshot& snapshot, const LinuxReading& reading) {
         }
     }
     if (reading.sessionBusError) snapshot.unseen.emplace_back(words::kUnseenSessionBus);
+    // No service on Linux lists these, whatever was read.
+    snapshot.blindSpots = {std::string(words::kBlindSpotWayland), std::string(words::kBlindSpotX11),
+                           std::string(words::kBlindSpotIdleDaemons)};
     snapshot.rawSections.push_back(
         {std::string(words::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n", {}});
     // A saved listing holds no settings: no block says it has none.

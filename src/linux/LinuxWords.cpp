@@ -71,6 +71,8 @@ const Words& linuxWords() {
                 .headlineClear = kHeadlineClear,
                 .headlineClearUnseen = kHeadlineClearUnseen,
                 .unseenSentence = kUnseenSentence,
+                .headlineClearListed = kHeadlineClearListed,
+                .blindSpotsSentence = kBlindSpotsSentence,
                 .reportOthersHeading = kReportExpected,
                 .reportSourcesHeading = kReportSources,
                 .reading = kReading,

@@ -145,6 +145,8 @@ struct InhibitList {
     std::vector<LogindInhibitor> rows;
     std::map<std::uint32_t, std::string> users;
     std::map<std::uint32_t, std::string> comms;
+    // Each row's facts: a pid the tool found no process for ("n/a") had ended.
+    std::vector<LockFacts> facts;
 };
 
 InhibitList inhibitList(std::string_view text) {
@@ -177,6 +179,7 @@ InhibitList inhibitList(std::string_view text) {
         // systemd-inhibit writes "n/a" where it knows no name.
         if (names.first != "n/a") list.users[row.uid] = names.first;
         if (names.second != "n/a") list.comms[row.pid] = names.second;
+        list.facts.push_back({std::nullopt, names.second == "n/a" && row.pid != 0, {}});
         list.rows.push_back(std::move(row));
     }
     list.recognised = legend || !list.rows.empty();
@@ -202,6 +205,7 @@ std::optional<Reading> readInhibitList(std::string& text, Timestamp modified, bo
     if (list.cutOff) return Reading::unreadable(linuxwords::kSavedInhibitListCutOff);
     LinuxReading reading = readingOfFile(SourceId::logind, modified);
     reading.logindInhibitors = std::move(list.rows);
+    reading.lockFacts = std::move(list.facts);
     reading.userNames = std::move(list.users);
     for (auto& [pid, comm] : list.comms) reading.processes[pid].comm = std::move(comm);
     return listingReading(reading);
@@ -323,6 +327,7 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, const Json& row) {
         if (facts.activity.starts_with(pidPart)) facts.activity.erase(0, pidPart.size());
     }
     facts.note = optionalText(row, "note");
+    facts.timeHeld = textOr(row, "heldFor");
     facts.reasonLine = optionalText(row, "reasonLine");
     facts.explanation = optionalText(row, "explanation");
     facts.callToAction = optionalText(row, "action");
@@ -362,6 +367,7 @@ std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
     }
     snapshot.sourceLines = shownTexts(document, "sources");
     snapshot.unseen = shownTexts(document, "unseen");
+    snapshot.blindSpots = shownTexts(document, "blindSpots");
     keepSectionsAsRawOutput(snapshot);
     return Reading::of({std::move(snapshot), std::nullopt});
 }
@@ -392,6 +398,7 @@ std::optional<Reading> readSummaryJson(std::string& text, Timestamp, bool) {
     }
     snapshot.sourceLines = shownTexts(document, "sources");
     snapshot.unseen = shownTexts(document, "unseen");
+    snapshot.blindSpots = shownTexts(document, "blindSpots");
     snapshot.rawSections = {
         {std::string(savedreading::kSummaryJsonDetailsHeading), std::string(savedreading::kSummaryJsonHoldsNoDetails) + "\n", {}},
         {std::string(linuxwords::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n", {}}};

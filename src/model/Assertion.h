@@ -212,6 +212,10 @@ struct AssertionsSnapshot {
     // What this reading could not see that may hold sleep, one name each ("GNOME
     // session"): while it is not empty, finding nothing is no all-clear.
     std::vector<std::string> unseen;
+    // What no source of this platform lists at all that may still keep the computer or
+    // its screen awake, one name each ("a Wayland app’s idle-inhibit request"): said
+    // with every all-clear.
+    std::vector<std::string> blindSpots;
     // The sources, by the name their rows give (Assertion::source()), that this reading
     // could not read: rows of theirs may be missing from it, though still held. A watch
     // keeps their rows from the last reading that read them rather than take them for let go.

@@ -45,6 +45,11 @@ struct PlatformTexts {
     std::optional<std::string_view> headlineClearUnseen = std::nullopt;
     // After a blocking headline when some sources were not seen: "{sources}" names them.
     std::optional<std::string_view> unseenSentence = std::nullopt;
+    // A platform whose readings have blind spots: the headline when nothing listed blocks
+    // sleep, in place of headlineClear, and the sentence after any all-clear that names
+    // the "{spots}".
+    std::optional<std::string_view> headlineClearListed = std::nullopt;
+    std::optional<std::string_view> blindSpotsSentence = std::nullopt;
     // The Summary report's lists of the rows that block nothing, and of the sources read,
     // under these headings; without one that list is left out.
     std::optional<std::string_view> reportOthersHeading = std::nullopt;

@@ -125,6 +125,7 @@ Json classifiedRow(const Assertion& assertion) {
         {"mode", assertion.mode().empty() ? Json(nullptr) : kept(assertion.mode())},
         {"blocks", blockedKinds(assertion)},
         {"expectedHelper", assertion.expectedHelper},
+        {"heldFor", heldForOf(assertion)},
         {"headline", assertion.title()},  // the screen's text, as in the Summary
         {"note", keptOrNull(assertion.note())},
         {"explanation", keptOrNull(assertion.explanation())},
@@ -146,6 +147,8 @@ Json summaryDocument(const AssertionsSnapshot& snapshot, const ResolvedNames& re
     document["headline"] = summary::headline(snapshot).text;
     // What the reading could not see: not empty, the kinds' "blocked": false is no all-clear.
     document["unseen"] = snapshot.unseen;
+    // What none of the platform's sources lists, where it has such blind spots.
+    if (!snapshot.blindSpots.empty()) document["blindSpots"] = snapshot.blindSpots;
 
     // Always the base order, as in the text report.
     Json kinds = Json::array();
@@ -207,6 +210,7 @@ std::string details(const AssertionsSnapshot& snapshot, std::string_view setting
         document["sections"] = std::move(sections);
         document["rows"] = std::move(rows);
         document["unseen"] = snapshot.unseen;
+        if (!snapshot.blindSpots.empty()) document["blindSpots"] = snapshot.blindSpots;
         document["sources"] = snapshot.sourceLines;
         return written(document);
     }

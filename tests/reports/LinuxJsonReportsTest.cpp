@@ -28,6 +28,7 @@ struct LinuxRowCase {
     const char* source;
     const char* processLine;
     Json reasonLine;
+    Json heldFor = "01:02:03";  // logind's record of the lock; GNOME keeps none
 };
 
 void expectLinuxRow(const Json& row, const LinuxRowCase& c) {
@@ -45,8 +46,10 @@ void expectLinuxRow(const Json& row, const LinuxRowCase& c) {
     EXPECT_EQ(row["mode"], c.mode);
     EXPECT_EQ(row["headline"], c.headline);
     EXPECT_EQ(row["note"], c.note);
-    // The services keep no held time and name no created-for process.
-    for (const char* key : {"heldFor", "heldSeconds", "createdForPID", "createdForName"}) {
+    EXPECT_EQ(row["heldFor"], c.heldFor);
+    EXPECT_EQ(row["heldSeconds"], c.heldFor.is_null() ? Json(nullptr) : Json(3723));
+    // The services name no created-for process.
+    for (const char* key : {"createdForPID", "createdForName"}) {
         EXPECT_TRUE(row[key].is_null()) << key;
     }
 }
@@ -56,8 +59,8 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
     const Json doc = parsed(jsonreports::summary(snapshot, {}, snapshot.words->texts.liveSourceName, kBerlin));
 
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "headline",
-                                                      "unseen", "kinds", "otherAssertions", "expectedHelpers",
-                                                      "sources"}));
+                                                      "unseen", "blindSpots", "kinds", "otherAssertions",
+                                                      "expectedHelpers", "sources"}));
     EXPECT_EQ(doc["schema"], 1);
     EXPECT_EQ(doc["report"], "summary");
     EXPECT_EQ(doc["origin"], "linuxDesktop");
@@ -66,14 +69,17 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
     EXPECT_EQ(doc["source"], "Linux live");
     EXPECT_EQ(doc["headline"], "Currently blocking: idle system sleep, all system sleep, display sleep.");
     EXPECT_EQ(doc["unseen"], Json::array());
+    EXPECT_EQ(doc["blindSpots"], Json({"a Wayland app’s idle-inhibit request",
+                                       "a program that suspends the X11 screensaver (as mpv does)",
+                                       "the idle daemons of some desktops (swayidle, hypridle)"}));
 
     const LinuxRowCase update{"PackageKit", 2231, "shutdown:sleep", "Package Update in Progress", "block",
                               "A package update is in progress", "Held by root: suspending will ask for a password.",
                               "logind", " (pid 2231)—logind block lock on shutdown, sleep, process “packagekitd”",
                               "“Package Update in Progress”"};
     const LinuxRowCase firefox{"Firefox", nullptr, "idle", "video-playing", nullptr,
-                               "Firefox is playing a video", nullptr, "GNOME session", "—asks GNOME to hold off idle",
-                               "“video-playing”"};
+                               "Firefox is playing a video", "Since when isn’t known: GNOME doesn’t record it.",
+                               "GNOME session", "—asks GNOME to hold off idle", "“video-playing”", nullptr};
     const Json& kinds = doc["kinds"];
     ASSERT_EQ(kinds.size(), 3u);
     const std::vector<std::pair<const char*, const char*>> order = {
@@ -115,7 +121,7 @@ TEST(JsonDetails, LinuxSectionsAndRowsAsFiled) {
     const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(gnomeLaptop());
     const Json doc = parsed(jsonreports::details(snapshot, "", "Linux live", kUsEnglishUtc));
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "sections",
-                                                      "rows", "unseen", "sources"}));
+                                                      "rows", "unseen", "blindSpots", "sources"}));
     ASSERT_EQ(doc["sections"].size(), snapshot.rawSections.size());
     for (std::size_t i = 0; i < snapshot.rawSections.size(); ++i) {
         EXPECT_EQ(doc["sections"][i]["heading"], snapshot.rawSections[i].heading);

@@ -1,5 +1,6 @@
 #include "RealServices.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -41,7 +42,9 @@ void stop(pid_t& pid) {
     if (pid <= 0) return;
     ::kill(-pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (::waitpid(pid, nullptr, WNOHANG) != pid) {
+    // A leader the test reaped itself (one that forked away and ended) is no child to
+    // wait for; the rest of its group has had its signal.
+    for (pid_t r; (r = ::waitpid(pid, nullptr, WNOHANG)) != pid && !(r < 0 && errno == ECHILD);) {
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(-pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
@@ -331,7 +334,7 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit, Beside besi
     // (a tmpfs over /etc/polkit-1/rules.d): logind asks it before it lets a user who is
     // not root take a lock.
     std::string polkitd;
-    if (polkit == Polkit::allowLocks) {
+    if (polkit != Polkit::none) {
         if (::access(kPolkitd, X_OK) != 0) {
             m_unavailable = "polkitd is not installed (Debian package polkitd)";
             return;
@@ -339,7 +342,10 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit, Beside besi
         polkitd = "mount -t tmpfs tmpfs /etc/polkit-1/rules.d || exit 1\n"
                   "cat > /etc/polkit-1/rules.d/10-lullwick-test.rules <<'RULE'\n"
                   "polkit.addRule(function(action, subject) {\n"
-                  "  if (action.id.indexOf('org.freedesktop.login1.inhibit-') === 0) return polkit.Result.YES;\n"
+                  "  if (action.id.indexOf('org.freedesktop.login1.inhibit-') === 0) return polkit.Result.YES;\n" +
+                  std::string(polkit == Polkit::allowLocksAndInstalls
+                                  ? "  if (action.id.indexOf('org.freedesktop.packagekit.') === 0) return polkit.Result.YES;\n"
+                                  : "") +
                   "});\n"
                   "RULE\n" +
                   std::string(kPolkitd) + " --no-debug &\n";
@@ -380,7 +386,7 @@ RealLogind::RealLogind(std::vector<Session> sessions, Polkit polkit, Beside besi
     }
     // polkitd starts beside logind; a lock asked for before it is on the bus would be
     // refused, so the fixture is ready only once it is.
-    if (polkit == Polkit::allowLocks &&
+    if (polkit != Polkit::none &&
         !waitUntil([&] {
             return output({kBusctl, "--system", "--no-legend", "list"}, m_directory / "names.txt")
                        .find("org.freedesktop.PolicyKit1 ") != std::string::npos;
@@ -401,8 +407,24 @@ void RealLogind::thaw() {
 RealLogind::~RealLogind() {
     thaw();  // a stopped process would not end on SIGTERM
     for (Holder& holder : m_holders) stop(holder.pid);
+    for (pid_t& pid : m_inside) stop(pid);
     stop(m_journald);
     stop(m_logind);
+}
+
+std::string RealLogind::logOf(const std::string& logName) const { return fileText(m_directory / logName); }
+
+fs::path RealLogind::root() const { return fs::path("/proc") / std::to_string(m_logind) / "root"; }
+
+fs::path RealLogind::inhibitDir() const { return root() / "run/systemd/inhibit"; }
+
+pid_t RealLogind::runInside(const std::vector<std::string>& command, const std::string& logName,
+                            const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::vector<std::string> argv{kNsenter, "--target", std::to_string(m_logind), "--mount", "--"};
+    argv.insert(argv.end(), command.begin(), command.end());
+    const pid_t pid = spawn(argv, m_directory / logName, environment);
+    m_inside.push_back(pid);
+    return pid;
 }
 
 namespace {
@@ -521,7 +543,7 @@ bus = dbus.SessionBus()
 agent = dbus.Interface(bus.get_object("org.kde.Solid.PowerManagement.PolicyAgent",
                                       "/org/kde/Solid/PowerManagement/PolicyAgent"),
                        "org.kde.Solid.PowerManagement.PolicyAgent")
-print(agent.AddInhibition(dbus.UInt32(1), sys.argv[1], sys.argv[2]), flush=True)
+print(agent.AddInhibition(dbus.UInt32(int(sys.argv[3])), sys.argv[1], sys.argv[2]), flush=True)
 time.sleep(600)
 )";
 
@@ -629,8 +651,8 @@ RealPowerDevil::~RealPowerDevil() {
     for (const std::string& folder : m_cgroups) ::rmdir(folder.c_str());
 }
 
-bool RealPowerDevil::hold(const std::string& app, const std::string& reason) {
-    m_holders.push_back(spawn({kPython, "-c", kHolder, app, reason},
+bool RealPowerDevil::hold(const std::string& app, const std::string& reason, unsigned policy) {
+    m_holders.push_back(spawn({kPython, "-c", kHolder, app, reason, std::to_string(policy)},
                               m_directory / ("holder-" + std::to_string(m_holders.size()) + ".log")));
     // It lists an inhibition some 5 s after it was added.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -744,6 +766,50 @@ bool StandInServiceManager::finishJob() {
 }
 
 // ---- The notification daemon ----------------------------------------------------------
+
+namespace {
+
+constexpr const char* kXev = "/usr/bin/xev";
+
+}  // namespace
+
+RealXWindow::RealXWindow() {
+    if (::access(kXvfb, X_OK) != 0 || ::access(kXev, X_OK) != 0) {
+        m_unavailable = "Xvfb or xev is not installed (Debian packages xvfb, x11-utils)";
+        return;
+    }
+    std::string log;
+    m_display = startXvfb(m_directory, m_xvfb, log);
+    if (m_display.empty()) {
+        m_unavailable = "Xvfb did not start: " + log;
+        return;
+    }
+    run({kXev}, "xev.log");
+    // xev says which window it made: "Outer window is 0x200001, inner window is …".
+    waitUntil([&] {
+        const std::string written = fileText(m_directory / "xev.log");
+        const std::size_t at = written.find("Outer window is ");
+        if (at == std::string::npos) return false;
+        const std::size_t start = at + 16;
+        const std::size_t end = written.find(',', start);
+        if (end == std::string::npos) return false;
+        m_window = written.substr(start, end - start);
+        return true;
+    });
+    if (m_window.empty()) m_unavailable = "xev made no window: " + fileText(m_directory / "xev.log");
+}
+
+RealXWindow::~RealXWindow() {
+    for (pid_t& child : m_children) stop(child);
+    stop(m_xvfb);
+}
+
+void RealXWindow::run(const std::vector<std::string>& argv, const std::string& logName,
+                      const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::vector<std::pair<std::string, std::string>> withDisplay = environment;
+    withDisplay.emplace_back("DISPLAY", m_display);
+    m_children.push_back(spawn(argv, m_directory / logName, withDisplay));
+}
 
 namespace {
 

@@ -121,8 +121,9 @@ public:
     };
 
     // With `allowLocks`, polkitd runs beside logind with a rule that lets any user take a
-    // lock, so that users other than root can (logind asks polkit first).
-    enum class Polkit { none, allowLocks };
+    // lock, so that users other than root can (logind asks polkit first); with
+    // `allowLocksAndInstalls` it also lets PackageKit install for them.
+    enum class Polkit { none, allowLocks, allowLocksAndInstalls };
 
     using Beside = BesideLogind;
 
@@ -157,6 +158,16 @@ public:
     std::string list(bool legend = true) const;
     // What the last holder that never showed up printed, and the list then.
     const std::string& lastFailure() const { return m_lastFailure; }
+    // What a child started by runInside has written to its log so far.
+    std::string logOf(const std::string& logName) const;
+    // logind's root and its folder of lock files and references, as seen from outside its
+    // namespace.
+    std::filesystem::path root() const;
+    std::filesystem::path inhibitDir() const;
+    // Runs `command` inside logind's mount namespace (where its /run/systemd is), as a
+    // child held until the fixture ends or it ends by itself; its pid.
+    pid_t runInside(const std::vector<std::string>& command, const std::string& logName,
+                    const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 private:
     struct Holder {
@@ -172,6 +183,7 @@ private:
     pid_t m_logind = -1;
     pid_t m_journald = -1;  // started again by the fixture; the first is logind's child
     std::vector<Holder> m_holders;
+    std::vector<pid_t> m_inside;
     std::string m_lastFailure;
     std::optional<std::string> m_unavailable;
 };
@@ -201,9 +213,9 @@ public:
 
     const std::optional<std::string>& unavailable() const { return m_unavailable; }
 
-    // AddInhibition(1 = block suspend, app, reason), held until the fixture ends; true
-    // once PowerDevil lists it.
-    bool hold(const std::string& app, const std::string& reason);
+    // AddInhibition(policy, app, reason) (1 block suspend, 4 screen), held until the
+    // fixture ends; true once PowerDevil lists it.
+    bool hold(const std::string& app, const std::string& reason, unsigned policy = 1);
 
 private:
     ScratchFolder m_directory{"kde"};
@@ -268,6 +280,32 @@ private:
     ScratchFolder m_directory{"dunst"};
     pid_t m_xvfb = -1;
     pid_t m_dunst = -1;
+    std::optional<std::string> m_unavailable;
+};
+
+// An X server of its own (Xvfb) with one window on it, xev's "Event Tester", for what
+// acts on a window as a desktop program's would; commands run with its DISPLAY, each
+// held until the fixture ends.
+class RealXWindow {
+public:
+    RealXWindow();
+    ~RealXWindow();
+    RealXWindow(const RealXWindow&) = delete;
+    RealXWindow& operator=(const RealXWindow&) = delete;
+
+    const std::optional<std::string>& unavailable() const { return m_unavailable; }
+    const std::string& windowId() const { return m_window; }  // "0x200001"
+    // Runs `argv` with DISPLAY set to this server and the environment added; its output
+    // goes to `logName`.
+    void run(const std::vector<std::string>& argv, const std::string& logName,
+             const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+private:
+    ScratchFolder m_directory{"xwindow"};
+    pid_t m_xvfb = -1;
+    std::string m_display;
+    std::string m_window;
+    std::vector<pid_t> m_children;
     std::optional<std::string> m_unavailable;
 };
 

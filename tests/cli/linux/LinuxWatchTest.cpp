@@ -142,7 +142,7 @@ using WatchRealServices = testsupport::RealDesktopTest;
 TEST_F(WatchRealServices, SaysEachLockTakenAndLetGoUntilCtrlC) {
     Watching watch({});
     ASSERT_NE(watch.lineWith("Watching for changes. Press Ctrl+C to stop."), "") << text::join(watch.seen(), "\n");
-    EXPECT_NE(text::join(watch.seen(), "\n").find("Nothing is preventing this computer from sleeping."), std::string::npos)
+    EXPECT_NE(text::join(watch.seen(), "\n").find("Nothing the power services list is preventing this computer from sleeping."), std::string::npos)
         << text::join(watch.seen(), "\n");
 
     // logind sends no signal: its poll finds the lock.
