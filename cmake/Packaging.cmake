@@ -1,8 +1,10 @@
 # The Debian package, built by CPack from an installed tree:
 #   cmake --workflow --preset deb   (or: cpack --config build/app/CPackConfig.cmake -G DEB)
-# Library dependencies come from dpkg-shlibdeps; what the window loads at run time
-# (QML modules and the SVG image plugin for its icons) is not
-# linked, so it is named here.
+# Library dependencies come from dpkg-shlibdeps; what the window loads by name at run
+# time (the QML modules and the SVG image plugin for its icons) is not linked, so it is
+# named here. tests/packaging/check-deb.sh runs the packaged window and checks that the
+# list is exactly what it loads. No man-db: as in Debian's own packages, the manual page
+# is there for whoever installed a man reader (a minimal system has none).
 
 set(CPACK_PACKAGE_NAME lullwick)
 set(CPACK_PACKAGE_VENDOR "The Lullwick developers")
@@ -29,9 +31,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The QML modules the window imports (QtQuick brings QtQml, its Models and WorkerScript;
-# Controls brings Templates and the Fusion style). Qt.labs.platform serves only the
-# macOS menu bar and is left out.
+# The QML modules the window imports and those they import in turn (QtQuick brings QtQml,
+# its Models and WorkerScript; Controls brings Templates and the Fusion style; the Open
+# dialog of QtQuick.Dialogs brings Qt.labs.folderlistmodel). Qt.labs.platform serves only
+# the macOS menu bar and is left out.
 set(LULLWICK_DEBIAN_RUNTIME_DEPENDS
   qml6-module-qtqml
   qml6-module-qtqml-models

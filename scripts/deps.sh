@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Lullwick needs.
-# Usage: scripts/deps.sh [build|run|fuzz]
-#   run    what building and running the window needs, with Xvfb for machines without a
-#          display (scripts/run.sh)
-#   build  that and everything the tests, the benchmarks and the packaging checks need
-#          (scripts/test.sh, the default)
-#   fuzz   that and clang's libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
+# Usage: scripts/deps.sh [build|run|package|fuzz]
+#   run      what building and running the window needs, with Xvfb for machines without
+#            a display (scripts/run.sh)
+#   package  that and what building the Debian package and trying it out need
+#            (cmake --workflow --preset deb, scripts/package-test.sh)
+#   build    everything the tests, the benchmarks and the packaging checks need
+#            (scripts/test.sh, the default)
+#   fuzz     that and clang's libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
+# It says in one line what it installs; apt-get's own output goes to build/apt-get.log.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 # Building and running the window and lullwick-report.
 app_packages=(
@@ -35,8 +39,18 @@ test_packages=(
   systemd systemd-journal-remote dbus-daemon python3-dbusmock
   # The real gnome-session, run headless for the GNOME list's tests.
   gnome-session-bin
+  # The real notification daemon for the history recorder's notices (under Xvfb).
+  dunst
   # The real KDE PowerDevil 5.27 for the KDE list's tests (under Xvfb, with upowerd).
   powerdevil upower
+  # The real PackageKit (pkcon) installing a package of the tests' own beside the real
+  # logind, with polkitd allowing it; apt-get and dpkg-deb come with every Debian.
+  polkitd packagekit packagekit-tools
+  # The real unattended-upgrades shutdown helper, for its standing delay lock.
+  unattended-upgrades
+  # The real xdg-screensaver keeping the screen on for a window (xev's, under Xvfb), with
+  # the Perl modules it talks to GNOME and X11 with.
+  xdg-utils x11-utils libnet-dbus-perl libx11-protocol-perl
   # The window read over AT-SPI as a screen reader reads it, under Xvfb.
   xvfb xauth at-spi2-core python3-pyatspi
   # The window as Orca speaks it: the real screen reader headless, its speech through
@@ -51,10 +65,21 @@ test_packages=(
   procps  # ps, which the process-group checks read on Linux as on macOS
   librsvg2-bin  # rsvg-convert, for the check of the Mac app icon step
 )
+# A window on a machine without a display: xvfb-run and the X authority it writes.
+xvfb_packages=(xvfb xauth)
+# CPack's Debian package: dpkg-shlibdeps (dpkg-dev) and the file utility it runs on the
+# programs; the package test validates the installed desktop entry, metadata and manual
+# page.
+package_packages=(dpkg-dev file desktop-file-utils appstream man-db)
 case "${1:-build}" in
-  run) packages=("${app_packages[@]}" xvfb xauth) ;;
+  run) packages=("${app_packages[@]}" "${xvfb_packages[@]}") ;;
+  package) packages=("${app_packages[@]}" "${xvfb_packages[@]}" "${package_packages[@]}") ;;
+  build) packages=("${app_packages[@]}" "${test_packages[@]}") ;;
   fuzz) packages=("${app_packages[@]}" "${test_packages[@]}" clang libclang-rt-14-dev) ;;
-  *) packages=("${app_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "Usage: scripts/deps.sh [build|run|package|fuzz]" >&2
+    exit 2
+    ;;
 esac
 
 missing=()
@@ -68,16 +93,32 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-echo "Installing missing Debian packages: ${missing[*]}"
+log=build/apt-get.log
+mkdir -p build
+# apt-get's output is long (thousands of lines on a fresh machine): it goes to the log,
+# and what is installed is said here, first.
+# unattended-upgrades is here for its shutdown helper only: installing it must not switch
+# on automatic upgrades of the machine, which its package would otherwise do.
+install() {
+  {
+    echo "unattended-upgrades unattended-upgrades/enable_auto_updates boolean false" | "$@" debconf-set-selections &&
+    "$@" apt-get update -q && "$@" DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+  } >"$log" 2>&1 || {
+    tail -n 20 "$log" >&2
+    echo "apt-get failed; its whole output is in $log" >&2
+    exit 1
+  }
+}
 if [[ $(id -u) -eq 0 ]]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q "${missing[@]}"
+  echo "Installing ${#missing[@]} missing Debian packages (apt-get's output: $log): ${missing[*]}"
+  install env
 elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-  sudo apt-get update -q
-  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+  echo "Installing ${#missing[@]} missing Debian packages with sudo (apt-get's output: $log): ${missing[*]}"
+  install sudo
 else
+  echo "These Debian packages are missing: ${missing[*]}" >&2
   echo "Please install them first, then run this command again:" >&2
   echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
+echo "Installed them."

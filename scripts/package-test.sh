@@ -50,7 +50,7 @@ if installed; then
   fail "a lullwick package is installed already; remove it first (apt-get remove lullwick)"
 fi
 
-scripts/deps.sh run
+scripts/deps.sh package
 rm -f "$out"/lullwick_*.deb "$out"/window.png "$out"/window.log
 cmake --workflow --preset deb
 debs=("$out"/lullwick_*.deb)

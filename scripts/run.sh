@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Lullwick and opens its window.
+# Installs what is missing, builds Lullwick and opens its window. Without a display it
+# stops after the install (which brings Xvfb) and says how to run it under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,8 +1,11 @@
 #include "base/DateFormat.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -47,6 +50,64 @@ std::string formatStandardTime(Timestamp t, const LocaleSettings& settings) {
     std::unique_ptr<icu::DateFormat> formatter(
         icu::DateFormat::createTimeInstance(icu::DateFormat::kMedium, localeFor(settings)));
     return format(std::move(formatter), t, settings);
+}
+
+std::string formatWeekdayTime(Timestamp t, const LocaleSettings& settings) {
+    // Making the formatter is slow, and a story asks for hundreds of times in one locale
+    // and zone: the formatter of the last ones asked for is kept, one per thread.
+    thread_local std::string formatterKey;
+    thread_local std::unique_ptr<icu::SimpleDateFormat> formatter;
+    const icu::Locale locale = localeFor(settings);
+    const std::string key = std::string(locale.getName()) + "\n" + settings.timeZoneId;
+    if (!formatter || formatterKey != key) {
+        formatter.reset();
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status)) return {};
+        // "j" is the locale's own hour: 12 or 24 hours, as its people write the time.
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEjmm"), status);
+        if (U_FAILURE(status)) return {};
+        auto made = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_FAILURE(status)) return {};
+        if (!settings.timeZoneId.empty()) {
+            made->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(settings.timeZoneId)));
+        }
+        formatter = std::move(made);
+        formatterKey = key;
+    }
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    icu::UnicodeString text;
+    formatter->format(static_cast<UDate>(millis), text);
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
+}
+
+std::string formatFullDateShortTime(Timestamp t, const LocaleSettings& settings) {
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kFull, icu::DateFormat::kShort, localeFor(settings)));
+    return format(std::move(formatter), t, settings);
+}
+
+std::optional<Timestamp> parseLocalDateTime(std::string_view text, const LocaleSettings& settings) {
+    if (text.size() != 16 && text.size() != 19) return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+        const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : ':';
+        if (separator ? c != expected : (c < '0' || c > '9')) return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const char* pattern = text.size() == 16 ? "yyyy-MM-dd HH:mm" : "yyyy-MM-dd HH:mm:ss";
+    icu::SimpleDateFormat parser(icu::UnicodeString(pattern), icu::Locale("en_US_POSIX"), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    parser.setLenient(false);
+    if (!settings.timeZoneId.empty()) {
+        parser.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(settings.timeZoneId)));
+    }
+    const UDate millis = parser.parse(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return Timestamp(std::chrono::duration_cast<Timestamp::duration>(std::chrono::milliseconds(static_cast<std::int64_t>(millis))));
 }
 
 std::string formatIso8601(Timestamp t, const LocaleSettings& settings) {

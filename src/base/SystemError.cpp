@@ -3,9 +3,9 @@
 #include <array>
 #include <cstring>
 
-#if defined(LULLWICK_POSIX_STRERROR_R) && defined(__GLIBC__)
-// A build that checks the POSIX form on glibc: the C++ compiler asks for the GNU one
-// (_GNU_SOURCE), and glibc keeps the POSIX one under this name.
+#if defined(LULLWICK_POSIX_STRERROR_R)
+// The Linux build that checks the POSIX form (src/base/CMakeLists.txt): the C++
+// compiler asks glibc for the GNU one, and glibc keeps the POSIX one under this name.
 extern "C" int __xpg_strerror_r(int error, char* buffer, std::size_t size);
 #define LULLWICK_STRERROR_R __xpg_strerror_r
 #else

@@ -2,8 +2,12 @@
 // SSH users, or the same reading as JSON for scripts. The window application itself
 // takes no arguments.
 
+#include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,127 +23,27 @@
 
 #include "model/SavedReading.h"
 #include "base/SavedFile.h"
+#include "base/DateFormat.h"
 #include "base/SignalCleanup.h"
 #include "base/Text.h"
+#include "model/WatchInterrupt.h"
 #include "model/Workspace.h"
 #include "reports/Clipboards.h"
+#include "reports/HistoryReport.h"
 #include "reports/JsonReports.h"
 #include "reports/WatchChanges.h"
 #include "model/RunningApps.h"
 #include "model/DefaultSources.h"
+#include "cli/Arguments.h"
 
 namespace {
 
 using namespace lullwick;
+using namespace lullwick::cli;
 
 constexpr int kExitOK = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-
-constexpr std::string_view kUsage =
-    "Usage: lullwick-report COMMAND [OPTIONS]\n"
-    "\n"
-    "Prints the text Lullwick's Copy button gives for one tab, or the same as JSON.\n"
-    "\n"
-    "Commands:\n"
-    "  summary [--input FILE]                    what is keeping the computer awake\n"
-    "  details [--input FILE] [--settings FILE]  the raw listings the summary is read from\n"
-    "  restart [--decode]                        what may be holding up a restart\n"
-    "  watch                                     the summary, then a line for each change, until Ctrl+C\n"
-    "\n"
-    "Options:\n"
-    "  --input FILE          read a saved reading instead of the live one: a 'pmset -g assertions'\n"
-    "                        listing, 'systemd-inhibit --list' or 'gnome-session-inhibit -l' output,\n"
-    "                        or 'details --format json' output\n"
-    "  --settings FILE       read a saved 'pmset -g' listing beside it\n"
-    "  --decode              also decode the latest shutdown stall report (macOS), or read\n"
-    "                        the previous shutdown from the journal (Linux)\n"
-    "  --format text|json    the plain text of Copy (the default), or one JSON document\n"
-    "                        (for watch: one JSON document a line, the first reading and each change)\n"
-    "  -h, --help            show this help\n"
-    "\n"
-    "FILE may be - for standard input. Exit status: 0 done, 1 failed, 2 usage error.\n";
-
-enum class Command { summary, details, restart, watch };
-enum class Format { text, json };
-
-struct Options {
-    Command command = Command::summary;
-    std::optional<std::string> inputPath;
-    std::optional<std::string> settingsPath;
-    bool decode = false;
-    std::optional<Format> format;
-};
-
-struct UsageError {
-    std::string message;
-};
-struct HelpRequest {};
-
-using ParseOutcome = std::variant<Options, UsageError, HelpRequest>;
-
-bool isHelpFlag(std::string_view arg) { return arg == "-h" || arg == "--help"; }
-
-ParseOutcome parseArguments(const std::vector<std::string>& args) {
-    if (args.empty()) return UsageError{"missing command"};
-    if (isHelpFlag(args[0])) return HelpRequest{};
-
-    Options options;
-    if (args[0] == "summary") {
-        options.command = Command::summary;
-    } else if (args[0] == "details") {
-        options.command = Command::details;
-    } else if (args[0] == "restart") {
-        options.command = Command::restart;
-    } else if (args[0] == "watch") {
-        options.command = Command::watch;
-    } else {
-        return UsageError{"unknown command '" + args[0] + "'"};
-    }
-
-    const bool readsListings = options.command == Command::summary || options.command == Command::details;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (isHelpFlag(arg)) return HelpRequest{};
-
-        if (arg == "--format") {
-            if (options.format) return UsageError{"--format given twice"};
-            if (i + 1 >= args.size()) return UsageError{"--format needs text or json"};
-            const std::string& value = args[++i];
-            if (value == "text") {
-                options.format = Format::text;
-            } else if (value == "json") {
-                options.format = Format::json;
-            } else {
-                return UsageError{"unknown format '" + value + "' (text or json)"};
-            }
-            continue;
-        }
-
-        std::optional<std::string>* pathOption = nullptr;
-        if (arg == "--input" && readsListings) {
-            pathOption = &options.inputPath;
-        } else if (arg == "--settings" && options.command == Command::details) {
-            pathOption = &options.settingsPath;
-        } else if (arg == "--decode" && options.command == Command::restart) {
-            if (options.decode) return UsageError{"--decode given twice"};
-            options.decode = true;
-            continue;
-        } else {
-            return UsageError{"unknown option '" + arg + "' for " + args[0]};
-        }
-
-        if (pathOption->has_value()) return UsageError{arg + " given twice"};
-        if (i + 1 >= args.size()) return UsageError{arg + " needs a FILE"};
-        *pathOption = args[++i];
-    }
-
-    // Standard input can be read only once.
-    if (options.inputPath == "-" && options.settingsPath == "-") {
-        return UsageError{"only one of --input and --settings can read standard input"};
-    }
-    return options;
-}
 
 void writeAll(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -293,79 +197,226 @@ int runRestart(const Options& options) {
     return printReport(RestartClipboard::text(analysis));
 }
 
-// The watch that Ctrl+C, a kill or a closed terminal ends; the handler only wakes it.
+// A time of --since or --until, in the user's own zone.
+std::variant<std::optional<Timestamp>, int> historyTime(const std::optional<std::string>& value, std::string_view option) {
+    if (!value) return std::optional<Timestamp>{};
+    if (const std::optional<Timestamp> t = parseLocalDateTime(*value)) return std::optional<Timestamp>(*t);
+    return usageError(std::string(option) + " needs a time as YYYY-MM-DD HH:MM or YYYY-MM-DD HH:MM:SS, not '" +
+                      text::shown(*value) + "'");
+}
+
+int runHistory(const Options& options) {
+    HistoryQuery query;
+    query.now = std::chrono::system_clock::now();
+    const auto since = historyTime(options.since, "--since");
+    if (const int* status = std::get_if<int>(&since)) return *status;
+    const auto until = historyTime(options.until, "--until");
+    if (const int* status = std::get_if<int>(&until)) return *status;
+    query.since = std::get<std::optional<Timestamp>>(since);
+    query.until = std::get<std::optional<Timestamp>>(until);
+    if (query.since && query.until && *query.until <= *query.since) return usageError("--until must come after --since");
+    query.currentBoot = options.boot;
+    query.directory = options.directory.value_or("");
+    query.file = options.file.value_or("");
+    const auto source = defaultHistorySource();
+    auto reading = source->read(query);
+    if (!reading) return readingFailure(reading.error().message);
+    const HistoryStory story = tellHistory(reading.value());
+    if (wantsJson(options)) return printReport(historyreport::json(story));
+    return printReport(historyreport::text(story));
+}
+
+// What Ctrl+C, a kill or a closed terminal ends: the handler only wakes the watch and
+// a write that waits for room.
 std::atomic<ChangeWatch*> g_watch{nullptr};
+std::atomic<WatchInterrupt*> g_ending{nullptr};
 
 void endWatch(int) {
+    if (WatchInterrupt* ending = g_ending.load()) ending->interrupt();
     if (ChangeWatch* watch = g_watch.load()) watch->interrupt();
 }
 
-// A line as it happens. False when nobody reads any more (a closed pipe): the watch then
-// ends quietly, as a reader that went away asked.
-bool writeWatchLine(std::string_view line) {
-    writeLine(stdout, line);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
-}
+// A watch's standard output, written with poll and write rather than stdio: a pipe that
+// is full and never read holds the watch only until it is asked to end, and nothing is
+// left buffered for the exit to write. A reader that went away (EPIPE, or the pipe's
+// POLLERR) ends the watch quietly, as that reader asked; any other error is said.
+class WatchOutput {
+public:
+    explicit WatchOutput(const WatchInterrupt& ending) : m_ending(ending) {}
+
+    // Text plus a final line feed only when it lacks one; false when the watch is to end.
+    bool line(std::string_view text) {
+        if (!write(text)) return false;
+        return (!text.empty() && text.back() == '\n') || write("\n");
+    }
+    // Whoever read the output has gone, seen without writing.
+    static bool readerGone() {
+        pollfd output{STDOUT_FILENO, 0, 0};
+        return ::poll(&output, 1, 0) > 0 && (output.revents & (POLLERR | POLLHUP)) != 0;
+    }
+    // The exit status once it ended: a failed write is a failure.
+    int status() const { return m_status; }
+
+private:
+    bool write(std::string_view text) {
+        while (!text.empty()) {
+            if (m_ending.interrupted()) return false;
+            pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {m_ending.fd(), POLLIN, 0}};
+            if (::poll(fds, m_ending.fd() >= 0 ? 2 : 1, -1) < 0) {
+                if (errno == EINTR) continue;
+                return failed(errno);
+            }
+            if (fds[0].revents & POLLNVAL) return failed(EBADF);
+            if (fds[0].revents & (POLLERR | POLLHUP)) return false;
+            if (!(fds[0].revents & POLLOUT)) continue;
+            // No more than a pipe with room takes at once, so the write itself never waits.
+            const ssize_t written = ::write(STDOUT_FILENO, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
+            if (written < 0) {
+                if (errno == EINTR || errno == EAGAIN) continue;
+                return errno == EPIPE ? false : failed(errno);
+            }
+            text.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+    bool failed(int error) {
+        writeLine(stderr, std::string("lullwick-report: cannot write the report: ") + std::strerror(error));
+        m_status = kExitFailure;
+        return false;
+    }
+
+    const WatchInterrupt& m_ending;
+    int m_status = kExitOK;
+};
 
 int runWatch(const Options& options) {
+    using Clock = std::chrono::steady_clock;
     const auto source = defaultAssertionSource();
     const std::unique_ptr<ChangeWatch> watch = defaultChangeWatch();
+    WatchInterrupt ending;
+    g_ending.store(&ending);
     g_watch.store(watch.get());
-    struct sigaction ending {};
-    ending.sa_handler = endWatch;
-    sigemptyset(&ending.sa_mask);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signalNumber, &ending, nullptr);
+    struct sigaction handler {};
+    handler.sa_handler = endWatch;
+    sigemptyset(&handler.sa_mask);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signalNumber, &handler, nullptr);
     // A write to a closed pipe fails with EPIPE instead of ending the process unannounced.
     ::signal(SIGPIPE, SIG_IGN);
+    WatchOutput out(ending);
 
+    // Followed before the first reading: what changes while it is read or written out is
+    // signed, and read again.
+    watch->subscribe();
     auto first = source->readAssertions();
     if (!first) return readingFailure(first.error().message);
     AssertionsSnapshot shown = std::move(first).value();
     const Words& words = *shown.words;
     const std::string sourceName(words.texts.liveSourceName);
-    if (wantsJson(options)) {
-        if (!writeWatchLine(jsonreports::watchEvent(shown, "reading", {}, sourceName))) return kExitOK;
+    const bool json = wantsJson(options);
+    if (json) {
+        if (!out.line(jsonreports::watchEvent(shown, "reading", {}, sourceName))) return out.status();
     } else {
-        if (printReport(SummaryClipboard::text(shown, resolveCreatedForNames(*source, shown))) != kExitOK) return kExitOK;
-        if (!writeWatchLine(std::string(words.texts.watchStarted))) return kExitOK;
+        if (!out.line(SummaryClipboard::text(shown, resolveCreatedForNames(*source, shown))) ||
+            !out.line(words.texts.watchStarted)) {
+            return out.status();
+        }
     }
+    // The watch's own news, in the text only.
+    const auto notice = [&](const std::string& line) { return json || out.line(line); };
+    const auto now = [] { return std::chrono::system_clock::now(); };
 
+    // What was last said: the sources not watched, the sources not read (the summary said
+    // the first), a reading that failed.
     std::vector<std::string> unwatched;
+    std::vector<std::string> unseen = shown.unseen;
+    std::optional<std::string> failure;
+    // Readings in a row that missed a source or failed: read again unasked, on a back-off.
+    int missed = unseen.empty() ? 0 : 1;
+    constexpr Clock::time_point kNever = Clock::time_point::max();
+    Clock::time_point rereadAt = missed > 0 ? Clock::now() + watchchanges::rereadDelay(missed) : kNever;
     for (;;) {
-        const ChangeWatch::Outcome outcome = watch->waitForChange(std::chrono::hours(1));
-        if (outcome == ChangeWatch::Outcome::interrupted) return kExitOK;
-        const Timestamp now = std::chrono::system_clock::now();
-        // A source the watch lost, or found again, is said once, in the text.
+        // Woken each second at least, to see whether its reader is still there.
+        std::chrono::milliseconds limit(1000);
+        if (rereadAt != kNever) {
+            limit = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(rereadAt - Clock::now()),
+                               std::chrono::milliseconds(0), limit);
+        }
+        const ChangeWatch::Outcome outcome = watch->waitForChange(limit);
+        if (outcome == ChangeWatch::Outcome::interrupted || WatchOutput::readerGone()) return out.status();
+        // A source the watch lost, or found again, is said once.
         if (std::vector<std::string> nowUnwatched = watch->unwatched(); nowUnwatched != unwatched) {
             unwatched = std::move(nowUnwatched);
-            if (!wantsJson(options) && !writeWatchLine(watchchanges::unwatchedLine(unwatched, words, now))) {
-                return kExitOK;
-            }
+            if (!notice(watchchanges::unwatchedLine(unwatched, words, now()))) return out.status();
         }
-        if (outcome != ChangeWatch::Outcome::changed) continue;
+        if (outcome != ChangeWatch::Outcome::changed && Clock::now() < rereadAt) continue;
+
         auto next = source->readAssertions();
+        const Timestamp readAt = now();
+        ++missed;
+        rereadAt = Clock::now() + watchchanges::rereadDelay(missed);
         if (!next) {
-            if (!wantsJson(options) &&
-                !writeWatchLine(watchchanges::noticeLine(text::shown(next.error().message, text::kShownLineBytes), now))) {
-                return kExitOK;
+            // Said once, however often it is tried again.
+            if (next.error().message != failure) {
+                failure = next.error().message;
+                if (!notice(watchchanges::noticeLine(text::shown(*failure, text::kShownLineBytes), readAt))) {
+                    return out.status();
+                }
             }
             continue;
         }
         AssertionsSnapshot reading = std::move(next).value();
-        const watchchanges::Changes changes = watchchanges::between(shown, reading);
-        if (changes.empty()) continue;
-        if (wantsJson(options)) {
-            if (!writeWatchLine(jsonreports::watchEvent(reading, "changed", changes, sourceName))) return kExitOK;
+        if (reading.unseen.empty()) {
+            missed = 0;
+            rereadAt = kNever;
+        }
+        // A source not read keeps its rows as last read: none is said to be let go.
+        AssertionsSnapshot compared = watchchanges::withUnreadKept(shown, reading);
+        const watchchanges::Changes changes = watchchanges::between(shown, compared);
+        const bool sourcesNews = reading.unseen != unseen || failure;
+        failure.reset();
+        if (json) {
+            if ((!changes.empty() || reading.unseen != unseen) &&
+                !out.line(jsonreports::watchEvent(reading, "changed", changes, sourceName))) {
+                return out.status();
+            }
         } else {
+            if (sourcesNews && !notice(watchchanges::unreadLine(reading.unseen, words, readAt))) return out.status();
             for (const Assertion* row : changes.released) {
-                if (!writeWatchLine(watchchanges::releasedLine(*row, words, now))) return kExitOK;
+                if (!out.line(watchchanges::releasedLine(*row, words, readAt))) return out.status();
             }
             for (const Assertion* row : changes.added) {
-                if (!writeWatchLine(watchchanges::addedLine(*row, words, now))) return kExitOK;
+                if (!out.line(watchchanges::addedLine(*row, words, readAt))) return out.status();
             }
         }
-        shown = std::move(reading);
+        unseen = std::move(reading.unseen);
+        shown = std::move(compared);
     }
+}
+
+// The recorder that a stop ends; the handler only asks it to.
+std::atomic<Recorder*> g_recorder{nullptr};
+
+void endRecording(int) {
+    if (Recorder* recorder = g_recorder.load()) recorder->stop();
+}
+
+int runRecord(const Options& options) {
+    Recorder::Settings settings;
+    if (options.idleNotice) settings.idleNotice = *options.idleNotice;
+    auto made = defaultRecorder(settings);
+    if (auto* none = std::get_if<NoRecorder>(&made)) {
+        writeLine(stderr, "lullwick-report: " + none->why);
+        return kExitUsage;
+    }
+    const std::unique_ptr<Recorder> recorder = std::move(std::get<std::unique_ptr<Recorder>>(made));
+    g_recorder.store(recorder.get());
+    struct sigaction ending {};
+    ending.sa_handler = endRecording;
+    sigemptyset(&ending.sa_mask);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signalNumber, &ending, nullptr);
+    const int status = recorder->run();
+    g_recorder.store(nullptr);
+    return status;
 }
 
 }  // namespace
@@ -391,6 +442,10 @@ int main(int argc, char** argv) {
             return runRestart(options);
         case Command::watch:
             return runWatch(options);
+        case Command::record:
+            return runRecord(options);
+        case Command::history:
+            return runHistory(options);
     }
     return kExitFailure;
 }

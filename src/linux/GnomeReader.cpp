@@ -23,12 +23,15 @@ constexpr const char* kGnomeName = "org.gnome.SessionManager";
 constexpr const char* kGnomePath = "/org/gnome/SessionManager";
 constexpr const char* kGnomeInhibitor = "org.gnome.SessionManager.Inhibitor";
 
-// An inhibitor's three questions, in the order their answers fill it.
+// An inhibitor's questions, in the order their answers fill it. An optional one's error
+// leaves its answer at none rather than failing the list.
 struct Question {
     const char* member;
     char type;  // 's' or 'u'
+    bool optional = false;
 };
-constexpr Question kQuestions[] = {{"GetAppId", 's'}, {"GetReason", 's'}, {"GetFlags", 'u'}};
+constexpr Question kQuestions[] = {
+    {"GetAppId", 's'}, {"GetReason", 's'}, {"GetFlags", 'u'}, {"GetToplevelXid", 'u', true}};
 constexpr std::size_t kQuestionCount = std::size(kQuestions);
 // How many questions may wait for their answers at once: far below what the session
 // bus lets one connection have pending.
@@ -105,6 +108,7 @@ private:
         const std::size_t inhibitor = number / kQuestionCount;
         const Question& question = kQuestions[number % kQuestionCount];
         if (const sd_bus_error* error = sd_bus_message_get_error(answer)) {
+            if (question.optional) return;
             Reply reply;
             if (error->name) reply.errorName = error->name;
             reply.errorText = error->message && *error->message ? error->message : reply.errorName;
@@ -115,11 +119,14 @@ private:
             return m_source.failCall(question.member, reply);
         }
         const std::string got = signatureOf(answer);
-        if (got != std::string(1, question.type)) return m_source.failSignature(question.member, got, std::string(1, question.type));
+        if (got != std::string(1, question.type)) {
+            if (question.optional) return;
+            return m_source.failSignature(question.member, got, std::string(1, question.type));
+        }
         linuxdesktop::GnomeInhibitor& filled = m_inhibitors[inhibitor];
         int r = 0;
         if (question.type == 'u') {
-            r = sd_bus_message_read_basic(answer, 'u', &filled.flags);
+            r = sd_bus_message_read_basic(answer, 'u', question.optional ? &filled.toplevelXid : &filled.flags);
         } else {
             auto text = readString(answer);
             if (!text) r = -EBADMSG;

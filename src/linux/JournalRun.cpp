@@ -20,7 +20,17 @@ std::vector<std::string> journalctlArguments(const JournalQuery& query) {
     return arguments;
 }
 
+std::vector<std::string> journalctlListBootsArguments(const JournalQuery& query) {
+    std::vector<std::string> arguments{"--list-boots"};
+    if (!query.journalFile.empty()) arguments.push_back("--file=" + query.journalFile);
+    if (!query.journalDirectory.empty()) arguments.push_back("--directory=" + query.journalDirectory);
+    return arguments;
+}
+
 namespace {
+
+// journalctl's words, in systemd 252, when it finds no journal file to read at all.
+constexpr std::string_view kNoJournalFiles = "No journal files were found";
 
 // journalctl's error output as one line: indentation and line breaks folded into
 // single spaces.
@@ -53,14 +63,17 @@ PreviousShutdown outcomeOf(const ProcessResult& result, const JournalQuery& quer
     const bool closed = text::contains(errors, "insufficient permissions") ||
                         (result.exitStatus != 0 && text::contains(errors, "Permission denied"));
     const bool hidden = text::contains(errors, "You are currently not seeing messages from");
-    const bool noBoot = text::contains(errors, "No such boot ID") ||
-                        text::contains(errors, "Data from the specified boot") ||
-                        text::contains(errors, "No journal files were found");
+    const bool noJournal = text::contains(errors, kNoJournalFiles);
+    const bool noBoot = text::contains(errors, "No such boot ID") || text::contains(errors, "Data from the specified boot");
 
     if (closed || (hidden && (noBoot || result.exitStatus != 0))) {
         // The system's record may exist; it is only closed to this user.
         shutdown.access = JournalAccess::notReadable;
         shutdown.advice = words::journalAccessAdvice(query.loginName);
+        return shutdown;
+    }
+    if (noJournal) {
+        shutdown.access = JournalAccess::noJournal;
         return shutdown;
     }
     if (noBoot) {
@@ -117,7 +130,21 @@ PreviousShutdown readPreviousShutdown(ProcessRunner& runner, const JournalQuery&
         shutdown.message = didNotFinishText("journalctl", *result.timedOutAfter);
         return shutdown;
     }
-    return outcomeOf(result, query, parser);
+    PreviousShutdown shutdown = outcomeOf(result, query, parser);
+    // "No such boot ID" is all `-b -1` says, whether the journal holds one boot or none:
+    // its list of boots tells them apart.
+    if (shutdown.access == JournalAccess::noPreviousBoot) {
+        RunOptions listing;
+        listing.timeLimit = query.timeLimit;
+        const ProcessResult boots = runner.run(query.journalctl, journalctlListBootsArguments(query), listing);
+        if (boots.launched() && !boots.timedOut() &&
+            (text::contains(boots.standardError, kNoJournalFiles) ||
+             (boots.exitStatus == 0 && text::trimWhiteSpaceAndLineBreaks(boots.standardOutput).empty()))) {
+            shutdown.access = JournalAccess::noJournal;
+            shutdown.message = oneLine(boots.standardError);
+        }
+    }
+    return shutdown;
 }
 
 std::string currentLoginName() {

@@ -77,6 +77,34 @@ Declared declaredMembers(std::string_view xml, std::string_view interface) {
     return declared;
 }
 
+// Which of the policies Plasma 5.27's inhibitions hold together (block suspend 1, screen
+// 4), from HasInhibition(policy); absent where it doesn't answer both.
+std::optional<std::uint32_t> heldPolicies(SourceRead& source) {
+    std::uint32_t held = 0;
+    for (const std::uint32_t policy : {1u, 4u}) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= source.deadline) return std::nullopt;
+        sd_bus_message* raw = nullptr;
+        if (sd_bus_message_new_method_call(source.bus, &raw, kKdeName, kKdePath, kKdeInterface, "HasInhibition") < 0) {
+            return std::nullopt;
+        }
+        MessageHandle request(raw);
+        if (sd_bus_message_append_basic(request.get(), 'u', &policy) < 0) return std::nullopt;
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_message* answer = nullptr;
+        const int r = sd_bus_call(source.bus, request.get(), std::min(source.timeoutUsec, toUsec(source.deadline - now)),
+                                  &error, &answer);
+        sd_bus_error_free(&error);
+        MessageHandle reply(answer);
+        int value = 0;
+        if (r < 0 || signatureOf(reply.get()) != "b" || sd_bus_message_read_basic(reply.get(), 'b', &value) < 0) {
+            return std::nullopt;
+        }
+        if (value) held |= policy;
+    }
+    return held;
+}
+
 }  // namespace
 
 void readKde(SourceRead& source, linuxdesktop::LinuxReading& reading) {
@@ -173,6 +201,7 @@ void readKde(SourceRead& source, linuxdesktop::LinuxReading& reading) {
         }
         if (r < 0) return source.failRead("ListInhibitions", r);
         source.status.detail = "Plasma 5 ListInhibitions";
+        reading.kdeHeldPolicies = heldPolicies(source);
         return;
     }
     source.fail("Introspect: the PolicyAgent object offers neither ListInhibitions nor RequestedInhibitions");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Sentence.h"
@@ -58,16 +59,19 @@ public:
         m_system.system = true;
     }
 
+    // Connected here, on the thread that waits, not when made: a bus that is slow to
+    // answer holds up that thread only, never the one that made the watch. logind's first
+    // answer is what later ones are compared with.
+    void subscribe() override {
+        if (std::exchange(m_started, true)) return;
+        connect(m_session);
+        connect(m_system);
+        pollLogind(/*announce=*/false);
+    }
+
     Outcome waitForChange(milliseconds limit) override {
         const Clock::time_point deadline = Clock::now() + limit;
-        // Connected on the first wait, on the thread that waits: a bus that is slow to
-        // answer holds up that thread only, never the one that made the watch.
-        if (!m_started) {
-            m_started = true;
-            connect(m_session);
-            connect(m_system);
-            pollLogind(/*announce=*/false);
-        }
+        subscribe();
         bool signalled = false;
         std::optional<Clock::time_point> settled;
         for (;;) {
@@ -75,8 +79,10 @@ public:
             Clock::time_point now = Clock::now();
             for (WatchedBus* watched : {&m_session, &m_system}) {
                 if (!watched->bus && now >= watched->retryAt) {
-                    // Back, or there for the first time: what it holds may be new.
-                    if (connect(*watched)) signalled = true;
+                    // Back, or there for the first time: what it holds may be new. For the
+                    // system bus logind's next answer says so (the first after a loss always
+                    // differs), so that a logind that still hangs brings no sign each time.
+                    if (connect(*watched) && !watched->system) signalled = true;
                 }
                 if (watched->bus && !process(*watched)) signalled = true;
             }
@@ -172,6 +178,8 @@ private:
         }
         if (r < 0) {
             fail(watched, errnoText(r));
+            // Whatever logind answers once the bus is back is news.
+            if (watched.system) m_lastLogind.reset();
             return false;
         }
         return true;

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
+#include "base/Sentence.h"
+
+#include "linux/LockReferences.h"
 #include "linux/ProcessAttribution.h"
 #include "linux/LinuxWords.h"
 #include "linux/ServiceReaders.h"
@@ -82,14 +86,41 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
     }
 
     try {
-        DesktopNames names(m_options.applicationDirs.empty() ? defaultApplicationDirs() : m_options.applicationDirs,
-                           m_options.nameKeys.empty() ? nameKeysFromEnvironment() : m_options.nameKeys);
+        std::vector<std::filesystem::path> dirs = m_options.applicationDirs;
+        if (dirs.empty()) {
+            dirs = defaultApplicationDirs();
+            // Flatpak's exports, where the session didn't put them on XDG_DATA_DIRS.
+            for (std::filesystem::path& dir : flatpakApplicationDirs()) {
+                if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+            }
+        }
+        DesktopNames names(std::move(dirs), m_options.nameKeys.empty() ? nameKeysFromEnvironment() : m_options.nameKeys);
+        attachLockReferences(reading, m_options.inhibitDir, m_options.procRoot);
+        const std::optional<std::string> procStat = readSmallFile(m_options.procRoot / "stat", 1024 * 1024);
+        const std::optional<Timestamp> boot = procStat ? bootTime(*procStat) : std::nullopt;
+        const long ticks = ::sysconf(_SC_CLK_TCK);
+        const auto addProcess = [&](std::uint32_t pid) {
+            if (pid == 0 || reading.processes.count(pid)) return;
+            linuxdesktop::RunningProcess facts = readRunningProcess(m_options.procRoot, pid, names);
+            if (auto stat = readSmallFile(m_options.procRoot / std::to_string(pid) / "stat", 4096)) {
+                if (boot) facts.startedAt = processStart(*stat, *boot, ticks);
+                facts.parentPid = processParent(*stat);
+                if (facts.parentPid) {
+                    if (auto comm = readSmallFile(m_options.procRoot / std::to_string(*facts.parentPid) / "comm", 256)) {
+                        if (!comm->empty() && comm->back() == '\n') comm->pop_back();
+                        if (!comm->empty()) facts.parentComm = std::move(*comm);
+                    }
+                }
+            }
+            reading.processes.emplace(pid, std::move(facts));
+        };
         std::set<std::uint32_t> uids{reading.ownUid};
         for (const auto& row : reading.logindInhibitors) {
             uids.insert(row.uid);
-            if (row.pid != 0 && !reading.processes.count(row.pid)) {
-                reading.processes.emplace(row.pid, readRunningProcess(m_options.procRoot, row.pid, names));
-            }
+            addProcess(row.pid);
+        }
+        for (const auto& facts : reading.lockFacts) {
+            for (std::uint32_t holder : facts.holders) addProcess(holder);
         }
         for (const auto& session : reading.sessions) uids.insert(session.uid);
         for (const auto& [pid, facts] : reading.processes) {
@@ -100,7 +131,10 @@ linuxdesktop::LinuxReading LinuxDesktopReader::read() const {
         }
         auto resolveApp = [&](const std::string& appId) {
             if (appId.empty() || reading.appDisplayNames.count(appId)) return;
-            if (auto name = names.displayNameForAppId(appId)) reading.appDisplayNames.emplace(appId, std::move(*name));
+            if (auto name = names.appName(appId)) {
+                reading.appDisplayNames.emplace(
+                    appId, name->flatpak ? text::filled(linuxwords::kFlatpakApp, {{"name", name->name}}) : name->name);
+            }
         };
         for (const auto& inhibitor : reading.gnomeInhibitors) resolveApp(inhibitor.appId);
         for (const auto& inhibition : reading.kdeInhibitions) resolveApp(inhibition.app);

@@ -20,6 +20,9 @@ struct ReaderOptions {
     // is named as not read.
     std::chrono::milliseconds readingTimeLimit{5000};
     std::filesystem::path procRoot{"/proc"};
+    // Where logind keeps a file and a reference FIFO for each lock: when it was taken, and
+    // who holds it once its recorded pid has ended.
+    std::filesystem::path inhibitDir{"/run/systemd/inhibit"};
     // Empty: $XDG_DATA_HOME/applications then each $XDG_DATA_DIRS/applications
     // (default /usr/local/share:/usr/share).
     std::vector<std::filesystem::path> applicationDirs;

@@ -14,9 +14,8 @@ LineRuns renderedLinuxLine(std::string_view line) {
     const std::string_view trimmed = text::trimWhiteSpace(line);
     if (text::endsWith(trimmed, " delay")) return {{std::string(line), "blue", false}};
     if (text::endsWith(trimmed, " block") || text::endsWith(trimmed, " block-weak")) {
-        // Key and lid handlers block nothing of the three kinds but the lid.
-        const bool keysOnly = !text::contains(line, "sleep") && !text::contains(line, "idle") &&
-                              !text::contains(line, "handle-lid-switch");
+        // Locks on the keys, the lid or shutdown alone block none of the three kinds.
+        const bool keysOnly = !text::contains(line, "sleep") && !text::contains(line, "idle");
         return {{std::string(line), keysOnly ? "secondary" : "orange", false}};
     }
     if (text::endsWith(trimmed, " listed.")) {

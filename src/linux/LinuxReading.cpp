@@ -25,4 +25,20 @@ const RunningProcess* processOf(const LinuxReading& reading, std::uint32_t pid) 
     return it == reading.processes.end() ? nullptr : &it->second;
 }
 
+const LockFacts& lockFactsOf(const LinuxReading& reading, std::size_t index) {
+    static const LockFacts none;
+    return index < reading.lockFacts.size() ? reading.lockFacts[index] : none;
+}
+
+std::optional<std::uint32_t> liveHolder(const LinuxReading& reading, std::size_t index) {
+    const LockFacts& facts = lockFactsOf(reading, index);
+    if (facts.holderGone) {
+        if (facts.holders.empty()) return std::nullopt;
+        return facts.holders.front();
+    }
+    const std::uint32_t pid = index < reading.logindInhibitors.size() ? reading.logindInhibitors[index].pid : 0;
+    if (pid == 0) return std::nullopt;
+    return pid;
+}
+
 }  // namespace lullwick::linuxdesktop

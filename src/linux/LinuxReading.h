@@ -43,12 +43,30 @@ struct LogindInhibitor {
     bool operator==(const LogindInhibitor&) const = default;
 };
 
+// What the bus doesn't say of one logind lock: from logind's files in
+// /run/systemd/inhibit, where the row could be tied to one of them, and from /proc.
+struct LockFacts {
+    // When logind made the lock's reference: the FIFO its holder keeps open, whose last
+    // copy closing ends the lock.
+    std::optional<Timestamp> takenAt;
+    // The recorded pid has ended, though logind still lists the lock: the program handed
+    // it on (a daemon that forks away from its starter). `holders` keep its reference
+    // open now, where they could be seen.
+    bool holderGone = false;
+    std::vector<std::uint32_t> holders;
+
+    bool operator==(const LockFacts&) const = default;
+};
+
 // One inhibitor of org.gnome.SessionManager.GetInhibitors().
 struct GnomeInhibitor {
     std::string objectPath;
     std::string appId;
     std::string reason;
     std::uint32_t flags = 0;  // logout 1, switch-user 2, suspend 4, idle 8, automount 16
+    // The X11 window it was taken for (GetToplevelXid), 0 for none: xdg-screensaver names
+    // its request by that window's title instead of by a program.
+    std::uint32_t toplevelXid = 0;
 
     bool operator==(const GnomeInhibitor&) const = default;
 };
@@ -104,6 +122,11 @@ struct RunningProcess {
     std::optional<std::string> desktopId;    // from an app-…-<pid>.scope cgroup name
     std::optional<std::string> displayName;  // that desktop entry's Name
     std::optional<std::uint32_t> uid;        // owner of /proc/PID
+    std::optional<Timestamp> startedAt = std::nullopt;  // from /proc/PID/stat and the boot time
+    // The process that started it, and that one's comm: a package manager's worker is
+    // known by whose it is ("PK-Backend", started by packagekitd).
+    std::optional<std::uint32_t> parentPid = std::nullopt;
+    std::optional<std::string> parentComm = std::nullopt;
 
     bool operator==(const RunningProcess&) const = default;
 };
@@ -118,6 +141,9 @@ struct LinuxReading {
     std::optional<std::string> sessionBusError;
 
     std::vector<LogindInhibitor> logindInhibitors;
+    // The facts of each lock above, by its place in that list; shorter (down to empty)
+    // where they weren't read, as from a saved listing.
+    std::vector<LockFacts> lockFacts;
     std::vector<LogindProperty> logindProperties;  // in a fixed, readable order
     // logind's CanReboot() and CanSuspend() answers ("yes", "no", "challenge", "na"),
     // absent when it did not answer them.
@@ -127,6 +153,9 @@ struct LinuxReading {
     std::vector<GnomeInhibitor> gnomeInhibitors;
     KdeShape kdeShape = KdeShape::none;
     std::vector<KdeInhibition> kdeInhibitions;
+    // Plasma 5.27 lists no policy per inhibition; HasInhibition says which policies its
+    // inhibitions hold together (1 block suspend, 4 screen), where it answered.
+    std::optional<std::uint32_t> kdeHeldPolicies;
 
     std::map<std::uint32_t, RunningProcess> processes;  // every pid of the rows above
     // GNOME app ids and KDE application names of the rows above → their desktop entry's
@@ -146,5 +175,10 @@ const SourceStatus* statusOf(const LinuxReading& reading, SourceId id);
 bool wasRead(const LinuxReading& reading, SourceId id);
 std::optional<std::string> userName(const LinuxReading& reading, std::uint32_t uid);
 const RunningProcess* processOf(const LinuxReading& reading, std::uint32_t pid);
+// The facts of the lock at `index` of logindInhibitors; none known is an empty one.
+const LockFacts& lockFactsOf(const LinuxReading& reading, std::size_t index);
+// The process that holds that lock now: its pid, or the first process seen to keep its
+// reference open when that pid has ended; absent when none is known.
+std::optional<std::uint32_t> liveHolder(const LinuxReading& reading, std::size_t index);
 
 }  // namespace lullwick::linuxdesktop

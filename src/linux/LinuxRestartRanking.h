@@ -29,8 +29,9 @@ struct LinuxRestartEvidence {
 
 // One piece of evidence the analysis could not see, and why.
 struct UnseenEvidence {
-    std::string what;  // e.g. "logind's locks and sessions"
-    std::string why;   // e.g. "no system bus: Connection refused"
+    std::string what;    // e.g. "logind's locks and sessions"
+    std::string why;     // e.g. "no system bus: Connection refused"
+    std::string source;  // where it was looked for, as a card names its source: "logind"
     bool operator==(const UnseenEvidence&) const = default;
 };
 

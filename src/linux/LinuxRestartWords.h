@@ -41,6 +41,8 @@ inline constexpr std::string_view kJournalPartlyReadable =
 inline constexpr std::string_view kJournalNotReadable = "The system journal is not readable to you.";
 inline constexpr std::string_view kNoPreviousShutdown =
     "There is no record of a previous shutdown: the journal holds no earlier boot.";
+inline constexpr std::string_view kNoJournal =
+    "There is no record of a previous shutdown: journalctl finds no journal on this system.";
 inline constexpr std::string_view kJournalFailedPrefix = "Couldn’t read the journal: ";
 inline constexpr std::string_view kJournalOutputUnreadable = "The journal’s output could not be read.";
 inline constexpr std::string_view kNothingSlow = "No unit took longer than 10 seconds to stop.";
@@ -118,6 +120,37 @@ inline constexpr std::string_view kFirmwareAdvice =
     "Don’t interrupt it and keep the power on: let the update finish, then restart. Cutting a "
     "firmware update off can leave the device unusable.";
 
+// ---- Likely: gnome-session's one lock for its apps, where their own list isn't read ----
+// {holder} is gnome-session's process ("gnome-session-b (pid 2001)"), {why} what kept
+// GNOME's list from being read, {user} whose session it is.
+inline constexpr std::string_view kMirrorOwnTitle = "Apps in your GNOME session asked to hold off restarting";
+inline constexpr std::string_view kMirrorOwnDetail =
+    "gnome-session ({holder}) holds this lock for the apps of your session that asked GNOME to wait (“user "
+    "session inhibited”). GNOME’s own list names them, and it couldn’t be read here: {why}.";
+inline constexpr std::string_view kMirrorOwnAdvice =
+    "Save your work in each open app and finish or close what is busy: when you restart, GNOME lists the apps that "
+    "asked. Don’t end gnome-session itself: that ends your whole session, unsaved work and all.";
+inline constexpr std::string_view kMirrorListNotRead = "it wasn’t read";
+inline constexpr std::string_view kMirrorOtherTitle = "Another user’s GNOME session is holding off restarts";
+inline constexpr std::string_view kMirrorOtherDetail =
+    "gnome-session ({holder}) holds this lock for the apps in {user}’s session that asked GNOME to wait (“user "
+    "session inhibited”). That session’s list can’t be read from here, and a restart will ask for an "
+    "administrator password or be refused.";
+inline constexpr std::string_view kMirrorOtherAdvice =
+    "Ask {user} to save their work and log out, or enter an administrator password when asked.";
+
+// ---- Likely: one package operation, its logind locks and lock files told once ----
+inline constexpr std::string_view kAptTitle = "Packages are being installed or removed right now";
+inline constexpr std::string_view kPackageOperationSource = "Package operation";
+inline constexpr std::string_view kPackageOperationHead =
+    "One package operation holds all of these; it ends them itself when it is done:\n\n";
+inline constexpr std::string_view kPackageOperationAdvice =
+    "Don’t interrupt it: let it finish, then restart. Cutting a package installation off midway can leave "
+    "software half installed or the system unable to start.";
+// A worker known by whose it is, after its own pid: "(pid 1300, started by packagekitd,
+// pid 1234)".
+inline constexpr std::string_view kStartedBy = ", started by {parent}, pid {pid}";
+
 // ---- Likely: the package manager's lock ----
 inline constexpr std::string_view kPackageLockSource = "Package manager";
 inline constexpr std::string_view kPackageLockTitleTail = " is using the package manager right now";
@@ -149,7 +182,7 @@ inline constexpr std::string_view kLogoutAdvice =
 
 // ---- Likely: other users' sessions ----
 inline constexpr std::string_view kSessionsSource = "Other users";
-inline constexpr std::string_view kSessionsTitleOne = " is also logged in";  // "alice is also logged in"
+inline constexpr std::string_view kSessionsTitleOne = "Another user is also logged in: {user}";
 inline constexpr std::string_view kSessionsTitleMany = "Other users are logged in";
 inline constexpr std::string_view kSessionsDetailHead =
     "A restart ends their sessions too, so it will ask for an administrator password:\n\n";
@@ -178,7 +211,8 @@ inline std::string delayLimit(std::size_t count, const std::string& limitWords) 
     return "\n\nlogind waits up to " + limitWords + " for " + std::string(them) + ", then goes on.";
 }
 inline constexpr std::string_view kUnattendedUpgrades =
-    " unattended-upgrades can keep its own stop going far longer while an upgrade finishes.";
+    " unattended-upgrades holds its lock whenever its service runs, not only during an upgrade; only when an "
+    "upgrade is under way as you restart can it keep its own stop going far longer, while the upgrade finishes.";
 inline constexpr std::string_view kDelayAdvice =
     "Usually nothing to do: such waits end on their own. If restarts keep taking minutes, check what "
     "the programs named here are doing.";
@@ -254,7 +288,11 @@ inline constexpr std::string_view kAppsAdvice =
     "unsaved changes.";
 
 // ---- For reference: what could not be seen ----
-inline constexpr std::string_view kUnseenSource = "Not checked";
+// Its source names where each piece was looked for, as the other cards name theirs:
+// "logind, GNOME session".
+inline constexpr std::string_view kUnseenSourceLogind = "logind";
+inline constexpr std::string_view kUnseenSourceFiles = "Update files";
+inline constexpr std::string_view kUnseenSourceSeparator = ", ";
 inline constexpr std::string_view kUnseenTitle = "Some evidence could not be read";
 inline constexpr std::string_view kUnseenDetailHead =
     "This check could not see the following, so a clean result does not mean nothing holds the "

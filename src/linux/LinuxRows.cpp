@@ -1,11 +1,14 @@
 #include "linux/LinuxRows.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 
 #include "linux/LinuxCatalog.h"
+#include "linux/LinuxRestartWords.h"
 #include "linux/LinuxSections.h"
 #include "linux/LinuxWords.h"
 #include "base/Text.h"
@@ -27,6 +30,29 @@ constexpr std::uint32_t kKdeSuspend = 1u;
 constexpr std::uint32_t kKdePowerProfile = 2u;
 constexpr std::uint32_t kKdeScreen = 4u;
 
+// A row's type names what it holds as logind names its own, a colon list of tokens, for
+// every source alike: "sleep:idle", "suspend:idle", "screen".
+constexpr std::string_view kKdeEitherToken = "suspend-or-screen";  // Plasma 5.27, not told which
+
+std::string flagTokens(std::uint32_t flags, std::initializer_list<std::pair<std::uint32_t, std::string_view>> names) {
+    std::vector<std::string> tokens;
+    std::uint32_t known = 0;
+    for (const auto& [bit, name] : names) {
+        known |= bit;
+        if (flags & bit) tokens.emplace_back(name);
+    }
+    if (flags & ~known) tokens.push_back("flags-" + std::to_string(flags & ~known));
+    return text::join(tokens, ":");
+}
+
+std::string gnomeFlagTokens(std::uint32_t flags) {
+    return flagTokens(flags, {{1u, "logout"}, {2u, "switch-user"}, {4u, "suspend"}, {8u, "idle"}, {16u, "automount"}});
+}
+
+std::string kdeFlagTokens(std::uint32_t flags) {
+    return flagTokens(flags, {{1u, "suspend"}, {2u, "power-profile"}, {4u, "screen"}});
+}
+
 std::vector<std::string_view> whatTokens(std::string_view what) {
     std::vector<std::string_view> tokens;
     for (std::string_view piece : text::split(what, ":")) {
@@ -47,7 +73,7 @@ bool isBlockMode(std::string_view mode) { return mode == "block" || mode == "blo
 // A reason worth showing as a title: not empty and not a placeholder.
 bool isTellingReason(std::string_view why) {
     const std::string_view trimmed = text::trimWhiteSpace(why);
-    return !trimmed.empty() && trimmed != "Unknown reason";
+    return !trimmed.empty() && trimmed != "Unknown reason" && trimmed != "?";
 }
 
 // The words for a logind what list: "sleep", "idle", "the lid switch", …
@@ -72,6 +98,41 @@ std::string whatWords(std::string_view what) {
     return text::join(pieces, ", ");
 }
 
+bool isHandleToken(std::string_view token) { return text::startsWith(token, "handle-"); }
+
+// A lock on the lid switch or keys only: it changes what they do and blocks no sleep.
+bool holdsSwitchesOnly(const WhatList& what) {
+    if (what.tokens.empty()) return false;
+    return std::all_of(what.tokens.begin(), what.tokens.end(), isHandleToken);
+}
+
+// "the lid switch", "the lid switch and the power key", "a, b and c".
+std::string listWords(const std::vector<std::string>& pieces) {
+    if (pieces.size() < 2) return pieces.empty() ? std::string() : pieces.front();
+    std::vector<std::string> first(pieces.begin(), pieces.end() - 1);
+    return text::filled(words::kAnd, {{"first", text::join(first, ", ")}, {"last", pieces.back()}});
+}
+
+// The texts of a lid-or-keys lock that the desktop's own power manager doesn't hold.
+ProcessInfo switchesTakenInfo(std::string_view holder, const WhatList& what) {
+    std::vector<std::string> handled;
+    for (std::string_view token : what.tokens) handled.push_back(whatWords(token));
+    const std::string list = listWords(handled);
+    const auto fill = [&](std::string_view sentence) {
+        return text::filled(sentence, {{"holder", holder}, {"handled", list}});
+    };
+    ProcessInfo info;
+    if (what.has("handle-lid-switch")) {
+        info.headline = std::string(words::kLidTakenTitle);
+        info.explanation = fill(words::kLidTakenExplanation);
+    } else {
+        info.headline = fill(words::kKeyTakenTitle);
+        info.explanation = fill(handled.size() == 1 ? words::kKeyTakenExplanation : words::kKeysTakenExplanation);
+    }
+    info.callToAction = fill(words::kTakenAction);
+    return info;
+}
+
 std::string modeWords(std::string_view mode) {
     if (mode == "delay") return std::string(words::kDelayLock);
     if (mode == "block-weak") return std::string(words::kWeakBlockLock);
@@ -85,12 +146,12 @@ std::optional<std::string> passwordNote(const LinuxReading& reading, const Login
     if (!isBlockMode(row.mode) || row.uid == reading.ownUid || reading.savedFile) return std::nullopt;
     const bool root = row.uid == 0;
     std::string_view sentence;
-    if (what.has("sleep") || what.has("handle-lid-switch") || what.has("idle")) {
+    if (what.has("sleep")) {
         sentence = root ? words::kRootAsksPasswordSleep : words::kUserAsksPasswordSleep;
     } else if (what.has("shutdown")) {
         sentence = root ? words::kRootAsksPasswordShutdown : words::kUserAsksPasswordShutdown;
     } else {
-        sentence = root ? words::kRootAsksPasswordOther : words::kUserAsksPasswordOther;
+        return std::nullopt;
     }
     if (root) return std::string(sentence);
     const std::optional<std::string> name = userName(reading, row.uid);
@@ -117,11 +178,60 @@ Assertion makeRow(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, st
         facts.callToAction = info->callToAction;
         // The catalogue says what the holder is; the holder still says why.
         const std::string_view why = reason ? text::trimWhiteSpace(*reason) : std::string_view();
-        if (isTellingReason(why)) {
+        if (isTellingReason(why) && !text::contains(facts.title, why)) {
             facts.reasonLine = text::filled(words::kQuotedReason, {{"reason", why}});
         }
     }
     return rowOf(text, std::move(facts), std::move(processName), std::move(reason));
+}
+
+// "HH:MM:SS" from `since` to `now`, hours past 99 as they come; nothing is held for less
+// than no time.
+std::string heldFor(Timestamp since, Timestamp now) {
+    const std::int64_t total = std::max<std::int64_t>(0, std::chrono::floor<std::chrono::seconds>(now - since).count());
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", static_cast<long long>(total / 3600),
+                  static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
+    return buffer;
+}
+
+// The row's sentences after one another; none when there are none.
+std::optional<std::string> sentences(std::initializer_list<std::optional<std::string>> pieces) {
+    std::vector<std::string> given;
+    for (const std::optional<std::string>& piece : pieces) {
+        if (piece) given.push_back(*piece);
+    }
+    if (given.empty()) return std::nullopt;
+    return text::join(given, " ");
+}
+
+// How long a logind lock has been held, or why that isn't known: its reference's time
+// where it was read, else the most its program's run time allows.
+void setLogindTimeHeld(ClassifiedRow& facts, std::optional<std::string>& note, const LinuxReading& reading,
+                       const LockFacts& lock, const RunningProcess* process) {
+    if (lock.takenAt) {
+        facts.timeHeld = heldFor(*lock.takenAt, reading.capturedAt);
+    } else if (reading.savedFile) {
+        note = words::kHeldUnknownSaved;
+    } else if (process && process->startedAt) {
+        const auto ran = std::chrono::duration_cast<std::chrono::microseconds>(reading.capturedAt - *process->startedAt);
+        note = text::filled(words::kHeldAtMost, {{"duration", linuxrestart::words::durationWords(ran)}});
+    } else {
+        note = words::kHeldUnknownLogind;
+    }
+}
+
+// What to say of a lock whose recorded process has ended: who kept it, where that's seen.
+std::optional<std::string> goneHolderNote(const LinuxReading& reading, const LogindInhibitor& row,
+                                          const LockFacts& lock) {
+    if (!lock.holderGone) return std::nullopt;
+    const std::string pid = std::to_string(row.pid);
+    if (reading.savedFile) return text::filled(words::kHolderGoneSaved, {{"pid", pid}});
+    if (lock.holders.empty()) return text::filled(words::kHolderGoneUnseen, {{"pid", pid}});
+    const RunningProcess* holder = processOf(reading, lock.holders.front());
+    const std::string holderPid = std::to_string(lock.holders.front());
+    const std::string_view name = holder && holder->comm ? std::string_view(*holder->comm) : std::string_view(words::kAProgram);
+    return text::filled(words::kHolderTookOver, {{"pid", pid}, {"process", name}, {"holder", holderPid}});
 }
 
 // The reason gnome-session gives the one logind lock that stands for its whole list.
@@ -135,13 +245,19 @@ bool isMirrorRow(const LinuxReading& reading, const LogindInhibitor& row) {
     return name && row.who == *name;
 }
 
-Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, const LogindInhibitor& row,
+Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, std::size_t index,
                     bool kdeRunning) {
+    const LogindInhibitor& row = reading.logindInhibitors[index];
+    const LockFacts& lock = lockFactsOf(reading, index);
     ClassifiedRow facts;
     facts.source = std::string(words::kSourceLogind);
+    // Listed only while the GNOME list is not read (see classifyReading).
+    if (isMirrorRow(reading, row)) facts.standsFor = std::string(words::kSourceGnome);
     facts.what = row.what;
     facts.mode = row.mode;
-    if (row.pid != 0) facts.pid = static_cast<Pid>(row.pid);
+    // The process that holds it now: a recorded pid that has ended is nobody to look for.
+    const std::optional<std::uint32_t> live = liveHolder(reading, index);
+    if (live) facts.pid = static_cast<Pid>(*live);
 
     const WhatList what(row.what);
     if (isBlockMode(row.mode)) {
@@ -150,14 +266,13 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
             facts.blocks.add(SleepKind::idleSystem);
             if (kdeRunning) facts.blocks.add(SleepKind::display);
         }
-        if (what.has("handle-lid-switch")) facts.blocks.add(SleepKind::system);
     } else {
         facts.expectedHelper = true;
     }
 
     // The application's own name first; a who that is only the user's login name (as
     // the desktop's key handlers give) says less than the command.
-    const RunningProcess* process = processOf(reading, row.pid);
+    const RunningProcess* process = live ? processOf(reading, *live) : nullptr;
     std::string name = row.who;
     const bool whoIsUser = userName(reading, row.uid) == row.who;
     if (process && process->displayName && !process->displayName->empty()) {
@@ -176,7 +291,9 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
     } else {
         facts.activity = text::filled(words::kLogindActivity, {{"mode", mode}, {"what", held}});
     }
-    facts.note = passwordNote(reading, row, what);
+    std::optional<std::string> heldNote;
+    setLogindTimeHeld(facts, heldNote, reading, lock, process);
+    const std::optional<std::string> password = passwordNote(reading, row, what);
 
     // The key only views its texts: each must outlive it (a ternary with "" would make a
     // temporary copy of the comm that dies at once).
@@ -190,12 +307,23 @@ Assertion logindRow(const std::shared_ptr<KeptText>& text, const LinuxReading& r
     if (entry && entry->desktopKeyHandler) {
         facts.blocks = {};
         facts.expectedHelper = true;
-        facts.note.reset();
     }
+    const bool asksPassword = !(entry && entry->desktopKeyHandler);
+    facts.note = sentences({asksPassword ? password : std::nullopt, goneHolderNote(reading, row, lock), heldNote});
     if (info && row.why == kMirrorReason && !reading.savedFile && !isMirrorRow(reading, row)) {
         info = ProcessInfo{std::string(words::kOtherSessionMirrorHeadline),
                            std::string(words::kOtherSessionMirrorExplanation),
                            std::string(words::kOtherSessionMirrorAction)};
+    } else if (info && isMirrorRow(reading, row) && !wasRead(reading, SourceId::gnomeSession)) {
+        // The entries it points to aren't there to look at.
+        info = ProcessInfo{std::string(words::kUnreadMirrorHeadline), std::string(words::kUnreadMirrorExplanation),
+                           std::string(words::kUnreadMirrorAction)};
+    }
+    // A program that took the lid or a key changes what they do, whatever it is: the
+    // general texts of systemd-inhibit, or none, would not say so.
+    const bool generalEntry = !entry || text::startsWith(entry->key, "systemd-inhibit");
+    if (isBlockMode(row.mode) && holdsSwitchesOnly(what) && generalEntry && !(entry && entry->desktopKeyHandler)) {
+        info = switchesTakenInfo(name, what);
     }
     if (!info) facts.title = rowTitle(name, whatWords(row.what), row.why);
     return makeRow(text, std::move(facts), std::move(name), row.why, std::move(info));
@@ -210,44 +338,74 @@ std::string appName(const LinuxReading& reading, const std::string& appId) {
 Assertion gnomeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, const GnomeInhibitor& row) {
     ClassifiedRow facts;
     facts.source = std::string(words::kSourceGnome);
-    facts.what = gnomeFlagWords(row.flags);
+    facts.what = gnomeFlagTokens(row.flags);
+    const std::string flagWords = gnomeFlagWords(row.flags);
     if (row.flags & kGnomeIdle) facts.blocks |= {SleepKind::display, SleepKind::idleSystem};
     if (row.flags & kGnomeSuspend) facts.blocks |= {SleepKind::idleSystem, SleepKind::system};
     std::string name = appName(reading, row.appId);
     if (name.empty()) name = words::kAnApplication;
-    facts.activity = text::filled(words::kGnomeActivity, {{"flags", facts.what}});
+    facts.activity = text::filled(words::kGnomeActivity, {{"flags", flagWords}});
+    facts.note = std::string(words::kHeldUnknownGnome);
 
     const HolderKey key{HolderSource::gnomeSession, row.appId, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
-    if (!info) facts.title = rowTitle(name, facts.what, row.reason);
+    // xdg-screensaver's shape: the window's title as app id and reason, for a window.
+    if (!info && row.toplevelXid != 0 && row.appId == row.reason) {
+        char xid[16];
+        std::snprintf(xid, sizeof xid, "0x%x", row.toplevelXid);
+        const bool titled = !row.appId.empty() && row.appId != "?";
+        if (!titled) name = words::kAWindow;
+        info = ProcessInfo{titled ? text::filled(words::kWindowTitle, {{"window", row.appId}})
+                                  : std::string(words::kUntitledWindowTitle),
+                           text::filled(words::kWindowExplanation, {{"xid", xid}}), std::string(words::kWindowAction)};
+    }
+    if (!info) facts.title = rowTitle(name, flagWords, row.reason);
     return makeRow(text, std::move(facts), std::move(name), row.reason, std::move(info));
+}
+
+bool isKdeCopyOfLogind(const LinuxReading& reading, const KdeInhibition& row);
+
+// What a Plasma 5.27 row, listed without its policy, holds: what HasInhibition says the
+// list holds together. That is the row's own where it is the list's only one (a screen
+// inhibition there holds suspend off too); else `either` where the list holds both.
+std::uint32_t plasma5Policies(const LinuxReading& reading, bool& either) {
+    const std::uint32_t held = reading.kdeHeldPolicies.value_or(kKdeSuspend | kKdeScreen) & (kKdeSuspend | kKdeScreen);
+    const bool alone = reading.kdeHeldPolicies && reading.kdeInhibitions.size() == 1 &&
+                       !isKdeCopyOfLogind(reading, reading.kdeInhibitions.front());
+    either = held == (kKdeSuspend | kKdeScreen) && !alone;
+    return held;
 }
 
 Assertion kdeRow(const std::shared_ptr<KeptText>& text, const LinuxReading& reading, const KdeInhibition& row) {
     ClassifiedRow facts;
     facts.source = std::string(words::kSourceKde);
-    facts.what = kdeFlagWords(row.flags);
+    bool either = false;
+    const std::uint32_t flags = row.flags ? *row.flags : plasma5Policies(reading, either);
+    facts.what = either ? std::string(kKdeEitherToken) : kdeFlagTokens(flags);
+    const std::string flagWords = either ? std::string(words::kFlagSuspendOrScreen) : kdeFlagWords(flags);
     if (row.active && row.allowed) {
-        // Plasma 5.27 lists no flags; its list holds suspend inhibitions.
-        const std::uint32_t flags = row.flags.value_or(kKdeSuspend);
         if (flags & kKdeScreen) facts.blocks.add(SleepKind::display);
         if (flags & kKdeSuspend) facts.blocks.add(SleepKind::idleSystem);
+        if (either) facts.note = std::string(words::kKdeEitherNote);
+        if (!row.flags && flags == 0) facts.note = std::string(words::kKdeNeitherNote);
     } else if (!row.allowed) {
         facts.note = std::string(words::kKdeSuppressedNote);
     } else {
         facts.note = std::string(words::kKdeInactiveNote);
     }
+    facts.note = sentences({facts.note, std::string(words::kHeldUnknownKde)});
     std::string name = appName(reading, row.app);
     if (name.empty()) name = words::kAnApplication;
-    facts.activity = text::filled(words::kKdeActivity, {{"flags", facts.what}});
+    facts.activity = text::filled(words::kKdeActivity, {{"flags", flagWords}});
 
     const HolderKey key{HolderSource::kdePowerDevil, row.app, {}, {}, row.reason, {}};
     std::optional<ProcessInfo> info = LinuxCatalog::info(key);
-    if (!info) facts.title = rowTitle(name, facts.what, row.reason);
+    if (!info) facts.title = rowTitle(name, flagWords, row.reason);
     return makeRow(text, std::move(facts), std::move(name), row.reason, std::move(info));
 }
 
 bool isKdeCopyOfLogind(const LinuxReading& reading, const KdeInhibition& row) {
+    if (reading.kdeShape != KdeShape::plasma5) return false;
     for (const LogindInhibitor& lock : reading.logindInhibitors) {
         if (isBlockMode(lock.mode) && lock.who == row.app && lock.why == row.reason) return true;
     }
@@ -287,8 +445,8 @@ std::string gnomeFlagWords(std::uint32_t flags) {
 }
 
 std::string kdeFlagWords(std::optional<std::uint32_t> flags) {
-    // Plasma 5.27 lists no flags; its list holds suspend inhibitions.
-    if (!flags) return std::string(words::kFlagSuspend);
+    // Plasma 5.27 lists none: an inhibition there may hold either.
+    if (!flags) return std::string(words::kFlagSuspendOrScreen);
     return flagWords(*flags, {{kKdeSuspend, words::kFlagSuspend},
                               {kKdePowerProfile, words::kFlagPowerProfile},
                               {kKdeScreen, words::kFlagScreen}});
@@ -308,11 +466,13 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std:
     Assertion::Fields fields;
     fields.processName = text->keep(std::move(processName));
     fields.type = text->keep(std::move(facts.what));
+    fields.timeHeld = text->keep(std::move(facts.timeHeld));
     fields.namedReason = kept(std::move(reason));
     fields.title = text->keepShown(std::move(facts.title));
     RowTexts texts;
     texts.source = text->keep(std::move(facts.source));
     texts.mode = text->keep(std::move(facts.mode));
+    texts.standsFor = text->keep(std::move(facts.standsFor));
     texts.activity = text->keepShown(std::move(facts.activity));
     texts.reasonLine = shown(std::move(facts.reasonLine));
     texts.note = shown(std::move(facts.note));
@@ -328,7 +488,13 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow facts, std:
 }
 
 AssertionsSnapshot classifyReading(const LinuxReading& reading) {
+    std::vector<RowOrigin> origins;
+    return classifyReading(reading, origins);
+}
+
+AssertionsSnapshot classifyReading(const LinuxReading& reading, std::vector<RowOrigin>& origins) {
     AssertionsSnapshot snapshot;
+    origins.clear();
     // The rows' texts; the raw output, made last, keeps a text of its own.
     const auto text = std::make_shared<KeptText>();
     snapshot.words = &linuxWords();
@@ -337,17 +503,23 @@ AssertionsSnapshot classifyReading(const LinuxReading& reading) {
     const bool gnomeRead = wasRead(reading, SourceId::gnomeSession);
     const bool kdeRead = wasRead(reading, SourceId::kdePowerDevil);
 
-    for (const LogindInhibitor& row : reading.logindInhibitors) {
-        if (gnomeRead && isMirrorRow(reading, row)) continue;
-        snapshot.assertions.push_back(logindRow(text, reading, row, kdeRead));
+    for (std::size_t i = 0; i < reading.logindInhibitors.size(); ++i) {
+        if (gnomeRead && isMirrorRow(reading, reading.logindInhibitors[i])) continue;
+        snapshot.assertions.push_back(logindRow(text, reading, i, kdeRead));
+        origins.push_back({SourceId::logind, i});
     }
     if (gnomeRead) {
-        for (const GnomeInhibitor& row : reading.gnomeInhibitors) snapshot.assertions.push_back(gnomeRow(text, reading, row));
+        for (std::size_t i = 0; i < reading.gnomeInhibitors.size(); ++i) {
+            snapshot.assertions.push_back(gnomeRow(text, reading, reading.gnomeInhibitors[i]));
+            origins.push_back({SourceId::gnomeSession, i});
+        }
     }
     if (kdeRead) {
-        for (const KdeInhibition& row : reading.kdeInhibitions) {
-            if (reading.kdeShape == KdeShape::plasma5 && isKdeCopyOfLogind(reading, row)) continue;
+        for (std::size_t i = 0; i < reading.kdeInhibitions.size(); ++i) {
+            const KdeInhibition& row = reading.kdeInhibitions[i];
+            if (isKdeCopyOfLogind(reading, row)) continue;
             snapshot.assertions.push_back(kdeRow(text, reading, row));
+            origins.push_back({SourceId::kdePowerDevil, i});
         }
     }
 

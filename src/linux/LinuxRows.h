@@ -18,7 +18,9 @@ struct ClassifiedRow {
     std::string source;  // "logind", "GNOME session", "KDE power management"
     std::string what;    // logind's what, or the desktop's flags in words
     std::string mode;    // logind's "block" / "delay"; empty for the desktop lists
+    std::string standsFor;  // gnome-session's mirror lock stands for the GNOME list
     std::optional<Pid> pid;
+    std::string timeHeld;  // "HH:MM:SS"; empty where it isn't known (the note says why)
     SleepKinds blocks;
     bool expectedHelper = false;
     std::string title;
@@ -44,11 +46,21 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, ClassifiedRow row, std::s
 // - GNOME flags: idle (8) → display and idle system sleep; suspend (4) → idle and all
 //   system sleep; logout, switch-user and automount → no kind of sleep.
 // - KDE flags: screen (4) → display sleep; suspend (1) → idle system sleep; Plasma 5.27
-//   lists no flags, and its list holds suspend inhibitions, so → idle system sleep.
+//   lists no flags: a row holds what HasInhibition says the list holds, where that is one
+//   policy or the row is the list's only one, else either (filed under both, and it says so).
 //   Inhibitions KDE lists as requested but not active block nothing.
 // - gnome-session's mirror row in logind ("user session inhibited", who = the user) is
 //   left out whenever the GNOME list was read; so are KDE's copies of logind block locks.
 AssertionsSnapshot classifyReading(const LinuxReading& reading);
+
+// Where a row of a classified reading came from: its source and its place in that
+// source's list of the reading (what the history records beside the row).
+struct RowOrigin {
+    SourceId source = SourceId::logind;
+    std::size_t index = 0;
+};
+// The same, with each row's origin, in row order.
+AssertionsSnapshot classifyReading(const LinuxReading& reading, std::vector<RowOrigin>& origins);
 
 // The reading's flags in words: "idle, suspend".
 std::string gnomeFlagWords(std::uint32_t flags);

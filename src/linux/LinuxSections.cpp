@@ -218,11 +218,17 @@ void addDetails(AssertionsSnapshot& snapshot, const LinuxReading& reading) {
     if (wasRead(reading, SourceId::kdePowerDevil)) snapshot.rawSections.push_back(kdeSection(reading));
     snapshot.sourceLines = sourceLines(reading);
     for (const SourceStatus& status : reading.sources) {
-        if (status.state == SourceStatus::State::failed || status.state == SourceStatus::State::notInFile) {
-            snapshot.unseen.push_back(sourceName(status.id));
+        const bool seen = status.state != SourceStatus::State::failed && status.state != SourceStatus::State::notInFile;
+        if (!seen) snapshot.unseen.push_back(sourceName(status.id));
+        // Without the session's bus, the desktop's sources could not be looked for.
+        if (!seen || (reading.sessionBusError && status.id != SourceId::logind)) {
+            snapshot.unreadSources.push_back(sourceName(status.id));
         }
     }
     if (reading.sessionBusError) snapshot.unseen.emplace_back(words::kUnseenSessionBus);
+    // No service on Linux lists these, whatever was read.
+    snapshot.blindSpots = {std::string(words::kBlindSpotWayland), std::string(words::kBlindSpotX11),
+                           std::string(words::kBlindSpotIdleDaemons)};
     snapshot.rawSections.push_back(
         {std::string(words::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n", {}});
     // A saved listing holds no settings: no block says it has none.

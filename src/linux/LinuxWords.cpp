@@ -71,6 +71,8 @@ const Words& linuxWords() {
                 .headlineClear = kHeadlineClear,
                 .headlineClearUnseen = kHeadlineClearUnseen,
                 .unseenSentence = kUnseenSentence,
+                .headlineClearListed = kHeadlineClearListed,
+                .blindSpotsSentence = kBlindSpotsSentence,
                 .reportOthersHeading = kReportExpected,
                 .reportSourcesHeading = kReportSources,
                 .reading = kReading,
@@ -120,6 +122,8 @@ const Words& linuxWords() {
                 .watchReleased = kWatchReleased,
                 .watchUnwatched = kWatchUnwatched,
                 .watchWatchedAgain = kWatchWatchedAgain,
+                .watchUnread = kWatchUnread,
+                .watchReadAgain = kWatchReadAgain,
             },
         .options =
             {
@@ -127,6 +131,7 @@ const Words& linuxWords() {
                 .summaryReportHeadline = true,
                 // An error is text too: a user asking for help can copy it.
                 .copyWithoutReading = true,
+                .restartReportBareBlankLines = true,
             },
         .behaviour = &behaviour,
     };

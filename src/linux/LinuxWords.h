@@ -29,6 +29,14 @@ inline constexpr std::string_view kNoLogindOnBus = "nothing on the system bus an
 
 // ---- Summary ---------------------------------------------------------------------------
 inline constexpr std::string_view kHeadlineClear = "Nothing is preventing this computer from sleeping.";
+// What no service lists can keep the computer or the screen awake too: an all-clear is
+// only of what they list, and names what they can't.
+inline constexpr std::string_view kHeadlineClearListed =
+    "Nothing the power services list is preventing this computer from sleeping.";
+inline constexpr std::string_view kBlindSpotsSentence = "What none of them lists can’t be seen here: {spots}.";
+inline constexpr std::string_view kBlindSpotWayland = "a Wayland app’s idle-inhibit request";
+inline constexpr std::string_view kBlindSpotX11 = "a program that suspends the X11 screensaver (as mpv does)";
+inline constexpr std::string_view kBlindSpotIdleDaemons = "the idle daemons of some desktops (swayidle, hypridle)";
 // A reading that could not see every source gives no all-clear; {sources} names them.
 inline constexpr std::string_view kHeadlineClearUnseen =
     "Nothing found is preventing this computer from sleeping, but some sources couldn’t be read: {sources}.";
@@ -59,8 +67,10 @@ inline constexpr std::string_view kOthersTitle = "Expected helpers and other loc
 inline constexpr std::string_view kOthersExplanation =
     "These locks don’t keep the computer awake on their own. Delay locks only hold a suspend or "
     "shutdown back for a moment while their holder tidies up; the desktop takes the power, suspend "
-    "and lid keys so it can handle them itself; and shutdown locks, like apps asking to hold off "
-    "logging out (often for unsaved work), matter when you restart (see the Restart tab).";
+    "and lid keys so it can handle them itself, and a program that takes the lid switch or a key "
+    "changes only what closing the lid or pressing that key does; and shutdown locks, like apps "
+    "asking to hold off logging out (often for unsaved work), matter when you restart (see the "
+    "Restart tab).";
 inline constexpr std::string_view kOpenSystemMonitor = "Open System Monitor";
 inline constexpr std::string_view kOpenSystemMonitorRowHelp =
     "Opens the system monitor and copies the relevant PID to the clipboard so you can paste it into "
@@ -89,16 +99,34 @@ inline constexpr std::string_view kLinkSharing = "Sharing (file sharing, screen 
 inline constexpr std::string_view kSourceLogind = "logind";
 inline constexpr std::string_view kSourceGnome = "GNOME session";
 inline constexpr std::string_view kSourceKde = "KDE power management";
-// A block lock of root's or another user's, by what it holds: sleep, shutdown, or else.
+// A block lock of root's or another user's on sleep or on shutdown: logind asks for a
+// password before it suspends or restarts past it. A lock on idle, the keys or the lid
+// only changes what idling, a key or the lid does, and asks nothing.
 inline constexpr std::string_view kRootAsksPasswordSleep = "Held by root: suspending will ask for a password.";
 inline constexpr std::string_view kRootAsksPasswordShutdown = "Held by root: restarting will ask for a password.";
-inline constexpr std::string_view kRootAsksPasswordOther = "Held by root: overriding it will ask for a password.";
 inline constexpr std::string_view kUserAsksPasswordSleep =
     "Held by another user ({user}): suspending will ask for a password.";
 inline constexpr std::string_view kUserAsksPasswordShutdown =
     "Held by another user ({user}): restarting will ask for a password.";
-inline constexpr std::string_view kUserAsksPasswordOther =
-    "Held by another user ({user}): overriding it will ask for a password.";
+
+// A program other than the desktop's own power manager that takes the lid switch or a
+// key from logind: logind leaves that switch or key alone while the lock is held, and
+// every kind of sleep still works. {holder} names the program, {handled} what it took
+// ("the lid switch and the power key").
+inline constexpr std::string_view kLidTakenTitle = "Closing the lid won’t put the computer to sleep";
+inline constexpr std::string_view kLidTakenExplanation =
+    "{holder} asked logind to leave {handled} to it, so closing the lid doesn’t suspend the computer while it "
+    "holds this lock. It blocks no kind of sleep: Suspend in the system menu and suspending when idle still work.";
+inline constexpr std::string_view kKeyTakenTitle = "Pressing {handled} is left to {holder}";
+inline constexpr std::string_view kKeyTakenExplanation =
+    "{holder} asked logind to leave {handled} to it, so pressing it does only what {holder} does with it. It "
+    "blocks no kind of sleep: Suspend in the system menu, closing the lid and suspending when idle still work.";
+inline constexpr std::string_view kKeysTakenExplanation =
+    "{holder} asked logind to leave {handled} to it, so pressing them does only what {holder} does with them. It "
+    "blocks no kind of sleep: Suspend in the system menu, closing the lid and suspending when idle still work.";
+inline constexpr std::string_view kTakenAction =
+    "End {holder} to have {handled} act as your power settings say again: the lock goes with it.";
+inline constexpr std::string_view kAnd = "{first} and {last}";  // the last two of a list
 inline constexpr std::string_view kUserByUid = "uid {uid}";  // a user without a name
 
 // gnome-session's one lock for another user's session: that session's list is not ours
@@ -110,6 +138,55 @@ inline constexpr std::string_view kOtherSessionMirrorExplanation =
 inline constexpr std::string_view kOtherSessionMirrorAction =
     "Ask that user to pause or quit the application that asked, or to log out.";
 
+// How long a row has been held, where that can't be known, and why not. {duration} is how
+// long the lock's program has run, which bounds it: "2 hours 5 minutes".
+inline constexpr std::string_view kHeldAtMost =
+    "Since when isn’t known (logind’s record of the lock couldn’t be read), but no longer than its program has "
+    "run: {duration}.";
+inline constexpr std::string_view kHeldUnknownLogind =
+    "Since when isn’t known: logind’s record of the lock couldn’t be read.";
+inline constexpr std::string_view kHeldUnknownSaved = "Since when isn’t known: a saved listing doesn’t say.";
+inline constexpr std::string_view kHeldUnknownGnome = "Since when isn’t known: GNOME doesn’t record it.";
+inline constexpr std::string_view kHeldUnknownKde = "Since when isn’t known: KDE doesn’t record it.";
+
+// A lock whose recorded process has ended: logind keeps it while any copy of its
+// reference is open, as in a program that forked away from the one that took it.
+inline constexpr std::string_view kHolderTookOver =
+    "logind lists pid {pid} for this lock, which has ended; {process} (pid {holder}) kept the lock and holds it now.";
+inline constexpr std::string_view kHolderGoneSaved =
+    "The listing names no program for pid {pid} (“n/a”): that process had ended, and another kept the lock.";
+inline constexpr std::string_view kHolderGoneUnseen =
+    "logind lists pid {pid} for this lock, which has ended; the process that kept the lock can’t be seen from "
+    "here (it may be another user’s).";
+
+// A GNOME inhibitor taken through xdg-screensaver (by mpv, caffeine, some games): named by
+// its window's title (app id and reason alike), not by a program. {window} is the title.
+inline constexpr std::string_view kWindowTitle = "A window is keeping the screen on: “{window}”";
+inline constexpr std::string_view kUntitledWindowTitle = "A window without a title is keeping the screen on";
+inline constexpr std::string_view kWindowExplanation =
+    "A program asked, through xdg-screensaver, to keep the screen on for one of its windows (window {xid}); GNOME "
+    "names such a request by the window’s title, not by the program. mpv, caffeine and some games ask this way.";
+inline constexpr std::string_view kWindowAction =
+    "Stop what plays in that window, or close it; the request ends with the program that made it.";
+inline constexpr std::string_view kAWindow = "A window";  // the holder's name for an untitled one
+
+// gnome-session's one lock for this session, when GNOME's own list couldn't be read.
+inline constexpr std::string_view kUnreadMirrorHeadline = "Apps in your GNOME session are holding sleep off";
+inline constexpr std::string_view kUnreadMirrorExplanation =
+    "gnome-session copies its own list of inhibitors into this one system lock, named after your user. GNOME’s "
+    "own list, which names the apps that asked, couldn’t be read here.";
+inline constexpr std::string_view kUnreadMirrorAction =
+    "Look in your session for what is playing, copying or busy, and pause or quit it. Don’t end gnome-session "
+    "itself: it is your session.";
+
+// Plasma 5.27 lists no policy per inhibition, and HasInhibition says what its
+// inhibitions hold together: where that is both, or it didn't say, each row may hold either.
+inline constexpr std::string_view kKdeEitherNote =
+    "Plasma 5.27 doesn’t say what each of its inhibitions holds off: this one keeps the computer from suspending "
+    "when idle, the screen from dimming and locking, or both.";
+inline constexpr std::string_view kKdeNeitherNote =
+    "KDE says none of its inhibitions holds off suspending or the screen just now.";
+
 inline constexpr std::string_view kKdeSuppressedNote =
     "Blocked by you in KDE’s battery and brightness applet: it holds nothing now.";
 inline constexpr std::string_view kKdeInactiveNote = "Requested, but not in effect right now.";
@@ -119,6 +196,7 @@ inline constexpr std::string_view kNothingScheduled = "none";  // ScheduledShutd
 inline constexpr std::string_view kScheduled = "{type} at {time}";  // "reboot at 2026-12-17T10:00:00+00:00"
 inline constexpr std::string_view kQuotedReason = "“{reason}”";    // the holder's own reason
 inline constexpr std::string_view kAProgram = "A program";         // a logind lock with no who
+inline constexpr std::string_view kFlatpakApp = "{name} (Flatpak)";  // an app installed with Flatpak
 inline constexpr std::string_view kAnApplication = "An application";  // a desktop row with no app name
 // A row's title without a telling reason ("firefox is blocking idle"), or with a reason
 // that is only a token ("… (video-playing)").
@@ -149,6 +227,7 @@ inline constexpr std::string_view kFlagIdle = "idle";
 inline constexpr std::string_view kFlagAutomount = "automount";
 inline constexpr std::string_view kFlagPowerProfile = "power profile";
 inline constexpr std::string_view kFlagScreen = "screen";
+inline constexpr std::string_view kFlagSuspendOrScreen = "suspend or screen";  // Plasma 5.27, not told which
 inline constexpr std::string_view kOtherFlags = "flags {bits}";  // the unnamed bits as a number
 inline constexpr std::string_view kNoFlags = "nothing";
 
@@ -212,6 +291,8 @@ inline constexpr std::string_view kWatchNowHoldingBecause = "{holder} now holds 
 inline constexpr std::string_view kWatchReleased = "{holder} released its lock";
 inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: {sources}";
 inline constexpr std::string_view kWatchWatchedAgain = "Every source is watched again.";
+inline constexpr std::string_view kWatchUnread = "Not read just now, their locks kept as last read and read again shortly: {sources}";
+inline constexpr std::string_view kWatchReadAgain = "Every source is read again.";
 // The sources a watch names when it can't follow them, and why.
 inline constexpr std::string_view kWatchLogind = "logind: {problem}";
 inline constexpr std::string_view kWatchSession = "the session bus (GNOME and KDE): {problem}";

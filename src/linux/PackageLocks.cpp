@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 
 #include "linux/LinuxWords.h"
+#include "linux/LockReferences.h"
 #include "base/Text.h"
 
 namespace lullwick::linuxrestart {
@@ -195,6 +196,15 @@ PackageLockScan scanPackageLocks(const PackageLockPaths& paths) {
                 if (std::optional<std::string> comm = readSmallFile(base + "/comm", 256)) {
                     while (!comm->empty() && comm->back() == '\n') comm->pop_back();
                     if (!comm->empty()) holder.comm = text::shown(*comm, 64);
+                }
+                if (std::optional<std::string> stat = readSmallFile(base + "/stat", 4096)) {
+                    if (const auto parent = linuxbus::processParent(*stat)) {
+                        holder.parentPid = *parent;
+                        std::optional<std::string> comm =
+                            readSmallFile(paths.procRoot + "/" + std::to_string(*parent) + "/comm", 256);
+                        while (comm && !comm->empty() && comm->back() == '\n') comm->pop_back();
+                        if (comm && !comm->empty()) holder.parentComm = text::shown(*comm, 64);
+                    }
                 }
                 if (std::optional<std::string> cmdline = readSmallFile(base + "/cmdline", kMaxCommandLine)) {
                     while (!cmdline->empty() && cmdline->back() == '\0') cmdline->pop_back();

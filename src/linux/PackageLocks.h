@@ -50,6 +50,9 @@ struct LockHolder {
     std::optional<std::string> comm;         // /proc/PID/comm
     std::optional<std::string> commandLine;  // /proc/PID/cmdline, arguments joined by spaces
     std::vector<Pid> waiters;                // processes blocked waiting for this lock
+    // Whose worker it is: a package manager's child holds the lock for it.
+    std::optional<Pid> parentPid = std::nullopt;
+    std::optional<std::string> parentComm = std::nullopt;
 
     bool operator==(const LockHolder&) const = default;
 };

@@ -106,6 +106,8 @@ std::string previousShutdownStatus(const PreviousShutdown& shutdown) {
         return std::string(words::kJournalNotReadable);
     case JournalAccess::noPreviousBoot:
         return std::string(words::kNoPreviousShutdown);
+    case JournalAccess::noJournal:
+        return std::string(words::kNoJournal);
     case JournalAccess::failed:
         return std::string(words::kJournalFailedPrefix) + shutdown.message;
     case JournalAccess::unreadableOutput:

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <cstdlib>
 #include <system_error>
 
@@ -15,8 +16,6 @@
 namespace lullwick::linuxbus {
 
 namespace fs = std::filesystem;
-
-namespace {
 
 // /proc files report a size of zero, so read until the end, up to a bound: comm is at
 // most 16 bytes, a cgroup file a few lines.
@@ -41,6 +40,8 @@ std::optional<std::string> readSmallFile(const fs::path& file, std::size_t limit
     if (text.size() > limit) text.resize(limit);
     return text;
 }
+
+namespace {
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -194,9 +195,9 @@ std::optional<std::string> desktopIdFromCgroup(std::string_view cgroupText) {
 DesktopNames::DesktopNames(std::vector<fs::path> applicationDirs, std::vector<std::string> nameKeys)
     : m_dirs(std::move(applicationDirs)), m_nameKeys(std::move(nameKeys)) {}
 
-std::optional<std::string> DesktopNames::displayName(const std::string& desktopId) {
+const DesktopNames::Found& DesktopNames::lookUp(const std::string& desktopId) {
     if (auto it = m_cache.find(desktopId); it != m_cache.end()) return it->second;
-    std::optional<std::string> name;
+    Found found;
     if (usableAsFileName(desktopId)) {
         for (const fs::path& dir : m_dirs) {
             const fs::path file = dir / (desktopId + ".desktop");
@@ -205,24 +206,116 @@ std::optional<std::string> DesktopNames::displayName(const std::string& desktopI
             // The first folder holding the entry decides, as it shadows the later ones.
             const auto group = desktopentry::readMainGroup(file);
             for (const std::string& key : m_nameKeys) {
-                auto found = group.find(key);
-                if (found == group.end()) continue;
-                std::string value = desktopentry::unescape(found->second);
-                if (value.empty()) continue;
-                name = std::move(value);
+                auto value = group.find(key);
+                if (value == group.end()) continue;
+                std::string name = desktopentry::unescape(value->second);
+                if (name.empty()) continue;
+                found.name = std::move(name);
                 break;
             }
+            found.flatpak = isFlatpakExports(dir);
             break;
         }
     }
-    m_cache.emplace(desktopId, name);
-    return name;
+    return m_cache.emplace(desktopId, std::move(found)).first->second;
+}
+
+std::optional<std::string> DesktopNames::displayName(const std::string& desktopId) { return lookUp(desktopId).name; }
+
+void DesktopNames::indexPrograms() {
+    m_indexed = true;
+    std::set<std::string> seen;  // desktop ids, the first folder's entry shadowing the rest
+    for (const fs::path& dir : m_dirs) {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
+            const std::string file = entry.path().filename().string();
+            if (!text::endsWith(file, ".desktop")) continue;
+            const std::string id = file.substr(0, file.size() - 8);
+            if (!seen.insert(id).second) continue;
+            const auto group = desktopentry::readMainGroup(entry.path());
+            if (auto exec = group.find("Exec"); exec != group.end()) {
+                const auto arguments = desktopentry::execArguments(desktopentry::unescape(exec->second));
+                if (arguments && !arguments->empty()) {
+                    const std::string& program = arguments->front();
+                    m_byExecName.emplace(std::string(text::baseName(program)), id);
+                    if (text::startsWith(program, "/")) {
+                        m_byExecPath.emplace(program, id);
+                        // A launcher in /usr/bin is often a link into the program's own
+                        // folder, where the real executable that asks lies beside it
+                        // (/usr/bin/google-chrome-stable → /opt/google/chrome/google-chrome,
+                        // beside /opt/google/chrome/chrome).
+                        std::error_code ignored;
+                        const fs::path real = fs::canonical(program, ignored);
+                        if (!real.empty()) {
+                            m_byExecPath.emplace(real.string(), id);
+                            const std::string folder = real.parent_path().string();
+                            if (!isProgramsFolder(folder)) m_byExecFolder.emplace(folder, id);
+                        }
+                    }
+                }
+            }
+            if (auto wmClass = group.find("StartupWMClass"); wmClass != group.end()) {
+                m_byWindowClass.emplace(text::lowercased(desktopentry::unescape(wmClass->second)), id);
+            }
+        }
+    }
+}
+
+std::optional<DesktopNames::AppName> DesktopNames::appName(const std::string& appId) {
+    std::string id(text::baseName(appId));
+    if (text::endsWith(id, ".desktop")) id.resize(id.size() - 8);
+    const auto named = [this](const std::string& desktopId) -> std::optional<AppName> {
+        const Found& found = lookUp(desktopId);
+        if (!found.name) return std::nullopt;
+        return AppName{*found.name, found.flatpak};
+    };
+    if (auto name = named(id)) return name;
+    if (!text::startsWith(appId, "/")) return std::nullopt;
+    if (!m_indexed) indexPrograms();
+    const std::string folder = fs::path(appId).parent_path().string();
+    const std::pair<const std::map<std::string, std::string>*, std::string> tries[] = {
+        {&m_byExecPath, appId},
+        {&m_byExecName, id},
+        {&m_byWindowClass, text::lowercased(id)},
+        {&m_byExecFolder, isProgramsFolder(folder) ? std::string() : folder},
+    };
+    for (const auto& [index, key] : tries) {
+        if (key.empty()) continue;
+        if (auto it = index->find(key); it != index->end()) {
+            if (auto name = named(it->second)) return name;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> DesktopNames::displayNameForAppId(const std::string& appId) {
-    std::string id(text::baseName(appId));
-    if (text::endsWith(id, ".desktop")) id.resize(id.size() - 8);
-    return displayName(id);
+    if (auto name = appName(appId)) return name->name;
+    return std::nullopt;
+}
+
+bool isProgramsFolder(std::string_view folder) {
+    for (std::string_view shared : {"/usr/bin", "/bin", "/usr/local/bin", "/usr/sbin", "/sbin", "/usr/games",
+                                    "/usr/libexec", "/usr/lib", "/opt", "/snap/bin"}) {
+        if (folder == shared) return true;
+    }
+    return false;
+}
+
+std::vector<fs::path> flatpakApplicationDirs() {
+    std::vector<fs::path> dirs;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) {
+        dirs.push_back(fs::path(dataHome) / "flatpak/exports/share/applications");
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        dirs.push_back(fs::path(home) / ".local/share/flatpak/exports/share/applications");
+    }
+    dirs.emplace_back("/var/lib/flatpak/exports/share/applications");
+    return dirs;
+}
+
+bool isFlatpakExports(const fs::path& dir) {
+    return text::endsWith(dir.lexically_normal().string(), "flatpak/exports/share/applications") ||
+           text::endsWith(dir.lexically_normal().string(), "flatpak/exports/share/applications/");
 }
 
 namespace {

@@ -14,9 +14,22 @@
 // reading. Nothing here runs anything; every name read is only looked up as a file name.
 namespace lullwick::linuxbus {
 
+// A small file read to its end, up to `limit` bytes (/proc files report a size of zero);
+// absent when it can't be opened or read.
+std::optional<std::string> readSmallFile(const std::filesystem::path& file, std::size_t limit);
+
 // The applications folders of the XDG base directories: $XDG_DATA_HOME/applications
 // (default ~/.local/share), then each of $XDG_DATA_DIRS (default /usr/local/share:/usr/share).
 std::vector<std::filesystem::path> defaultApplicationDirs();
+// Flatpak's exported entries, system-wide and the user's own, where a session hasn't put
+// them on XDG_DATA_DIRS: the applications folders of /var/lib/flatpak/exports/share and
+// ~/.local/share/flatpak/exports/share.
+std::vector<std::filesystem::path> flatpakApplicationDirs();
+// Whether a folder holds many programs' executables (/usr/bin, /opt): one such tells no
+// program from another.
+bool isProgramsFolder(std::string_view folder);
+// Whether an applications folder is one of Flatpak's exports.
+bool isFlatpakExports(const std::filesystem::path& dir);
 
 // The Name keys to try, most specific first, for the message locale of the environment
 // (LC_ALL, then LC_MESSAGES, then LANG): "de_DE.UTF-8@euro" gives Name[de_DE@euro],
@@ -42,13 +55,34 @@ public:
     std::optional<std::string> displayName(const std::string& desktopId);
 
     // A GNOME app id or KDE application name: a desktop id, or an executable path whose
-    // file name is tried as one.
+    // file name is tried as one; for a path no entry is named after, the entry whose Exec
+    // runs that program, else whose StartupWMClass is its file name (Chromium and
+    // Electron apps give their executable's path).
+    struct AppName {
+        std::string name;
+        bool flatpak = false;  // the entry is one of Flatpak's exports
+    };
+    std::optional<AppName> appName(const std::string& appId);
     std::optional<std::string> displayNameForAppId(const std::string& appId);
 
 private:
+    struct Found {
+        std::optional<std::string> name;
+        bool flatpak = false;
+    };
+    const Found& lookUp(const std::string& desktopId);
+    // Desktop ids by the program their Exec runs (its path and its file name) and by
+    // StartupWMClass lower-cased, made on the first path asked for.
+    void indexPrograms();
+
     std::vector<std::filesystem::path> m_dirs;
     std::vector<std::string> m_nameKeys;
-    std::map<std::string, std::optional<std::string>> m_cache;
+    std::map<std::string, Found> m_cache;
+    bool m_indexed = false;
+    std::map<std::string, std::string> m_byExecPath;
+    std::map<std::string, std::string> m_byExecName;
+    std::map<std::string, std::string> m_byWindowClass;
+    std::map<std::string, std::string> m_byExecFolder;  // a program's own folder (/opt/google/chrome)
 };
 
 // What procRoot/PID says about one pid; a fact that cannot be read stays empty.

@@ -145,6 +145,8 @@ struct InhibitList {
     std::vector<LogindInhibitor> rows;
     std::map<std::uint32_t, std::string> users;
     std::map<std::uint32_t, std::string> comms;
+    // Each row's facts: a pid the tool found no process for ("n/a") had ended.
+    std::vector<LockFacts> facts;
 };
 
 InhibitList inhibitList(std::string_view text) {
@@ -177,6 +179,7 @@ InhibitList inhibitList(std::string_view text) {
         // systemd-inhibit writes "n/a" where it knows no name.
         if (names.first != "n/a") list.users[row.uid] = names.first;
         if (names.second != "n/a") list.comms[row.pid] = names.second;
+        list.facts.push_back({std::nullopt, names.second == "n/a" && row.pid != 0, {}});
         list.rows.push_back(std::move(row));
     }
     list.recognised = legend || !list.rows.empty();
@@ -202,6 +205,7 @@ std::optional<Reading> readInhibitList(std::string& text, Timestamp modified, bo
     if (list.cutOff) return Reading::unreadable(linuxwords::kSavedInhibitListCutOff);
     LinuxReading reading = readingOfFile(SourceId::logind, modified);
     reading.logindInhibitors = std::move(list.rows);
+    reading.lockFacts = std::move(list.facts);
     reading.userNames = std::move(list.users);
     for (auto& [pid, comm] : list.comms) reading.processes[pid].comm = std::move(comm);
     return listingReading(reading);
@@ -323,6 +327,7 @@ Assertion rowOf(const std::shared_ptr<KeptText>& text, const Json& row) {
         if (facts.activity.starts_with(pidPart)) facts.activity.erase(0, pidPart.size());
     }
     facts.note = optionalText(row, "note");
+    facts.timeHeld = textOr(row, "heldFor");
     facts.reasonLine = optionalText(row, "reasonLine");
     facts.explanation = optionalText(row, "explanation");
     facts.callToAction = optionalText(row, "action");
@@ -362,6 +367,41 @@ std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
     }
     snapshot.sourceLines = shownTexts(document, "sources");
     snapshot.unseen = shownTexts(document, "unseen");
+    snapshot.blindSpots = shownTexts(document, "blindSpots");
+    keepSectionsAsRawOutput(snapshot);
+    return Reading::of({std::move(snapshot), std::nullopt});
+}
+
+// ---- Lullwick's Summary JSON of a Linux reading ------------------------------------------
+//
+// It holds the Summary whole (each row with the lines it shows, the sources as read), so
+// it opens as that Summary; the Details it leaves out are named as not in the file.
+std::optional<Reading> readSummaryJson(std::string& text, Timestamp, bool) {
+    const auto parsed = savedreading::lullwickDocument(text);
+    if (!parsed || parsed->kind.report != "summary" || !isLinuxOrigin(parsed->kind.origin)) return std::nullopt;
+    const Json& document = parsed->document;
+    const auto rows = savedreading::summaryDocumentRows(document);
+    const auto captured = optionalText(document, "capturedAt");
+    const auto capturedAt = captured ? parseIso8601(*captured) : std::nullopt;
+    if (!rows || !capturedAt) return Reading::unreadable(linuxwords::kSavedJsonDamaged);
+
+    AssertionsSnapshot snapshot;
+    snapshot.words = parsed->kind.origin == linuxWords().options.originKey ? &linuxWords() : &linuxSavedListingWords();
+    snapshot.capturedAt = *capturedAt;
+    const auto rowsText = std::make_shared<KeptText>();
+    for (const savedreading::SummaryDocumentRow& each : *rows) {
+        Assertion row = rowOf(rowsText, *each.row);
+        row.blocks = each.listedUnder;
+        row.listedUnder = each.listedUnder;
+        row.expectedHelper = each.expectedHelper;
+        snapshot.assertions.push_back(std::move(row));
+    }
+    snapshot.sourceLines = shownTexts(document, "sources");
+    snapshot.unseen = shownTexts(document, "unseen");
+    snapshot.blindSpots = shownTexts(document, "blindSpots");
+    snapshot.rawSections = {
+        {std::string(savedreading::kSummaryJsonDetailsHeading), std::string(savedreading::kSummaryJsonHoldsNoDetails) + "\n", {}},
+        {std::string(linuxwords::kSourcesHeading), text::join(snapshot.sourceLines, "\n") + "\n", {}}};
     keepSectionsAsRawOutput(snapshot);
     return Reading::of({std::move(snapshot), std::nullopt});
 }
@@ -369,7 +409,7 @@ std::optional<Reading> readJson(std::string& text, Timestamp, bool) {
 }  // namespace
 
 std::vector<savedreading::SavedReader> savedReaders() {
-    return {&readJson, &readInhibitList, &readGnomeList};
+    return {&readJson, &readSummaryJson, &readInhibitList, &readGnomeList};
 }
 
 }  // namespace lullwick::linuxdesktop

@@ -102,6 +102,7 @@ enum class JournalAccess {
     partlyReadable,  // read, but journalctl said the system's part is hidden from this user
     notReadable,     // journalctl could open no journal this user may read
     noPreviousBoot,  // the journal holds no earlier boot
+    noJournal,       // journalctl finds no journal files at all (none kept, none given)
     failed,          // journalctl could not be started, or failed some other way
     unreadableOutput,  // journalctl printed nothing that reads as a journal entry
 };
@@ -132,7 +133,11 @@ struct PreviousShutdown {
 // entry limit, and --file= or --directory= when one is given.
 std::vector<std::string> journalctlArguments(const JournalQuery& query);
 
-// Runs journalctl within its time limit, its output streamed into the parser.
+// The arguments that list the journal's boots (`--list-boots`), of the same journal.
+std::vector<std::string> journalctlListBootsArguments(const JournalQuery& query);
+
+// Runs journalctl within its time limit, its output streamed into the parser. When it
+// finds no earlier boot, a second short run tells whether there is a journal at all.
 PreviousShutdown readPreviousShutdown(ProcessRunner& runner, const JournalQuery& query);
 
 // Sorts one finished run into its outcome and parses its output.

@@ -72,6 +72,7 @@ const Words& macWords() {
                 .watchReleased = kWatchReleased,
                 .watchUnwatched = kWatchUnwatched,
                 .watchWatchedAgain = kWatchWatchedAgain,
+                .watchReadAgain = kWatchReadAgain,
             },
         .options =
             {

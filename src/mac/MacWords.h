@@ -121,6 +121,10 @@ inline constexpr std::string_view kWatchNowHoldingBecause = "{holder} now holds 
 inline constexpr std::string_view kWatchReleased = "{holder} released its assertion";
 inline constexpr std::string_view kWatchUnwatched = "Not watched just now, tried again shortly: {sources}";
 inline constexpr std::string_view kWatchWatchedAgain = "pmset answers again.";
+inline constexpr std::string_view kWatchReadAgain = "pmset is read again.";
+// `lullwick-report record`: macOS keeps this history itself.
+inline constexpr std::string_view kRecordKeptByMacOS =
+    "macOS keeps its own record of sleep, wake and who held sleep off: see “pmset -g log”.";
 
 inline constexpr std::string_view kUnknownSavedFile =
     "This file isn’t a saved reading Lullwick knows (a pmset listing or Lullwick’s JSON).";

@@ -57,7 +57,8 @@ constexpr std::string_view Fields::*kTexts[] = {
     &Fields::processName, &Fields::assertionID, &Fields::timeHeld, &Fields::type, &Fields::title,
 };
 constexpr std::optional<std::string_view> Fields::*kOptionalTexts[] = {&Fields::namedReason, &Fields::extras};
-constexpr std::string_view RowTexts::*kRowTexts[] = {&RowTexts::source, &RowTexts::mode, &RowTexts::activity};
+constexpr std::string_view RowTexts::*kRowTexts[] = {&RowTexts::source, &RowTexts::mode, &RowTexts::standsFor,
+                                                     &RowTexts::activity};
 constexpr std::optional<std::string_view> RowTexts::*kOptionalRowTexts[] = {
     &RowTexts::reasonLine, &RowTexts::note, &RowTexts::explanation, &RowTexts::callToAction};
 

@@ -63,6 +63,9 @@ private:
 struct RowTexts {
     std::string_view source;  // the service that listed it; empty for a tool's listing
     std::string_view mode;    // empty where the source has no modes
+    // The source whose rows this one stands for, listed only while that source is not
+    // read (a desktop's copy of its own list in the system's); empty for most rows.
+    std::string_view standsFor;
     // Shown text, as the screens and reports say it.
     std::string_view activity;  // after the holder's name and pid: "—logind block lock on sleep"
     std::optional<std::string_view> reasonLine;  // the holder's own reason, where the title is not it
@@ -141,6 +144,7 @@ struct Assertion {
     const RowTexts& texts() const { return *m_texts; }
     std::string_view source() const { return m_texts->source; }
     std::string_view mode() const { return m_texts->mode; }
+    std::string_view standsFor() const { return m_texts->standsFor; }
     std::string_view activity() const { return m_texts->activity; }
     std::optional<std::string_view> reasonLine() const { return m_texts->reasonLine; }
     std::optional<std::string_view> note() const { return m_texts->note; }
@@ -208,6 +212,14 @@ struct AssertionsSnapshot {
     // What this reading could not see that may hold sleep, one name each ("GNOME
     // session"): while it is not empty, finding nothing is no all-clear.
     std::vector<std::string> unseen;
+    // What no source of this platform lists at all that may still keep the computer or
+    // its screen awake, one name each ("a Wayland app’s idle-inhibit request"): said
+    // with every all-clear.
+    std::vector<std::string> blindSpots;
+    // The sources, by the name their rows give (Assertion::source()), that this reading
+    // could not read: rows of theirs may be missing from it, though still held. A watch
+    // keeps their rows from the last reading that read them rather than take them for let go.
+    std::vector<std::string> unreadSources;
 
     // The rows listed under `kind`, in listing order.
     std::vector<Assertion> blockers(SleepKind kind) const;

@@ -15,6 +15,11 @@ public:
 
     virtual ~ChangeWatch() = default;
 
+    // Starts following the sources, on the calling thread: a change from when it returns
+    // is signed by a later wait. Call it before the reading that later ones are compared
+    // with, so that nothing changed in between goes unsigned; the first wait does it
+    // otherwise. A watch that follows from the moment it is made needs nothing here.
+    virtual void subscribe() {}
     // Waits up to `limit` for a sign of change. A burst of signs comes back as one.
     virtual Outcome waitForChange(std::chrono::milliseconds limit) = 0;
     // Ends the wait under way and every later one. Safe from another thread and from a

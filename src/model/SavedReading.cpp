@@ -53,11 +53,8 @@ Result<SavedContent, OpenError> read(SavedFile file, const std::string& path, co
     if (text::trimWhiteSpaceAndLineBreaks(file.bytes).empty()) return notAReading(path, kEmptyFile);
     if (looksBinary(file.bytes)) return notAReading(path, kBinaryFile);
     std::string text = withUnixLines(text::decodeUtf8Lossy(std::move(file.bytes)));
-    // Lullwick's reports that hold no reading, whatever platform wrote them.
-    if (const auto json = lullwickJson(text)) {
-        if (json->report == "summary") return notAReading(path, kSummaryJson);
-        if (json->report == "restart") return notAReading(path, kRestartJson);
-    }
+    // Lullwick's report that holds no reading, whatever platform wrote it.
+    if (const auto json = lullwickJson(text); json && json->report == "restart") return notAReading(path, kRestartJson);
     for (const SavedReader reader : known.readers) {
         std::optional<Reading> reading = reader(text, file.modified, entries);
         if (!reading) continue;

@@ -24,9 +24,11 @@ inline constexpr std::uintmax_t kSavedReadingLimitBytes = 64ull * 1024 * 1024;
 // The words for files that hold no reading at all, whatever the platform.
 inline constexpr std::string_view kEmptyFile = "This file is empty: there is no reading in it.";
 inline constexpr std::string_view kBinaryFile = "This file holds binary data, not a saved reading.";
-inline constexpr std::string_view kSummaryJson =
-    "This is Lullwick’s Summary JSON, which leaves the listings out. Save the Details JSON "
-    "(“lullwick-report details --format json”) to open a reading again.";
+// A Summary JSON opens as its Summary; its Details tab says what the file leaves out.
+inline constexpr std::string_view kSummaryJsonDetailsHeading = "Not in this file";
+inline constexpr std::string_view kSummaryJsonHoldsNoDetails =
+    "This is Lullwick’s Summary JSON: it holds the Summary, not the listings and settings the Details show. "
+    "Save the Details JSON (“lullwick-report details --format json”) to keep them too.";
 inline constexpr std::string_view kRestartJson =
     "This is Lullwick’s Restart JSON: it holds restart evidence, not a reading of what keeps the computer awake.";
 

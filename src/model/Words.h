@@ -53,6 +53,11 @@ struct PlatformTexts {
     std::optional<std::string_view> headlineClearUnseen = std::nullopt;
     // After a blocking headline when some sources were not seen: "{sources}" names them.
     std::optional<std::string_view> unseenSentence = std::nullopt;
+    // A platform whose readings have blind spots: the headline when nothing listed blocks
+    // sleep, in place of headlineClear, and the sentence after any all-clear that names
+    // the "{spots}".
+    std::optional<std::string_view> headlineClearListed = std::nullopt;
+    std::optional<std::string_view> blindSpotsSentence = std::nullopt;
     // The Summary report's lists of the rows that block nothing, and of the sources read,
     // under these headings; without one that list is left out.
     std::optional<std::string_view> reportOthersHeading = std::nullopt;
@@ -113,6 +118,10 @@ struct PlatformTexts {
     std::string_view watchReleased;      // the "{holder}" of a row that is gone
     std::string_view watchUnwatched;     // the "{sources}" that can't be watched just now
     std::string_view watchWatchedAgain;  // all of them can again
+    // The "{sources}" a reading missed, their rows kept as last read; then a reading that
+    // read every one again.
+    std::optional<std::string_view> watchUnread = std::nullopt;
+    std::string_view watchReadAgain;
 };
 
 // What the reports and the window hold for such a reading.
@@ -122,6 +131,9 @@ struct ReportOptions {
     // Copy also works without a reading: the Summary's error, the Restart tab's analysis.
     // Without it Copy needs a reading, whichever tab shows.
     bool copyWithoutReading = false;
+    // In the Restart report a detail's blank line is left empty; without it, indented as
+    // every line of it (two spaces).
+    bool restartReportBareBlankLines = false;
 };
 
 // What a platform does for the shared layers, where its readings differ beyond words.

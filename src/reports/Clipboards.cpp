@@ -134,6 +134,10 @@ std::string text(const std::optional<RestartAnalysis>& analysis, const LocaleSet
                         text::shown(finding.title));
         lines.push_back("  Source: " + text::shown(finding.source));
         for (std::string_view piece : text::splitLines(finding.detail)) {
+            if (piece.empty() && analysis->words->options.restartReportBareBlankLines) {
+                lines.emplace_back();
+                continue;
+            }
             lines.push_back("  " + text::shown(piece, text::kShownLineBytes));
         }
         if (finding.advice) lines.push_back("  → " + text::shown(*finding.advice, text::kShownLineBytes));

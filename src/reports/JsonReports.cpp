@@ -51,10 +51,12 @@ Json header(std::string_view report, const AssertionsSnapshot& snapshot, std::st
 
 Json heldForOf(const Assertion& assertion) { return orNull(text::capped(assertion.timeHeld(), kValueBytes)); }
 
-// One row of the Summary, with the texts the screen shows for it.
-Json summaryRow(const Assertion& assertion, const ResolvedNames& names, const Words& words) {
+// One row of the Summary, with the texts the screen shows for it. A reading that names
+// its sources (Linux) adds which one listed the row and the row's own lines, so that a
+// saved Summary opens again as the same Summary.
+Json summaryRow(const Assertion& assertion, const ResolvedNames& names, const Words& words, bool withSources) {
     const summary::RowLookup lookup = summary::lookUp(assertion, names, words);
-    return Json{
+    Json row{
         {"pid", orNull(assertion.pid)},
         {"processName", kept(assertion.processName())},
         {"assertionType", kept(assertion.type())},
@@ -69,11 +71,21 @@ Json summaryRow(const Assertion& assertion, const ResolvedNames& names, const Wo
         {"mode", assertion.mode().empty() ? Json(nullptr) : kept(assertion.mode())},
         {"note", keptOrNull(assertion.note())},
     };
+    if (withSources) {
+        row["source"] = kept(assertion.source());
+        row["processLine"] = kept(assertion.processLineRest());
+        row["reasonLine"] = keptOrNull(assertion.reasonLine());
+    }
+    return row;
 }
 
-Json summaryRows(const std::vector<const Assertion*>& assertions, const ResolvedNames& names, const Words& words) {
+Json summaryRows(const std::vector<const Assertion*>& assertions, const ResolvedNames& names,
+                 const AssertionsSnapshot& snapshot) {
     Json rows = Json::array();
-    for (const Assertion* assertion : assertions) rows.push_back(summaryRow(*assertion, names, words));
+    const bool withSources = !snapshot.sourceLines.empty();
+    for (const Assertion* assertion : assertions) {
+        rows.push_back(summaryRow(*assertion, names, *snapshot.words, withSources));
+    }
     return rows;
 }
 
@@ -113,6 +125,7 @@ Json classifiedRow(const Assertion& assertion) {
         {"mode", assertion.mode().empty() ? Json(nullptr) : kept(assertion.mode())},
         {"blocks", blockedKinds(assertion)},
         {"expectedHelper", assertion.expectedHelper},
+        {"heldFor", heldForOf(assertion)},
         {"headline", assertion.title()},  // the screen's text, as in the Summary
         {"note", keptOrNull(assertion.note())},
         {"explanation", keptOrNull(assertion.explanation())},
@@ -134,6 +147,8 @@ Json summaryDocument(const AssertionsSnapshot& snapshot, const ResolvedNames& re
     document["headline"] = summary::headline(snapshot).text;
     // What the reading could not see: not empty, the kinds' "blocked": false is no all-clear.
     document["unseen"] = snapshot.unseen;
+    // What none of the platform's sources lists, where it has such blind spots.
+    if (!snapshot.blindSpots.empty()) document["blindSpots"] = snapshot.blindSpots;
 
     // Always the base order, as in the text report.
     Json kinds = Json::array();
@@ -143,12 +158,12 @@ Json summaryDocument(const AssertionsSnapshot& snapshot, const ResolvedNames& re
         kinds.push_back(Json{{"kind", kindKey(kind)},
                              {"title", kindTitle(kind)},
                              {"blocked", !blockers.empty()},
-                             {"blockers", summaryRows(blockers, resolvedNames, *snapshot.words)}});
+                             {"blockers", summaryRows(blockers, resolvedNames, snapshot)}});
     }
     document["kinds"] = std::move(kinds);
 
     if (snapshot.sourceLines.empty()) {
-        document["otherAssertions"] = summaryRows(snapshot.nonBlockingEntries(), resolvedNames, *snapshot.words);
+        document["otherAssertions"] = summaryRows(snapshot.nonBlockingEntries(), resolvedNames, snapshot);
         return document;
     }
 
@@ -159,8 +174,8 @@ Json summaryDocument(const AssertionsSnapshot& snapshot, const ResolvedNames& re
     for (const Assertion* assertion : snapshot.nonBlockingEntries()) {
         (assertion->expectedHelper ? helpers : others).push_back(assertion);
     }
-    document["otherAssertions"] = summaryRows(others, resolvedNames, *snapshot.words);
-    document["expectedHelpers"] = summaryRows(helpers, resolvedNames, *snapshot.words);
+    document["otherAssertions"] = summaryRows(others, resolvedNames, snapshot);
+    document["expectedHelpers"] = summaryRows(helpers, resolvedNames, snapshot);
     document["sources"] = snapshot.sourceLines;
     return document;
 }
@@ -176,8 +191,8 @@ std::string watchEvent(const AssertionsSnapshot& snapshot, std::string_view even
                        const watchchanges::Changes& changes, std::string_view source, const LocaleSettings& zone) {
     Json document = summaryDocument(snapshot, {}, source, zone);
     document["event"] = event;
-    document["added"] = summaryRows(changes.added, {}, *snapshot.words);
-    document["released"] = summaryRows(changes.released, {}, *snapshot.words);
+    document["added"] = summaryRows(changes.added, {}, snapshot);
+    document["released"] = summaryRows(changes.released, {}, snapshot);
     // One line a document, so that a reader can take each as it comes.
     return document.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -195,6 +210,7 @@ std::string details(const AssertionsSnapshot& snapshot, std::string_view setting
         document["sections"] = std::move(sections);
         document["rows"] = std::move(rows);
         document["unseen"] = snapshot.unseen;
+        if (!snapshot.blindSpots.empty()) document["blindSpots"] = snapshot.blindSpots;
         document["sources"] = snapshot.sourceLines;
         return written(document);
     }

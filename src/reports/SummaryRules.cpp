@@ -27,10 +27,20 @@ Headline headline(const AssertionsSnapshot& snapshot) {
     const std::string unseen = text::join(snapshot.unseen, ", ");
     // Only a platform whose readings can miss a source has the sentences that say so.
     if (blocked.empty()) {
+        const bool blind = !snapshot.blindSpots.empty();
+        std::string text;
         if (incomplete && texts.headlineClearUnseen) {
-            return {false, true, text::filled(*texts.headlineClearUnseen, {{"sources", unseen}})};
+            text = text::filled(*texts.headlineClearUnseen, {{"sources", unseen}});
+        } else if (blind && texts.headlineClearListed) {
+            text = *texts.headlineClearListed;
+        } else {
+            text = texts.headlineClear;
         }
-        return {false, incomplete, std::string(texts.headlineClear)};
+        // Finding nothing where the sources can't look is no all-clear either.
+        if (blind && texts.blindSpotsSentence) {
+            text += " " + text::filled(*texts.blindSpotsSentence, {{"spots", text::join(snapshot.blindSpots, ", ")}});
+        }
+        return {false, incomplete, std::move(text)};
     }
     std::string text = text::filled(reporttexts::kCurrentlyBlocking, {{"kinds", text::join(blocked, ", ")}});
     if (incomplete && texts.unseenSentence) text += " " + text::filled(*texts.unseenSentence, {{"sources", unseen}});

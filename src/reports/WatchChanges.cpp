@@ -2,43 +2,16 @@
 
 #include <time.h>
 
-#include <map>
+#include <algorithm>
 
 #include "base/Text.h"
 
 namespace lullwick::watchchanges {
 
-// The fields that say which lock or assertion a row is, as one text. Not the time held
-// or a listing's continuation lines (a timeout counting down): they change while the
-// same row stays.
-std::string rowIdentity(const Assertion& row) {
-    std::string key;
-    const auto add = [&key](std::string_view field) { key.append(field).push_back('\x1f'); };
-    add(row.processName());
-    add(row.pid ? std::to_string(*row.pid) : "");
-    add(row.type());
-    add(row.assertionID());
-    add(row.namedReason().value_or("\x1e"));
-    add(row.source());
-    add(row.mode());
-    return key;
-}
-
 namespace {
 
-std::vector<const Assertion*> missingFrom(const std::vector<Assertion>& rows, const std::vector<Assertion>& other) {
-    std::map<std::string, int> count;
-    for (const Assertion& row : other) ++count[rowIdentity(row)];
-    std::vector<const Assertion*> missing;
-    for (const Assertion& row : rows) {
-        int& left = count[rowIdentity(row)];
-        if (left > 0) {
-            --left;
-        } else {
-            missing.push_back(&row);
-        }
-    }
-    return missing;
+bool readsNot(const AssertionsSnapshot& reading, std::string_view source) {
+    return std::find(reading.unreadSources.begin(), reading.unreadSources.end(), source) != reading.unreadSources.end();
 }
 
 std::string clockTime(Timestamp at) {
@@ -71,8 +44,31 @@ std::string holderName(const Assertion& row) { return text::shown(row.processNam
 
 }  // namespace
 
+AssertionsSnapshot withUnreadKept(const AssertionsSnapshot& before, AssertionsSnapshot reading) {
+    // A record copied out of its snapshot keeps its text alive.
+    for (const Assertion& row : before.assertions) {
+        if (readsNot(reading, row.source())) reading.assertions.push_back(row);
+    }
+    return reading;
+}
+
+std::chrono::milliseconds rereadDelay(int missed) {
+    constexpr std::chrono::milliseconds first{1000};
+    constexpr std::chrono::milliseconds most{15000};
+    std::chrono::milliseconds delay = first;
+    for (int i = 1; i < missed && delay < most; ++i) delay *= 2;
+    return std::min(delay, most);
+}
+
 Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& after) {
-    return {missingFrom(after.assertions, before.assertions), missingFrom(before.assertions, after.assertions)};
+    Changes changes = readingchanges::between(before, after);
+    const auto onlyStoodIn = [&](const Assertion* row) {
+        const std::string_view source = row->standsFor();
+        return !source.empty() && readsNot(before, source) != readsNot(after, source);
+    };
+    std::erase_if(changes.added, onlyStoodIn);
+    std::erase_if(changes.released, onlyStoodIn);
+    return changes;
 }
 
 std::string addedLine(const Assertion& row, const Words& words, Timestamp at) {
@@ -106,6 +102,13 @@ std::string unwatchedLine(const std::vector<std::string>& unwatched, const Words
     if (unwatched.empty()) return noticeLine(words.texts.watchWatchedAgain, at);
     const std::string sources = text::join(unwatched, "; ");
     const std::string news = text::filled(words.texts.watchUnwatched, {{"sources", sources}});
+    return noticeLine(text::shown(news, text::kShownLineBytes), at);
+}
+
+std::string unreadLine(const std::vector<std::string>& unseen, const Words& words, Timestamp at) {
+    if (unseen.empty()) return noticeLine(words.texts.watchReadAgain, at);
+    const std::string sources = text::join(unseen, ", ");
+    const std::string news = text::filled(words.texts.watchUnread.value_or("{sources}"), {{"sources", sources}});
     return noticeLine(text::shown(news, text::kShownLineBytes), at);
 }
 

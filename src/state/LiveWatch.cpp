@@ -6,6 +6,7 @@
 #include <chrono>
 #include <utility>
 
+#include "reports/WatchChanges.h"
 #include "state/AssertionsModel.h"
 
 namespace lullwick {
@@ -15,8 +16,12 @@ LiveWatch::LiveWatch(AssertionsModel* model, Factory makeWatch, QObject* parent)
     connect(m_model, &AssertionsModel::snapshotChanged, this, &LiveWatch::update);
     // A sign that came during a reading is read once that reading is over.
     connect(m_model, &AssertionsModel::isFetchingChanged, this, [this] {
-        if (!m_model->isFetching() && std::exchange(m_pending, false)) onSign();
+        if (m_model->isFetching()) return;
+        if (std::exchange(m_pending, false)) return onSign();
+        readAgainIfMissed();
     });
+    m_reread.setSingleShot(true);
+    connect(&m_reread, &QTimer::timeout, this, &LiveWatch::onSign);
 }
 
 LiveWatch::~LiveWatch() { stop(); }
@@ -32,8 +37,6 @@ void LiveWatch::update() {
     const bool wanted = m_windowShown && m_model->hasSnapshot() && !m_model->savedListingName();
     if (wanted && !watching()) {
         start();
-        // What changed while nobody watched is read at once.
-        if (!m_model->isFetching()) onSign();
     } else if (!wanted && watching()) {
         stop();
     }
@@ -45,6 +48,12 @@ void LiveWatch::start() {
     ChangeWatch* watch = m_watch.get();
     QPointer<LiveWatch> self(this);
     m_thread = std::thread([watch, self] {
+        // What changed while nobody watched is read at once, after the watch follows the
+        // sources: a change made while it is read is then signed too.
+        watch->subscribe();
+        QMetaObject::invokeMethod(self.data(), [self] {
+            if (self) self->onSign();
+        }, Qt::QueuedConnection);
         std::vector<std::string> unwatched;
         for (;;) {
             const ChangeWatch::Outcome outcome = watch->waitForChange(std::chrono::minutes(10));
@@ -73,6 +82,8 @@ void LiveWatch::stop() {
     if (m_thread.joinable()) m_thread.join();
     m_watch.reset();
     m_pending = false;
+    m_reread.stop();
+    m_missed = 0;
     setUnwatched({});
     emit watchingChanged();
 }
@@ -85,6 +96,18 @@ void LiveWatch::onSign() {
     }
     ++m_refreshesAsked;
     m_model->startRefresh();
+}
+
+void LiveWatch::readAgainIfMissed() {
+    if (!watching()) return;
+    // A reading that missed a source is read again unasked, on a back-off, so that the
+    // source is shown again soon after it answers.
+    if (!m_model->snapshot() || m_model->snapshot()->unseen.empty()) {
+        m_missed = 0;
+        m_reread.stop();
+        return;
+    }
+    m_reread.start(watchchanges::rereadDelay(++m_missed));
 }
 
 void LiveWatch::setUnwatched(QStringList unwatched) {

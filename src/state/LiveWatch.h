@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -15,8 +16,9 @@ class AssertionsModel;
 
 // Keeps the live reading current while the window is shown: a ChangeWatch waits on a
 // thread of its own, and each sign of change refreshes the model once (a sign during a
-// refresh brings one more after it). Nothing runs while it is not active: the window
-// hidden or minimised, or a saved reading shown, which a refresh would replace.
+// refresh brings one more after it); a reading that missed a source is read again soon.
+// Nothing runs while it is not active: the window hidden or minimised, or a saved
+// reading shown, which a refresh would replace.
 class LiveWatch : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool watching READ watching NOTIFY watchingChanged)
@@ -45,6 +47,7 @@ private:
     void start();
     void stop();
     void onSign();
+    void readAgainIfMissed();
     void setUnwatched(QStringList unwatched);
 
     AssertionsModel* m_model;
@@ -53,6 +56,9 @@ private:
     std::unique_ptr<ChangeWatch> m_watch;
     std::thread m_thread;
     bool m_pending = false;
+    // Readings in a row that missed a source, and the wait before the next unasked one.
+    int m_missed = 0;
+    QTimer m_reread;
     int m_refreshesAsked = 0;
     QStringList m_unwatched;
 };

@@ -19,6 +19,9 @@ ContentController::ContentController(QObject* parent)
     : ContentController(new AssertionsModel, new RestartModel, std::make_shared<SystemPasteboard>(),
                         newSystemDesktopServices(), LocaleSettings{}, parent) {
     watchLiveReading(&defaultChangeWatch);
+    delete m_historyKeeping;
+    m_historyKeeping = new HistoryController(defaultHistorySwitch(), this);
+    m_historyKeeping->check();
 }
 
 void ContentController::watchLiveReading(LiveWatch::Factory makeWatch) {
@@ -49,9 +52,21 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
     m_desktop->setParent(this);
     m_summary = new SummaryController(m_model, this);
     m_details = new DetailsModel(this);
+    // Injected parts keep no history unless a test gives the controller one.
+    m_historyKeeping = new HistoryController(nullptr, this);
+    setHistoryModel(new HistoryModel(defaultHistorySource(), {}, {}, m_locale));
     connectModels();
     connect(m_desktop, &DesktopServices::fileChosen, this, &ContentController::openSavedListing);
     connect(m_desktop, &DesktopServices::fileChooserFailed, this, &ContentController::ownFileDialogWanted);
+}
+
+void ContentController::setHistoryModel(HistoryModel* history) {
+    if (m_history) m_history->deleteLater();
+    m_history = history;
+    m_history->setParent(this);
+    // Whether Copy has something to take follows the story on its tab.
+    connect(m_history, &HistoryModel::changed, this, &ContentController::headerChanged);
+    emit historyChanged();
 }
 
 void ContentController::connectModels() {
@@ -137,11 +152,15 @@ void ContentController::announceDecoded() {
 
 void ContentController::takeReading() {
     const std::optional<AssertionsSnapshot>& snapshot = m_model->snapshot();
+    // A reading that sees other sources than the one before marks no row new: what comes
+    // back with a source that answers again was there all along, only unseen, and a row
+    // that stands in for a source that stopped answering is no new hold either.
+    m_sourcesChanged = m_reading && snapshot && m_reading->unseen != snapshot->unseen;
     m_reading = snapshot ? std::make_shared<const AssertionsSnapshot>(*snapshot) : nullptr;
 }
 
 void ContentController::setSelectedTab(int index) {
-    if (index < 0 || index > 2 || index == selectedTab()) return;
+    if (index < 0 || index > static_cast<int>(Tab::history) || index == selectedTab()) return;
     m_selectedTab = static_cast<Tab>(index);
     emit selectedTabChanged();
     emit analyzeShortcutEnabledChanged();
@@ -169,7 +188,7 @@ void ContentController::updateNames() {
 
 void ContentController::updateSummary() {
     // Rows a live change brought are marked as new for a moment.
-    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching())) emit summaryChanged();
+    if (m_summary->show(m_reading, m_liveWatch && m_liveWatch->watching() && !m_sourcesChanged)) emit summaryChanged();
 }
 
 RestartValue ContentController::restart() const {
@@ -227,6 +246,8 @@ QString ContentController::visibleTabReport() const {
             return toQString(RestartClipboard::text(m_restartModel->analysis(), m_locale));
         case Tab::details:
             return toQString(DetailsClipboard::text(m_model->detailsReading(), m_model->settingsRaw(), m_model->words()));
+        case Tab::history:
+            return m_history->text();
     }
     return {};
 }
@@ -251,6 +272,8 @@ bool ContentController::tabHasTextWithoutReading() const {
             return m_restartModel->analysis().has_value();
         case Tab::details:
             return m_model->detailsReading().has_value();
+        case Tab::history:
+            return m_history->hasStory() || !m_history->error().isEmpty();
     }
     return false;
 }

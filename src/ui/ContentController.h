@@ -17,6 +17,8 @@
 #include "state/RestartModel.h"
 #include "ui/Presentation.h"
 #include "ui/DetailsModel.h"
+#include "ui/HistoryController.h"
+#include "ui/HistoryModel.h"
 #include "ui/ScreenModels.h"
 #include "ui/ScreenValues.h"
 #include "ui/SummaryController.h"
@@ -38,6 +40,9 @@ class ContentController : public QObject {
     Q_PROPERTY(lullwick::ui::SummaryListModel* summaryList READ summaryList CONSTANT)
     Q_PROPERTY(lullwick::ui::RestartValue restart READ restart NOTIFY restartChanged)
     Q_PROPERTY(lullwick::ui::DetailsModel* details READ details NOTIFY detailsChanged)
+    // The offer to keep a history; it shows nothing where there is none to keep.
+    Q_PROPERTY(lullwick::ui::HistoryController* historyKeeping READ historyKeeping CONSTANT)
+    Q_PROPERTY(lullwick::ui::HistoryModel* history READ history NOTIFY historyChanged)
     Q_PROPERTY(bool showNonBlockedFirst READ showNonBlockedFirst WRITE setShowNonBlockedFirst NOTIFY
                    showNonBlockedFirstChanged)
     Q_PROPERTY(bool analyzeShortcutEnabled READ analyzeShortcutEnabled NOTIFY analyzeShortcutEnabledChanged)
@@ -84,6 +89,12 @@ public:
     RestartValue restart() const;
     // The Details as one list model, kept for the run; detailsChanged tells of a change.
     DetailsModel* details() const { return m_details; }
+    HistoryController* historyKeeping() const { return m_historyKeeping; }
+    // The History tab's story, read when the tab is first shown.
+    HistoryModel* history() const { return m_history; }
+    // Another history in place of the platform's (tests and previews); the controller
+    // takes ownership.
+    void setHistoryModel(HistoryModel* history);
     bool showNonBlockedFirst() const;
     void setShowNonBlockedFirst(bool value);
     bool analyzeShortcutEnabled() const;
@@ -133,6 +144,7 @@ signals:
     void summaryChanged();
     void restartChanged();
     void detailsChanged();
+    void historyChanged();
     void showNonBlockedFirstChanged();
     void analyzeShortcutEnabledChanged();
     void textsChanged();
@@ -171,11 +183,14 @@ private:
     const Words* m_shownWords;
     SummaryController* m_summary = nullptr;
     DetailsModel* m_details = nullptr;
+    HistoryController* m_historyKeeping = nullptr;
+    HistoryModel* m_history = nullptr;
     bool m_detailsPending = false;
     QString m_linkMessage;
     // The reading the Summary's rows and the Details show, kept with them: the model's
     // own is replaced by the next.
     std::shared_ptr<const AssertionsSnapshot> m_reading;
+    bool m_sourcesChanged = false;  // it misses other sources than the reading before
 };
 
 }  // namespace lullwick::ui

@@ -4,7 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Lullwick
 
-// The window's content: header, divider and the three tabs.
+// The window's content: header, divider and the four tabs.
 Item {
     id: content
     required property ContentController controller
@@ -93,19 +93,20 @@ Item {
                     objectName: "tab" + modelData.title
                     text: modelData.title
                     activeFocusOnTab: checked
-                    Keys.onLeftPressed: step(2)
+                    Keys.onLeftPressed: step(-1)
                     Keys.onRightPressed: step(1)
-                    // The next tab (1) or the one before (2), chosen with its button focused.
+                    // The next tab (1) or the one before (-1), round at the ends, chosen with
+                    // its button focused.
                     function step(by: int) {
                         const bar = TabBar.tabBar
-                        bar.currentIndex = (index + by) % bar.count
+                        bar.currentIndex = (index + by + bar.count) % bar.count
                         bar.itemAt(bar.currentIndex).forceActiveFocus(Qt.TabFocusReason)
                     }
                     Accessible.name: text
                     Accessible.role: Accessible.PageTab
                     Accessible.selected: checked
                     Accessible.onPressAction: TabBar.tabBar.currentIndex = index
-                    // Ctrl+1, Ctrl+2, Ctrl+3 choose the tabs.
+                    // Ctrl+1 to Ctrl+4 choose the tabs.
                     readonly property string helpText: Appearance.shortcutText("Ctrl+" + (index + 1))
                     Accessible.description: helpText
                     ToolTip.visible: hovered
@@ -224,6 +225,14 @@ Item {
                     controller: (parent as TabPage).controller
                 }
             }
+            TabPage {
+                id: historyLoader
+                controller: content.controller
+                sourceComponent: HistoryView {
+                    objectName: "historyView"
+                    controller: (parent as TabPage).controller
+                }
+            }
         }
     }
 
@@ -278,7 +287,7 @@ Item {
     }
     // The page keys scroll the shown tab, whatever has the focus inside it.
     function shownFlickable() {
-        const view = [summaryLoader, restartLoader, detailsLoader][controller.selectedTab].item
+        const view = [summaryLoader, restartLoader, detailsLoader, historyLoader][controller.selectedTab].item
         return view ? view.flickable : null
     }
     function scrollShown(to) {
@@ -330,12 +339,14 @@ Item {
     Shortcut {
         objectName: "nextTabShortcut"
         sequences: ["Ctrl+Tab", "Ctrl+PgDown"]
-        onActivated: content.showTab((content.controller.selectedTab + 1) % 3, Qt.ShortcutFocusReason)
+        onActivated: content.showTab((content.controller.selectedTab + 1) % content.controller.tabs.length,
+                                     Qt.ShortcutFocusReason)
     }
     Shortcut {
         objectName: "previousTabShortcut"
         sequences: ["Ctrl+Shift+Tab", "Ctrl+Backtab", "Ctrl+PgUp"]
-        onActivated: content.showTab((content.controller.selectedTab + 2) % 3, Qt.ShortcutFocusReason)
+        onActivated: content.showTab((content.controller.selectedTab + content.controller.tabs.length - 1)
+                                     % content.controller.tabs.length, Qt.ShortcutFocusReason)
     }
     Shortcut {
         objectName: "tabShortcut1"
@@ -351,6 +362,11 @@ Item {
         objectName: "tabShortcut3"
         sequence: "Ctrl+3"
         onActivated: content.showTab(2, Qt.ShortcutFocusReason)
+    }
+    Shortcut {
+        objectName: "tabShortcut4"
+        sequence: "Ctrl+4"
+        onActivated: content.showTab(3, Qt.ShortcutFocusReason)
     }
     Shortcut {
         objectName: "analyzeShortcut"

@@ -49,6 +49,8 @@ std::string tabSymbol(Tab tab) {
             return "restart.circle";
         case Tab::details:
             break;
+        case Tab::history:
+            return "clock.arrow.circlepath";
     }
     return "doc.text.magnifyingglass";
 }

@@ -295,12 +295,14 @@ std::string_view rawValue(Tab tab) {
             return "Restart";
         case Tab::details:
             return "Details";
+        case Tab::history:
+            return "History";
     }
     return "Summary";
 }
 
 std::optional<Tab> tabFromRawValue(std::string_view raw) {
-    for (Tab tab : {Tab::summary, Tab::restart, Tab::details}) {
+    for (Tab tab : {Tab::summary, Tab::restart, Tab::details, Tab::history}) {
         if (rawValue(tab) == raw) return tab;
     }
     return std::nullopt;

@@ -188,7 +188,7 @@ LineRuns detailsLine(const DetailsSource& source, std::string_view line);
 
 // ---- Tabs ----------------------------------------------------------------------------
 
-enum class Tab { summary, restart, details };
+enum class Tab { summary, restart, details, history };
 std::string_view rawValue(Tab tab);
 std::optional<Tab> tabFromRawValue(std::string_view raw);
 

@@ -216,7 +216,7 @@ WindowTexts windowTexts(const Words& words, const Words& restartWords) {
 
 QList<TabValue> tabValues() {
     QList<TabValue> tabs;
-    for (Tab tab : {Tab::summary, Tab::restart, Tab::details}) {
+    for (Tab tab : {Tab::summary, Tab::restart, Tab::details, Tab::history}) {
         tabs.append({toQString(rawValue(tab)), toQString(tabSymbol(tab))});
     }
     return tabs;

@@ -285,6 +285,11 @@ Loader {
                 text: bottomColumn.controller.texts.summaryCaveatText
             }
 
+            HistoryOffer {
+                history: bottomColumn.controller.historyKeeping
+                width: bottomColumn.width
+            }
+
             // Where to look next
             Rectangle {
                 objectName: "whereToLookNext"

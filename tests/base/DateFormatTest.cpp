@@ -97,5 +97,26 @@ TEST(DateFormat, Iso8601ReadsOnlyWhatItWrites) {
     EXPECT_EQ(parseIso8601("2250-01-01T00:00:00-14:00"), utc(2250y / January / 1, 14h, 0min, 0s));
 }
 
+// The short forms of a story's lines follow the locale's clock, 12 or 24 hours, and the
+// formatter kept between calls follows a change of locale or zone.
+TEST(DateFormat, WeekdayTimeFollowsLocaleAndZone) {
+    const Timestamp t = utc(2026y / December / 17, 23h, 5min, 42s);
+    EXPECT_EQ(formatWeekdayTime(t, {"en_US", "UTC"}), "Thu 11:05\u202fPM");
+    EXPECT_EQ(formatWeekdayTime(t, {"de_DE", "UTC"}), "Do., 23:05");
+    EXPECT_EQ(formatWeekdayTime(t, {"en_US", "Europe/Berlin"}), "Fri 12:05\u202fAM");
+    EXPECT_EQ(formatWeekdayTime(t, {"en_US", "UTC"}), "Thu 11:05\u202fPM");
+    EXPECT_EQ(formatFullDateShortTime(t, {"en_US", "UTC"}), "Thursday, December 17, 2026 at 11:05\u202fPM");
+}
+
+// --since and --until: two forms, read in the zone given, nothing else.
+TEST(DateFormat, LocalDateTimeReadsItsTwoFormsInTheZone) {
+    EXPECT_EQ(parseLocalDateTime("2026-12-17 23:05", {"", "UTC"}), utc(2026y / December / 17, 23h, 5min, 0s));
+    EXPECT_EQ(parseLocalDateTime("2026-12-17 23:05:42", {"", "Europe/Berlin"}), utc(2026y / December / 17, 22h, 5min, 42s));
+    for (const char* text : {"", "2026-12-17", "2026-12-17T23:05", "2026-12-17 23:05:4", "2026-12-17 24:00",
+                             "2026-02-30 10:00", "yesterday", "2026-12-17 23:05 ", "2026/12/17 23:05"}) {
+        EXPECT_EQ(parseLocalDateTime(text, {"", "UTC"}), std::nullopt) << text;
+    }
+}
+
 }  // namespace
 }  // namespace lullwick

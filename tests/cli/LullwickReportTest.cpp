@@ -16,6 +16,7 @@
 #include "base/DateFormat.h"
 #include "base/ProcessRunner.h"
 #include "base/Text.h"
+#include "model/SavedReading.h"
 
 #include "../support/TempDir.h"
 
@@ -262,16 +263,24 @@ TEST_F(LullwickReport, AFileThatIsNoReadingFailsWithWhatItIs) {
     EXPECT_EQ(result.standardError, "lullwick-report: " + empty + ": This file is empty: there is no reading in it.\n");
 }
 
-// The Details JSON saved from one run opens in the next as the same reading.
-TEST_F(LullwickReport, SavedDetailsJsonOpensAsTheSameSummary) {
+// The Details or Summary JSON saved from one run opens in the next as the same Summary;
+// the Summary's Details say the file leaves them out.
+TEST_F(LullwickReport, SavedJsonOpensAsTheSameSummary) {
     const std::string listing = copyWithFixedMtime(kData / "worked-example.txt");
-    const auto json = report({"details", "--input", listing, "--format", "json"});
-    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
-    const std::string saved = write("saved.json", json.standardOutput);
     const auto fromListing = report({"summary", "--input", listing});
-    const auto fromJson = report({"summary", "--input", saved});
-    ASSERT_EQ(fromJson.exitStatus, 0) << fromJson.standardError;
-    EXPECT_EQ(fromJson.standardOutput, fromListing.standardOutput);
+    for (const std::string command : {"details", "summary"}) {
+        SCOPED_TRACE(command);
+        const auto json = report({command, "--input", listing, "--format", "json"});
+        ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+        const std::string saved = write(command + ".json", json.standardOutput);
+        const auto fromJson = report({"summary", "--input", saved});
+        ASSERT_EQ(fromJson.exitStatus, 0) << fromJson.standardError;
+        EXPECT_EQ(fromJson.standardOutput, fromListing.standardOutput);
+        const auto details = report({"details", "--input", saved});
+        ASSERT_EQ(details.exitStatus, 0) << details.standardError;
+        EXPECT_EQ(text::contains(details.standardOutput, savedreading::kSummaryJsonHoldsNoDetails), command == "summary")
+            << details.standardOutput;
+    }
 }
 
 TEST_F(LullwickReport, UsageErrorsExitTwoWithUsageOnStandardError) {
@@ -291,6 +300,21 @@ TEST_F(LullwickReport, UsageErrorsExitTwoWithUsageOnStandardError) {
         {"restart", "--input", "x"},
         {"restart", "extra"},
         {"--input", "x", "summary"},
+        {"record", "--idle-notice-after"},
+        {"record", "--idle-notice-after", "2 hours"},
+        {"record", "--idle-notice-after", "90"},
+        {"record", "--idle-notice-after", "1h", "--idle-notice-after", "2h"},
+        {"record", "--format", "json"},
+        {"summary", "--idle-notice-after", "2h"},
+        {"history", "--since"},
+        {"history", "--since", "yesterday"},
+        {"history", "--since", "2026-12-16 25:00"},
+        {"history", "--until", "2026-12-16T10:00:00"},
+        {"history", "--since", "2026-12-17 10:00", "--until", "2026-12-16 10:00"},
+        {"history", "--directory", "a", "--file", "b"},
+        {"history", "--boot", "--boot"},
+        {"history", "--input", "x"},
+        {"summary", "--since", "2026-12-16 10:00"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(text::join(arguments, " "));
@@ -461,6 +485,40 @@ TEST_F(LullwickReport, JsonFailuresStayPlainTextOnStandardError) {
     EXPECT_EQ(result.standardError, "lullwick-report: cannot read " + missing + ": No such file or directory\n");
 }
 
+// A Mac's saved power log reads on any system, as a helpdesk is sent one: the story of
+// the span asked for, in the Mac's words, as text and as JSON.
+TEST_F(LullwickReport, HistoryOfASavedPowerLog) {
+    const std::string log = write("pmset-log.txt",
+        "2026-12-16 23:05:00 +0000 Sleep               \tEntering Sleep state due to 'Clamshell Sleep':TCPKeepAlive=active Using Batt (Charge:92%) 3 secs\n"
+        "2026-12-17 06:52:08 +0000 Wake                \tWake from Deep Idle [CDNVA] : due to EC.LidOpen/Lid Open Using BATT (Charge:81%)\n");
+    const auto text = report({"history", "--file", log, "--since", "2026-12-16 22:00", "--until", "2026-12-17 08:00"});
+    EXPECT_EQ(text.exitStatus, 0) << text.standardError;
+    EXPECT_EQ(text.standardOutput,
+              "What happened while you were away\n"
+              "From Wednesday, December 16, 2026 at 10:00\u202fPM to Thursday, December 17, 2026 at 8:00\u202fAM\n"
+              "\n"
+              "The Mac slept once, for 7 h 47 min.\n"
+              "\n"
+              "  Wed 11:05\u202fPM – Thu 6:52\u202fAM  Slept for 7 h 47 min (Clamshell Sleep); woke: the lid was opened.\n"
+              "      2026-12-16 23:05:00 +0000 Sleep: Entering Sleep state due to 'Clamshell Sleep':TCPKeepAlive=active Using Batt (Charge:92%) 3 secs\n"
+              "      2026-12-17 06:52:08 +0000 Wake: Wake from Deep Idle [CDNVA] : due to EC.LidOpen/Lid Open Using BATT (Charge:81%)\n"
+              "\n"
+              "The power log holds nothing before Wednesday, December 16, 2026 at 11:05\u202fPM.\n");
+    const auto json = report({"history", "--file", log, "--since", "2026-12-16 22:00", "--until", "2026-12-17 08:00",
+                              "--format", "json"});
+    EXPECT_EQ(json.exitStatus, 0) << json.standardError;
+    const Json document = parsedJson(json);
+    EXPECT_EQ(document["report"], "history");
+    EXPECT_EQ(document["origin"], "macOSPowerLog");
+    EXPECT_EQ(document["source"], "pmset-log.txt");
+    EXPECT_EQ(document["hosts"][0]["events"][0]["kind"], "slept");
+    EXPECT_EQ(document["hosts"][0]["events"][0]["seconds"], 28028);
+    const auto missing = report({"history", "--file", (m_dir / "nothing-here").string()});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.standardOutput, "");
+    EXPECT_NE(missing.standardError, "");
+}
+
 TEST_F(LullwickReport, EveryJsonReportMatchesTheSchema) {
     const auto listing = copyWithFixedMtime(kData / "worked-example.txt");
     const auto stdinSummary = m_runner.run(
@@ -471,6 +529,9 @@ TEST_F(LullwickReport, EveryJsonReportMatchesTheSchema) {
         report({"restart", "--format", "json"}),
         report({"restart", "--format", "json", "--decode"}),
         stdinSummary,
+        report({"history", "--format", "json", "--file",
+                write("log.txt", "2026-12-17 06:52:08 +0000 Wake                \tWake from Deep Idle [CDNVA] : due to UserActivity\n"),
+                "--since", "2026-12-16 22:00", "--until", "2026-12-17 08:00"}),
     };
     std::vector<std::string> documents;
     for (const auto& result : results) {

@@ -8,6 +8,7 @@
 
 #include "../mac/RestartTestSupport.h"
 #include "base/ProcessRunner.h"
+#include "base/Text.h"
 #include "model/SavedReading.h"
 #include "reports/Clipboards.h"
 #include "reports/JsonReports.h"
@@ -93,6 +94,17 @@ void expectJsonReopensTheSame(const AssertionsSnapshot& snapshot, std::string_vi
     EXPECT_EQ(jsonreports::summary(again, {}, "saved.json", kUsEnglishUtc),
               jsonreports::summary(snapshot, {}, "saved.json", kUsEnglishUtc));
     EXPECT_EQ(jsonreports::details(again, settingsAgain, "saved.json", kUsEnglishUtc), json);
+}
+
+void expectSummaryJsonReopensTheSame(const AssertionsSnapshot& snapshot) {
+    const std::string json = jsonreports::summary(snapshot, {}, "saved.json", kUsEnglishUtc);
+    const auto reopened = savedreading::read(SavedFile{json, Timestamp{}}, "saved.json", savedreading::savedReaders());
+    ASSERT_TRUE(reopened) << reopened.error().message;
+    const AssertionsSnapshot& again = reopened.value().snapshot;
+    EXPECT_EQ(SummaryClipboard::text(again, {}, kUsEnglishUtc), SummaryClipboard::text(snapshot, {}, kUsEnglishUtc));
+    EXPECT_EQ(jsonreports::summary(again, {}, "saved.json", kUsEnglishUtc), json);
+    const std::string details = DetailsClipboard::text(again, reopened.value().settings.value_or(""), *again.words);
+    EXPECT_TRUE(text::contains(details, savedreading::kSummaryJsonHoldsNoDetails)) << details;
 }
 
 }  // namespace lullwick::golden

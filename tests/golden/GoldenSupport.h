@@ -52,4 +52,8 @@ std::string testName(const ::testing::TestParamInfo<GoldenCase>& info);
 // Summary, Details and JSON. (A saved reading's pids name nothing here, so no names.)
 void expectJsonReopensTheSame(const AssertionsSnapshot& snapshot, std::string_view settings);
 
+// The Summary JSON of a reading, saved and opened again, is the same Summary (its text and
+// its JSON), and its Details say what the file leaves out instead of showing none.
+void expectSummaryJsonReopensTheSame(const AssertionsSnapshot& snapshot);
+
 }  // namespace lullwick::golden

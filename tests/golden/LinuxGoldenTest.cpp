@@ -79,6 +79,11 @@ TEST_P(LinuxGoldenReading, DetailsJsonReopensAsTheSameReading) {
     expectJsonReopensTheSame(linuxdesktop::classifyReading(input.reading), "");
 }
 
+TEST_P(LinuxGoldenReading, SummaryJsonReopensAsTheSameSummary) {
+    const testing::LinuxCase input = testing::linuxCaseFromJson(readText(GetParam().input));
+    expectSummaryJsonReopensTheSame(linuxdesktop::classifyReading(input.reading));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LinuxGoldenReading, ::testing::ValuesIn(linuxCasesWithReadings()), testName);
 
 }  // namespace

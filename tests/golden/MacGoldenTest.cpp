@@ -78,6 +78,10 @@ TEST_P(MacGolden, DetailsJsonReopensAsTheSameReading) {
     expectJsonReopensTheSame(snapshot, readIfThere(c.beside(".settings.txt")).value_or(""));
 }
 
+TEST_P(MacGolden, SummaryJsonReopensAsTheSameSummary) {
+    expectSummaryJsonReopensTheSame(maclisting::snapshotOf(SavedFile{readText(GetParam().input), kCaseTime}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, MacGolden, ::testing::ValuesIn(casesIn("mac", ".listing.txt")),
                          testName);
 

@@ -22,6 +22,17 @@ struct adl_serializer<std::optional<T>> {
     }
 };
 
+// A time as whole seconds since 1970, as capturedAt is written.
+template <>
+struct adl_serializer<lullwick::Timestamp> {
+    static void to_json(json& j, const lullwick::Timestamp& value) {
+        j = std::chrono::duration_cast<std::chrono::seconds>(value.time_since_epoch()).count();
+    }
+    static void from_json(const json& j, lullwick::Timestamp& value) {
+        value = lullwick::Timestamp(std::chrono::seconds(j.get<std::int64_t>()));
+    }
+};
+
 }  // namespace nlohmann
 
 namespace lullwick::linuxdesktop {
@@ -42,7 +53,9 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GnomeInhibitor, objectPath, appI
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KdeInhibition, app, reason, flags, active, what, mode, allowed)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LogindSession, id, uid, user, seat, objectPath)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LogindProperty, name, value)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningProcess, comm, desktopId, displayName, uid)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RunningProcess, comm, desktopId, displayName, uid, startedAt, parentPid,
+                                                parentComm)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LockFacts, takenAt, holderGone, holders)
 
 // Keys of JSON objects are strings, so the pid and uid maps are written as objects with
 // decimal keys.
@@ -61,6 +74,7 @@ void from_json(const nlohmann::json& j, LinuxReading& reading) {
     reading.systemBusError = j.value("systemBusError", reading.systemBusError);
     reading.sessionBusError = j.value("sessionBusError", reading.sessionBusError);
     reading.logindInhibitors = j.value("logindInhibitors", reading.logindInhibitors);
+    reading.lockFacts = j.value("lockFacts", reading.lockFacts);
     reading.logindProperties = j.value("logindProperties", reading.logindProperties);
     reading.canReboot = j.value("canReboot", reading.canReboot);
     reading.canSuspend = j.value("canSuspend", reading.canSuspend);
@@ -68,6 +82,7 @@ void from_json(const nlohmann::json& j, LinuxReading& reading) {
     reading.gnomeInhibitors = j.value("gnomeInhibitors", reading.gnomeInhibitors);
     reading.kdeShape = j.value("kdeShape", reading.kdeShape);
     reading.kdeInhibitions = j.value("kdeInhibitions", reading.kdeInhibitions);
+    reading.kdeHeldPolicies = j.value("kdeHeldPolicies", reading.kdeHeldPolicies);
     if (j.contains("processes")) reading.processes = numberKeyed<RunningProcess>(j.at("processes"));
     reading.appDisplayNames = j.value("appDisplayNames", reading.appDisplayNames);
     if (j.contains("userNames")) reading.userNames = numberKeyed<std::string>(j.at("userNames"));
@@ -78,7 +93,8 @@ void from_json(const nlohmann::json& j, LinuxReading& reading) {
 
 namespace lullwick::linuxrestart {
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LockHolder, lockFile, kind, access, pid, comm, commandLine, waiters)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LockHolder, lockFile, kind, access, pid, comm, commandLine, waiters,
+                                                parentPid, parentComm)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PackageLockScan, locksReadable, locksError, holders, absentFiles,
                                                 unparsedLines)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RestartFiles, systemUpdatePresent, systemUpdateTarget,

@@ -81,7 +81,7 @@ TEST(JournalRun, TellsApartAClosedJournalAMissingBootAndAFailure) {
         {"own journal without an earlier boot", ran(1, "", hint + noBoot), JournalAccess::notReadable, true,
          "not seeing", false},
         {"no earlier boot", ran(1, "", noBoot), JournalAccess::noPreviousBoot, false, "No such boot ID", false},
-        {"no journal at all", ran(1, "", "No journal files were found.\n" + noBoot), JournalAccess::noPreviousBoot,
+        {"no journal at all", ran(1, "", "No journal files were found.\n" + noBoot), JournalAccess::noJournal,
          false, "No journal files were found.", false},
         {"nothing printed", ran(0, "", ""), JournalAccess::noPreviousBoot, false, "", false},
         {"some other failure", ran(1, "", "Failed to get journal fields: Bad message\n"), JournalAccess::failed,
@@ -140,6 +140,13 @@ TEST(JournalRun, ReadsTheSlowStopsOfARealJournalFile) {
     ASSERT_EQ(made.exitStatus, 0) << made.standardError;
     query.journalFile = temp / "one.journal";
     EXPECT_EQ(readPreviousShutdown(runner, query).access, JournalAccess::noPreviousBoot);
+
+    // A folder without a journal file is no journal at all, though `-b -1` says only that
+    // it has no such boot.
+    std::filesystem::create_directories(temp / "empty");
+    query.journalFile.clear();
+    query.journalDirectory = temp / "empty";
+    EXPECT_EQ(readPreviousShutdown(runner, query).access, JournalAccess::noJournal);
 }
 
 // Runs every command as the user nobody, the way a user outside the journal's groups

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "linux/LinuxCatalog.h"
+#include "linux/RecordWords.h"
 #include "base/Text.h"
 
 namespace lullwick::linuxdesktop {
@@ -43,6 +44,9 @@ const std::vector<Case> kCases = {
         {"NetworkManager by comm alone", logind("", "NetworkManager", "", "sleep"), "networkmanager"},
         {"ModemManager", logind("ModemManager", "ModemManager", "ModemManager needs to reset devices", "sleep"), "modemmanager"},
         {"UPower", logind("UPower", "upowerd", "Pause device polling", "sleep"), "upower"},
+        // As the recorder takes it: its words and the catalogue's must not drift apart.
+        {"Lullwick's history", logind(recordwords::kDelayWho, "lullwick-report", recordwords::kDelayWhy, "sleep"),
+         "lullwick-record"},
         {"GNOME Shell screen lock", logind("GNOME Shell", "gnome-shell", "GNOME needs to lock the screen", "sleep"), "gnome-screen-lock"},
         {"gsd-power screen lock", logind("alice", "gsd-power", "GNOME needs to lock the screen", "sleep"), "gnome-screen-lock"},
         {"gsd-power lid", logind("alice", "gsd-power", "External monitor attached or configuration changed recently", "handle-lid-switch"), "gnome-lid-switch"},

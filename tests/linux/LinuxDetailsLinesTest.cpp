@@ -18,7 +18,7 @@ TEST(LinuxDetailsLines, LineColoursAsATable) {
         {"APP     REASON        FLAGS", "primary", true},
         {"x 0 root 1 y sleep why delay", "blue", false},
         {"x 0 root 1 y sleep:idle why block", "orange", false},
-        {"x 0 root 1 y handle-lid-switch why block", "orange", false},
+        {"x 0 root 1 y handle-lid-switch why block", "secondary", false},
         {"x 0 root 1 y handle-power-key why block", "secondary", false},
         {"firefox video-playing idle", "orange", false},
         {"app reason logout", "primary", false},

@@ -105,15 +105,51 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              reading(e).logindInhibitors = {lock("shutdown:sleep", "alice", "user session inhibited", "block", 1000, 2001)};
          },
          {}},
+        // gnome-session is the session itself: its lock speaks for the session's apps, and
+        // ending it is never the advice.
         {"the row stands in for GNOME’s list when that could not be read",
          [&](LinuxRestartEvidence& e) {
              reading(e).logindInhibitors = {lock("shutdown:sleep", "alice", "user session inhibited", "block", 1000, 2001)};
              reading(e).sources[1] = {SourceId::gnomeSession, State::failed, "org.freedesktop.DBus.Error.NoReply: Did not receive a reply"};
          },
-         {{RestartSeverity::likely, "Shutdown lock", "alice is blocking restarts right now",
-           {"alice (pid 2001, process “gnome-session-b”)", "“user session inhibited”"}},
-          {RestartSeverity::info, "Not checked", "Some evidence could not be read",
+         {{RestartSeverity::likely, "Shutdown lock", "Apps in your GNOME session asked to hold off restarting",
+           {"gnome-session (pid 2001, process “gnome-session-b”) holds this lock for the apps of your session",
+            "couldn’t be read here: org.freedesktop.DBus.Error.NoReply: Did not receive a reply."},
+           {"alice", "close the program"}, "Don’t end gnome-session itself"},
+          {RestartSeverity::info, "GNOME session", "Some evidence could not be read",
            {"• GNOME’s list of busy apps: org.freedesktop.DBus.Error.NoReply: Did not receive a reply"}}}},
+        {"another user’s session lock, though this session’s list is read",
+         [&](LinuxRestartEvidence& e) {
+             reading(e).logindInhibitors = {lock("shutdown:sleep", "bob", "user session inhibited", "block", 1001, 2100)};
+         },
+         {{RestartSeverity::likely, "Shutdown lock", "Another user’s GNOME session is holding off restarts",
+           {"gnome-session (pid 2100) holds this lock for the apps in bob’s session", "administrator password"},
+           {"close the program"}, "Ask bob to save their work and log out"}}},
+        {"APT’s lock alone says never to interrupt it",
+         [&](LinuxRestartEvidence& e) {
+             reading(e).logindInhibitors = {lock("shutdown:sleep", "APT", "APT is installing or removing packages", "block", 0, 1300)};
+             reading(e).processes[1300].comm = "apt-get";
+         },
+         {{RestartSeverity::likely, "Shutdown lock", "Packages are being installed or removed right now",
+           {"APT (pid 1300, process “apt-get”) holds a lock"}, {"close the program"}, "Don’t interrupt it"}}},
+        // One `pkcon install`: PackageKit's lock, APT's lock taken by its worker, and the
+        // lock files that worker holds are one operation.
+        {"one PackageKit install is one card",
+         [&](LinuxRestartEvidence& e) {
+             reading(e).logindInhibitors = {lock("shutdown:idle", "PackageKit", "Package Update in Progress", "block", 0, 1234),
+                                            lock("shutdown:sleep", "APT", "APT is installing or removing packages", "block", 0, 1300)};
+             reading(e).processes[1300] = {"PK-Backend", std::nullopt, std::nullopt, 0, std::nullopt, 1234, "packagekitd"};
+             LockHolder frontend{"/var/lib/dpkg/lock-frontend", "POSIX", "WRITE", 1300, "PK-Backend", std::nullopt, {}, 1234, "packagekitd"};
+             LockHolder dpkg{"/var/lib/dpkg/lock", "POSIX", "WRITE", 1301, "dpkg", "/usr/bin/dpkg --status-fd 51 --configure vim", {}, 1300, "PK-Backend"};
+             e.packageLocks->holders = {frontend, dpkg};
+         },
+         {{RestartSeverity::likely, "Package operation", "Software updates are installing right now",
+           {"One package operation holds all of these",
+            "• PackageKit (pid 1234, process “packagekitd”) holds a lock",
+            "• APT (pid 1300, process “PK-Backend”, started by packagekitd, pid 1234) holds a lock",
+            "• PK-Backend (pid 1300, started by packagekitd, pid 1234) holds /var/lib/dpkg/lock-frontend.",
+            "• dpkg (pid 1301, started by PK-Backend, pid 1300) holds /var/lib/dpkg/lock."},
+           {"close the program"}, "Don’t interrupt it"}}},
         {"a delay lock of unattended-upgrades",
          [&](LinuxRestartEvidence& e) {
              reading(e).logindInhibitors = {
@@ -122,7 +158,8 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
          },
          {{RestartSeverity::possible, "Shutdown delay", "Unattended Upgrades Shutdown can delay a restart",
            {"• Unattended Upgrades Shutdown (pid 812, process “unattended-upgr”): “Stop ongoing upgrades or perform upgrades before shutdown”",
-            "This program asked", "logind waits up to 5 seconds for it, then goes on.", "unattended-upgrades can keep its own stop going far longer"},
+            "This program asked", "logind waits up to 5 seconds for it, then goes on.",
+            "unattended-upgrades holds its lock whenever its service runs, not only during an upgrade"},
            {"NetworkManager"}}}},
         {"two delay locks, the limit unknown",
          [&](LinuxRestartEvidence& e) {
@@ -148,7 +185,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
                                     {"5", 1001, "bob", "", "/s/5"},            {"6", 1001, "bob", "", "/s/6"},
                                     {"7", 125, "Debian-gdm", "seat0", "/s/7"}};
          },
-         {{RestartSeverity::likely, "Other users", "bob is also logged in",
+         {{RestartSeverity::likely, "Other users", "Another user is also logged in: bob",
            {"will ask for an administrator password", "• bob (2 sessions)"}, {"gdm", "alice"}}}},
         {"several other users",
          [&](LinuxRestartEvidence& e) {
@@ -249,7 +286,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.previousShutdown = PreviousShutdown{JournalAccess::notReadable, "No journal files were opened due to insufficient permissions.",
                                                    words::journalAccessAdvice("alice"), {}};
          },
-         {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
+         {{RestartSeverity::info, "Previous shutdown", "Some evidence could not be read",
            {"• the previous shutdown: The system journal is not readable to you."}, {}, "sudo usermod -aG systemd-journal alice"}}},
         {"running apps keep the shared shape, in Linux words",
          [](LinuxRestartEvidence& e) { e.runningApps = {{"Text Editor", "org.gnome.TextEditor", 10}, {"files", "org.gnome.Nautilus", 11}}; },
@@ -268,7 +305,7 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.packageLocks = PackageLockScan{false, "/proc/locks: Permission denied", {}, {}, 0};
              e.files->unreadable = {"/run/reboot-required.pkgs: not a regular file"};
          },
-         {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
+         {{RestartSeverity::info, "logind, GNOME session, Package manager, Update files", "Some evidence could not be read",
            {"• logind’s locks and sessions: this session has no system bus\n"
             "• GNOME’s list of busy apps: this session has no desktop session bus\n"
             "• who holds the package manager’s lock: /proc/locks: Permission denied\n"
@@ -279,12 +316,12 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
              e.packageLocks.reset();
              e.files.reset();
          },
-         {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
+         {{RestartSeverity::info, "logind, GNOME session, Package manager, Update files", "Some evidence could not be read",
            {"• logind’s locks and sessions: not read\n• GNOME’s list of busy apps: not read\n"
             "• who holds the package manager’s lock: not read\n• the update files: not read"}}}},
         {"logind not running on a bus that is there",
          [&](LinuxRestartEvidence& e) { reading(e).sources[0].state = State::absent; },
-         {{RestartSeverity::info, "Not checked", "Some evidence could not be read",
+         {{RestartSeverity::info, "logind", "Some evidence could not be read",
            {"• logind’s locks and sessions: logind is not on the system bus"}, {"GNOME"}}}},
     };
     for (const RankCase& c : cases) {
@@ -312,7 +349,8 @@ TEST(LinuxRestartRanking, TurnsEachPieceOfEvidenceIntoItsFinding) {
 TEST(LinuxRestartRanking, RanksLikelyThenPossibleThenReferenceInGatheringOrder) {
     LinuxRestartEvidence e = quietDesktop();
     e.reading->logindInhibitors = {lock("shutdown", "Unattended Upgrades Shutdown", "Stop ongoing upgrades", "delay", 0, 812),
-                                   lock("shutdown:idle", "PackageKit", "Package Update in Progress", "block", 0, 1234)};
+                                   lock("shutdown:idle", "PackageKit", "Package Update in Progress", "block", 0, 1234),
+                                   lock("shutdown", "Backups", "Backing up", "block", 1000, 4410)};
     e.reading->gnomeInhibitors = {{"/i/1", "org.gnome.TextEditor", "Unsaved", 1}};
     e.reading->sessions.push_back({"5", 1001, "bob", "", "/s/5"});
     e.packageLocks->holders = {LockHolder{"/var/lib/dpkg/lock", "POSIX", "WRITE", 77, "dpkg", "dpkg --configure -a", {}}};
@@ -329,13 +367,15 @@ TEST(LinuxRestartRanking, RanksLikelyThenPossibleThenReferenceInGatheringOrder) 
         sources.push_back(f.source);
         severities.push_back(f.severity);
     }
-    const std::vector<std::string> expected{"Shutdown lock", "Package manager", "GNOME session", "Other users",
+    // PackageKit's lock and dpkg's lock file are one package operation, after the other
+    // shutdown locks.
+    const std::vector<std::string> expected{"Shutdown lock", "Package operation", "GNOME session", "Other users",
                                             "Shutdown delay", "Offline update", "Previous shutdown",
-                                            "Restart pending", "Running apps", "Not checked"};
+                                            "Restart pending", "Running apps", "GNOME session"};
     EXPECT_EQ(sources, expected);
     EXPECT_TRUE(std::is_sorted(severities.begin(), severities.end(),
                                [](RestartSeverity a, RestartSeverity b) { return rawValue(a) > rawValue(b); }));
-    EXPECT_EQ(unseenEvidence(e), (std::vector<UnseenEvidence>{{"GNOME’s list of busy apps", ""}}));
+    EXPECT_EQ(unseenEvidence(e), (std::vector<UnseenEvidence>{{"GNOME’s list of busy apps", "", "GNOME session"}}));
 }
 
 TEST(LinuxRestartRanking, TheCardSaysWhatTheJournalGave) {
@@ -351,6 +391,8 @@ TEST(LinuxRestartRanking, TheCardSaysWhatTheJournalGave) {
         {PreviousShutdown{JournalAccess::notReadable, "x", std::nullopt, {}}, "The system journal is not readable to you."},
         {PreviousShutdown{JournalAccess::noPreviousBoot, "", std::nullopt, {}},
          "There is no record of a previous shutdown: the journal holds no earlier boot."},
+        {PreviousShutdown{JournalAccess::noJournal, "No journal files were found.", std::nullopt, {}},
+         "There is no record of a previous shutdown: journalctl finds no journal on this system."},
         {PreviousShutdown{JournalAccess::failed, "/usr/bin/journalctl: No such file or directory", std::nullopt, {}},
          "Couldn’t read the journal: /usr/bin/journalctl: No such file or directory"},
     };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogindCase{"lidSwitch",
                    {"handle-lid-switch", "alice", "External monitor attached or configuration changed recently",
                     "block", 1000, 13},
-                   false, "-S-", false},
+                   false, "---", false},
         // The desktop's own power manager takes the keys (and the lid) to act on them
         // itself: an expected helper, even when it holds the lid.
         LogindCase{"keys", {"handle-power-key:handle-suspend-key", "alice", "GNOME handling keypresses", "block", 1000, 14},
@@ -72,9 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"handle-power-key:handle-suspend-key:handle-hibernate-key:handle-lid-switch", "PowerDevil",
                     "KDE handles power events", "block", 1000, 18},
                    false, "---", true},
-        // Anyone else holding the lid or the keys keeps what it blocks.
+        // Anyone else holding the lid or the keys changes only what they do: every kind of
+        // sleep still comes, and it is no helper of the desktop's.
         LogindCase{"lidByAScript", {"handle-lid-switch", "presenter", "Presenting with the lid closed", "block", 1000, 19},
-                   false, "-S-", false},
+                   false, "---", false},
         LogindCase{"keysByAScript", {"handle-power-key", "kiosk", "Kiosk mode", "block", 1000, 20}, false, "---", false},
         LogindCase{"shutdownBlock", {"shutdown", "PackageKit", "Package Update in Progress", "block", 0, 15}, false,
                    "---", false},
@@ -101,14 +103,56 @@ TEST(GnomeRows, FlagsFileIntoKinds) {
     }
 }
 
+// xdg-screensaver (mpv, caffeine) names its request by its window's title, as app id and
+// reason alike: the row says it is a window's, and which, rather than taking the title
+// for a program, or "?" for a name.
+TEST(GnomeRows, AWindowsRequestIsToldAsTheWindows) {
+    struct Case {
+        GnomeInhibitor row;
+        const char* processName;
+        const char* title;
+    };
+    const std::vector<Case> cases{
+        {{"/i/1", "spec.png - mpv", "spec.png - mpv", 8, 0x2a00004}, "spec.png - mpv",
+         "A window is keeping the screen on: “spec.png - mpv”"},
+        {{"/i/2", "?", "?", 8, 0x2a00009}, "A window", "A window without a title is keeping the screen on"},
+        // Without a window it is a program's own name and reason.
+        {{"/i/3", "org.example.Player", "org.example.Player", 8, 0}, "org.example.Player",
+         "org.example.Player is blocking idle (org.example.Player)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        LinuxReading reading = baseReading(SourceStatus::State::read);
+        reading.gnomeInhibitors = {c.row};
+        const AssertionsSnapshot snapshot = classifyReading(reading);
+        ASSERT_EQ(snapshot.assertions.size(), 1u);
+        const Assertion& row = snapshot.assertions[0];
+        EXPECT_EQ(row.processName(), c.processName);
+        EXPECT_EQ(row.title(), c.title);
+        EXPECT_FALSE(row.reasonLine().has_value());
+        if (c.row.toplevelXid) {
+            char xid[32];
+            std::snprintf(xid, sizeof xid, "(window 0x%x)", c.row.toplevelXid);
+            EXPECT_TRUE(text::contains(row.explanation().value_or(""), xid)) << *row.explanation();
+        }
+    }
+}
+
 TEST(KdeRows, FlagsAndShapesFileIntoKinds) {
     struct Case {
         KdeShape shape;
         KdeInhibition row;
         const char* kinds;
+        std::optional<std::uint32_t> held = std::nullopt;  // Plasma 5.27's HasInhibition answers
     };
     const std::vector<Case> cases{
-        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "I--"},
+        // Plasma 5.27 names no policy per row: what HasInhibition says the list holds, and
+        // either where it holds both or didn't say.
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "--D", 4u},
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "I--", 1u},
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "I-D", 5u},
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "I-D"},
+        {KdeShape::plasma5, {"vlc", "Playing some media.", std::nullopt, true, "", "", true}, "---", 0u},
         {KdeShape::plasma6, {"vlc", "Playing some media.", 4u, true, "idle", "block", true}, "--D"},
         {KdeShape::plasma6, {"vlc", "Playing some media.", 5u, true, "sleep:idle", "block", true}, "I-D"},
         {KdeShape::plasma6, {"okular", "Presenting", 2u, true, "", "block", true}, "---"},
@@ -120,9 +164,24 @@ TEST(KdeRows, FlagsAndShapesFileIntoKinds) {
         LinuxReading reading = baseReading(SourceStatus::State::absent, SourceStatus::State::read);
         reading.kdeShape = c.shape;
         reading.kdeInhibitions = {c.row};
+        reading.kdeHeldPolicies = c.held;
         const AssertionsSnapshot snapshot = classifyReading(reading);
         ASSERT_EQ(snapshot.assertions.size(), 1u);
-        EXPECT_EQ(kindsOf(snapshot.assertions[0]), c.kinds) << c.row.reason << " " << c.row.flags.value_or(0);
+        const Assertion& row = snapshot.assertions[0];
+        EXPECT_EQ(kindsOf(row), c.kinds) << c.row.reason << " " << c.row.flags.value_or(0) << " " << c.held.value_or(9);
+        // A row filed under either kind says that it may hold only one of them; the
+        // list's only row holds what the list holds.
+        const bool either = std::string(c.kinds) == "I-D" && !c.row.flags && !c.held;
+        EXPECT_EQ(text::contains(row.note().value_or(""), "doesn’t say what each of its inhibitions holds off"), either);
+    }
+    LinuxReading two = baseReading(SourceStatus::State::absent, SourceStatus::State::read);
+    two.kdeShape = KdeShape::plasma5;
+    two.kdeInhibitions = {{"vlc", "Playing some media.", std::nullopt, true, "", "", true},
+                          {"Photo backup", "Copying", std::nullopt, true, "", "", true}};
+    two.kdeHeldPolicies = 5u;
+    for (const Assertion& row : classifyReading(two).assertions) {
+        EXPECT_EQ(kindsOf(row), "I-D");
+        EXPECT_TRUE(text::contains(row.note().value_or(""), "doesn’t say what each of its inhibitions holds off"));
     }
 }
 
@@ -132,16 +191,23 @@ TEST(Duplicates, MirrorRowLeftOutOnlyWhenTheGnomeListWasRead) {
         LinuxReading reading =
             baseReading(gnomeRead ? SourceStatus::State::read : SourceStatus::State::failed);
         reading.logindInhibitors = {mirror};
-        EXPECT_EQ(classifyReading(reading).assertions.size(), gnomeRead ? 0u : 1u) << gnomeRead;
+        const AssertionsSnapshot snapshot = classifyReading(reading);
+        ASSERT_EQ(snapshot.assertions.size(), gnomeRead ? 0u : 1u) << gnomeRead;
+        // Shown, it stands in for the GNOME list: a watch does not take it for news.
+        if (!gnomeRead) {
+            EXPECT_EQ(snapshot.assertions[0].standsFor(), "GNOME session");
+        }
     }
     // Another user's row with the same reason is not the mirror of this session: it
     // blocks, and it says whose session it speaks for, not to look in our GNOME list.
     LinuxReading reading = baseReading(SourceStatus::State::read);
     reading.userNames[1001] = "bob";
     reading.logindInhibitors = {{"sleep:idle", "bob", "user session inhibited", "block", 1001, 1700}};
+    takenBefore(reading, std::chrono::minutes(5));
     const AssertionsSnapshot snapshot = classifyReading(reading);
     ASSERT_EQ(snapshot.assertions.size(), 1u);
     const Assertion& other = snapshot.assertions[0];
+    EXPECT_EQ(other.standsFor(), "");
     EXPECT_EQ(other.title(), "Another user’s GNOME session is holding sleep off");
     EXPECT_TRUE(text::contains(other.explanation().value_or(""), "which Lullwick can’t read from here"));
     EXPECT_EQ(other.note(), "Held by another user (bob): suspending will ask for a password.");
@@ -171,10 +237,12 @@ TEST(Attribution, NamesFallBackFromDesktopEntryToWhoAndNotesOtherUsersLocks) {
     };
     reading.processes = {{300, {"vlc", "org.videolan.VLC", "VLC media player", 1000}},
                          {301, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}}};
+    takenBefore(reading, std::chrono::hours(26) + std::chrono::seconds(7));
     const auto rows = classifyReading(reading).assertions;
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].processName(), "VLC media player");
     EXPECT_EQ(rows[0].note(), std::nullopt);
+    EXPECT_EQ(rows[0].timeHeld(), "26:00:07");
     EXPECT_EQ(rows[1].processName(), "backup.sh");
     EXPECT_EQ(rows[1].note(), "Held by root: suspending will ask for a password.");
     EXPECT_EQ(rows[2].note(), "Held by another user (bob): suspending will ask for a password.");
@@ -183,6 +251,69 @@ TEST(Attribution, NamesFallBackFromDesktopEntryToWhoAndNotesOtherUsersLocks) {
     EXPECT_EQ(rows[4].pid, std::nullopt);
     EXPECT_EQ(rows[4].title(), "gone is blocking sleep");
     EXPECT_EQ(rows[1].title(), "Nightly backup");
+}
+
+// A lock on the lid or a key taken by anything but the desktop's own power manager says
+// what it really changes: closing the lid or pressing the key, never a kind of sleep; and
+// it asks for no password, whoever holds it. Locks on sleep or shutdown do.
+TEST(Attribution, LidAndKeyLocksSayWhatTheyChangeAndAskForNoPassword) {
+    struct Case {
+        LogindInhibitor row;
+        const char* comm;
+        const char* title;
+        const char* explanationStart;
+        std::optional<std::string> note;
+    };
+    const std::vector<Case> cases{
+        {{"handle-lid-switch", "lid-open", "Keep running with the lid closed", "block", 0, 500},
+         "systemd-inhibit",
+         "Closing the lid won’t put the computer to sleep",
+         "lid-open asked logind to leave the lid switch to it, so closing the lid doesn’t suspend the computer",
+         std::nullopt},
+        {{"handle-power-key", "kiosk", "Kiosk mode", "block", 1001, 501},
+         "kioskd",
+         "Pressing the power key is left to kiosk",
+         "kiosk asked logind to leave the power key to it, so pressing it does only what kiosk does with it.",
+         std::nullopt},
+        {{"handle-power-key:handle-suspend-key:handle-lid-switch", "presenter", "Presenting", "block", 1000, 502},
+         "presenter",
+         "Closing the lid won’t put the computer to sleep",
+         "presenter asked logind to leave the power key, the suspend key and the lid switch to it",
+         std::nullopt},
+        {{"idle", "renderer", "Rendering a film", "block", 0, 503}, "renderer", "Rendering a film", nullptr, std::nullopt},
+        {{"sleep:idle", "renderer", "Rendering a film", "block", 0, 504},
+         "renderer",
+         "Rendering a film",
+         nullptr,
+         "Held by root: suspending will ask for a password."},
+        {{"shutdown", "renderer", "Rendering a film", "block", 1001, 505},
+         "renderer",
+         "Rendering a film",
+         nullptr,
+         "Held by another user (bob): restarting will ask for a password."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.what + " " + c.row.who);
+        LinuxReading reading = baseReading();
+        reading.logindInhibitors = {c.row};
+        reading.processes[c.row.pid].comm = c.comm;
+        takenBefore(reading, std::chrono::seconds(42));
+        const AssertionsSnapshot snapshot = classifyReading(reading);
+        ASSERT_EQ(snapshot.assertions.size(), 1u);
+        const Assertion& row = snapshot.assertions[0];
+        EXPECT_EQ(row.title(), c.title);
+        if (c.explanationStart) {
+            EXPECT_TRUE(text::startsWith(row.explanation().value_or(""), c.explanationStart)) << *row.explanation();
+            EXPECT_TRUE(text::contains(*row.explanation(), "It blocks no kind of sleep")) << *row.explanation();
+            EXPECT_TRUE(row.blocks.none());
+            EXPECT_FALSE(row.expectedHelper);
+        }
+        EXPECT_EQ(row.note(), c.note);
+    }
+    // Nothing else held: the headline says nothing is blocked.
+    LinuxReading lidOnly = baseReading();
+    lidOnly.logindInhibitors = {cases[0].row};
+    for (SleepKind kind : allSleepKinds) EXPECT_FALSE(classifyReading(lidOnly).isBlocked(kind));
 }
 
 // A wrapped command is known by the wrapper's comm alone. The comm must still be there
@@ -240,20 +371,25 @@ TEST(Unseen, FailedSourcesAndAnUnreachableSessionBus) {
         SourceStatus::State kde;
         std::optional<std::string> sessionBusError;
         std::vector<std::string> unseen;
+        // By the names the rows give: those whose rows a watch keeps as last read.
+        std::vector<std::string> unread;
     };
     using State = SourceStatus::State;
+    const std::vector<std::string> desktops{"GNOME session", "KDE power management"};
     const std::vector<Case> cases{
-        {"all read", State::read, State::read, std::nullopt, {}},
-        {"desktops not running", State::absent, State::absent, std::nullopt, {}},
-        {"GNOME failed", State::failed, State::absent, std::nullopt, {"GNOME session"}},
-        {"both failed", State::failed, State::failed, std::nullopt, {"GNOME session", "KDE power management"}},
-        {"no session bus", State::absent, State::absent, "Connection timed out", {"the desktop session"}},
+        {"all read", State::read, State::read, std::nullopt, {}, {}},
+        {"desktops not running", State::absent, State::absent, std::nullopt, {}, {}},
+        {"GNOME failed", State::failed, State::absent, std::nullopt, {"GNOME session"}, {"GNOME session"}},
+        {"both failed", State::failed, State::failed, std::nullopt, desktops, desktops},
+        {"no session bus", State::absent, State::absent, "Connection timed out", {"the desktop session"}, desktops},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LinuxReading reading = baseReading(c.gnome, c.kde);
         reading.sessionBusError = c.sessionBusError;
-        EXPECT_EQ(classifyReading(reading).unseen, c.unseen);
+        const AssertionsSnapshot snapshot = classifyReading(reading);
+        EXPECT_EQ(snapshot.unseen, c.unseen);
+        EXPECT_EQ(snapshot.unreadSources, c.unread);
     }
 }
 

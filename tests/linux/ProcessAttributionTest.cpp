@@ -117,6 +117,47 @@ TEST(ProcessAttributionTest, ApplicationFoldersFollowTheBaseDirectories) {
     if (dirs) ::setenv("XDG_DATA_DIRS", dirs->c_str(), 1);
 }
 
+// Chromium and Electron apps give their executable's path as app id: named by the entry
+// that runs it (its Exec, through the launcher's link into the program's folder), else
+// by StartupWMClass; a Flatpak's entry among Flatpak's exports is known as one.
+TEST(ProcessAttributionTest, PathAppIdsAreNamedByTheEntryThatRunsThem) {
+    testing::TempDir folder;
+    const std::string apps = folder.path() + "/share/applications";
+    const std::string flatpak = folder.path() + "/flatpak/exports/share/applications";
+    folder.write("opt/chrome/google-chrome", "#!/bin/sh\n");
+    std::filesystem::create_directories(folder.path() + "/bin");
+    std::filesystem::create_symlink(folder.path() + "/opt/chrome/google-chrome", folder.path() + "/bin/google-chrome-stable");
+    folder.write("share/applications/google-chrome.desktop",
+                 "[Desktop Entry]\nName=Google Chrome\nExec=" + folder.path() + "/bin/google-chrome-stable %U\n");
+    folder.write("share/applications/code.desktop",
+                 "[Desktop Entry]\nName=Visual Studio Code\nExec=/usr/share/code/code --unity-launch %F\n");
+    folder.write("share/applications/signal-desktop.desktop",
+                 "[Desktop Entry]\nName=Signal\nExec=/usr/bin/signal-desktop-launcher %U\nStartupWMClass=Signal\n");
+    folder.write("flatpak/exports/share/applications/org.mozilla.firefox.desktop", "[Desktop Entry]\nName=Firefox\n");
+    DesktopNames names({apps, flatpak}, {"Name"});
+    struct Case {
+        std::string appId;
+        std::optional<std::string> name;
+        bool flatpak;
+    };
+    const std::vector<Case> cases{
+        {folder.path() + "/opt/chrome/chrome", "Google Chrome", false},  // beside the launcher's target
+        {"/usr/share/code/code", "Visual Studio Code", false},            // its Exec
+        {"/opt/Signal/signal", "Signal", false},                          // StartupWMClass
+        {"org.mozilla.firefox", "Firefox", true},
+        {"/usr/lib/unknown/unknown", std::nullopt, false},
+        {"/usr/bin/chrome", std::nullopt, false},  // a shared folder tells no program from another
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appId);
+        const auto got = names.appName(c.appId);
+        ASSERT_EQ(got.has_value(), c.name.has_value());
+        if (!got) continue;
+        EXPECT_EQ(got->name, *c.name);
+        EXPECT_EQ(got->flatpak, c.flatpak);
+    }
+}
+
 // The kernel cuts a process's comm at 15 bytes; the name then comes from its executable.
 // A real process: sleep, copied under a long name, read through the real /proc.
 TEST(ProcessAttributionTest, ACutNameIsTakenWholeFromTheExecutable) {

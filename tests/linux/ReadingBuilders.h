@@ -32,7 +32,13 @@ inline LinuxReading baseReading(SourceStatus::State gnome = SourceStatus::State:
     return reading;
 }
 
-// A GNOME laptop playing a video in Firefox, with its usual helpers and one root lock.
+// Every logind lock of the reading taken `ago` before it was read, as logind's files say.
+inline void takenBefore(LinuxReading& reading, std::chrono::seconds ago) {
+    reading.lockFacts.assign(reading.logindInhibitors.size(), {readingTime() - ago, false, {}});
+}
+
+// A GNOME laptop playing a video in Firefox, with its usual helpers and one root lock;
+// logind's locks were taken an hour, two minutes and three seconds before.
 inline LinuxReading gnomeLaptop() {
     LinuxReading reading = baseReading(SourceStatus::State::read);
     reading.logindInhibitors = {
@@ -47,6 +53,7 @@ inline LinuxReading gnomeLaptop() {
                          {1710, {"gnome-shell", std::nullopt, std::nullopt, 1000}},
                          {1822, {"gsd-media-keys", std::nullopt, std::nullopt, 1000}},
                          {2231, {"packagekitd", std::nullopt, std::nullopt, 0}}};
+    takenBefore(reading, std::chrono::hours(1) + std::chrono::minutes(2) + std::chrono::seconds(3));
     reading.gnomeInhibitors = {{"/org/gnome/SessionManager/Inhibitor1", "firefox", "video-playing", 8}};
     reading.appDisplayNames = {{"firefox", "Firefox"}};
     reading.logindProperties = {{"BlockInhibited", "handle-power-key:handle-suspend-key:handle-hibernate-key:sleep:idle:shutdown"},

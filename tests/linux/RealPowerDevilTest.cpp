@@ -37,11 +37,57 @@ TEST(RealPowerDevilTest, ReadsAnInhibitionAsTheApplicationAddedIt) {
     EXPECT_EQ(reading.kdeInhibitions[0].app, "Photo backup");
     EXPECT_EQ(reading.kdeInhibitions[0].reason, "Copying 40 GB to the NAS");
 
-    // Plasma 5.27 lists suspend inhibitions: it holds idle sleep off.
+    // Plasma 5.27 names no policy per row, but says that its list holds suspend only.
+    EXPECT_EQ(reading.kdeHeldPolicies, 1u);
     const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
     const std::vector<Assertion> idle = snapshot.blockers(SleepKind::idleSystem);
     ASSERT_EQ(idle.size(), 1u);
     EXPECT_EQ(idle[0].processName(), "Photo backup");
+    EXPECT_FALSE(snapshot.isBlocked(SleepKind::display));
+}
+
+// VLC on Plasma asks to keep the screen on, which reaches PowerDevil as a screen
+// inhibition; Plasma 5.27 holds suspend off for it too, as its HasInhibition says: alone
+// in the list it is filed under both, for all that the list names no policy. With a
+// suspend inhibition beside it, the list no longer says which row holds what: each is
+// filed under both and says so.
+TEST(RealPowerDevilTest, FilesPlasmaFiveRowsForWhatTheListHolds) {
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    testsupport::RealLogind logind;
+    if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    testsupport::RealPowerDevil kde;
+    if (kde.unavailable()) GTEST_SKIP() << *kde.unavailable();
+
+    const auto kdeRows = [](const AssertionsSnapshot& snapshot) {
+        std::vector<Assertion> rows;
+        for (const Assertion& row : snapshot.assertions) {
+            if (row.source() == "KDE power management") rows.push_back(row);
+        }
+        return rows;
+    };
+    ASSERT_TRUE(kde.hold("vlc", "Playing some media.", 4));
+    linuxdesktop::LinuxReading reading = linuxbus::LinuxDesktopReader().read();
+    EXPECT_EQ(reading.kdeHeldPolicies, 5u);
+    AssertionsSnapshot snapshot = linuxdesktop::classifyReading(reading);
+    std::vector<Assertion> rows = kdeRows(snapshot);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].title(), "VLC is playing media");
+    EXPECT_TRUE(rows[0].blocks.has(SleepKind::display));
+    EXPECT_TRUE(rows[0].blocks.has(SleepKind::idleSystem));
+    EXPECT_EQ(rows[0].note().value_or("").find("doesn’t say what each"), std::string::npos);
+
+    ASSERT_TRUE(kde.hold("Photo backup", "Copying 40 GB to the NAS", 1));
+    reading = linuxbus::LinuxDesktopReader().read();
+    EXPECT_EQ(reading.kdeHeldPolicies, 5u);
+    snapshot = linuxdesktop::classifyReading(reading);
+    rows = kdeRows(snapshot);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const Assertion& row : rows) {
+        SCOPED_TRACE(std::string(row.processName()));
+        EXPECT_TRUE(row.blocks.has(SleepKind::idleSystem));
+        EXPECT_TRUE(row.blocks.has(SleepKind::display));
+        EXPECT_NE(row.note().value_or("").find("doesn’t say what each of its inhibitions holds off"), std::string::npos);
+    }
 }
 
 // Inside a login session PowerDevil takes the power keys and the lid from logind, as on

@@ -56,8 +56,10 @@ TEST(SavedInhibitList, ReadsEveryLockWithAndWithoutTheLegend) {
         EXPECT_EQ(snapshot.assertions[1].namedReason(), "Copying 40 GB to the NAS");
         EXPECT_EQ(snapshot.assertions[3].mode(), "delay");
         EXPECT_EQ(blockerNames(snapshot, SleepKind::system), std::vector<std::string>{"Photo backup"});
-        // Whose session it was is not in the file: no password note is made up.
-        EXPECT_FALSE(snapshot.assertions[1].note().has_value());
+        // Whose session it was is not in the file: no password note is made up; nor when
+        // the lock was taken, which it says.
+        EXPECT_EQ(snapshot.assertions[1].note(), "Since when isn’t known: a saved listing doesn’t say.");
+        EXPECT_EQ(snapshot.assertions[1].timeHeld(), "");
         // What the file can't hold is named as not seen, not as not blocked.
         EXPECT_EQ(snapshot.unseen, (std::vector<std::string>{"GNOME session", "KDE power management"}));
         EXPECT_TRUE(text::contains(summary::headline(snapshot).text,
@@ -67,6 +69,24 @@ TEST(SavedInhibitList, ReadsEveryLockWithAndWithoutTheLegend) {
         EXPECT_TRUE(text::contains(details, "GNOME session: not in this file")) << details;
         EXPECT_FALSE(text::contains(details, "logind settings")) << details;
     }
+}
+
+// systemd-inhibit writes "n/a" for a pid it finds no process for: the program that took
+// the lock has ended and another kept it, which the row says, naming no pid to look for.
+TEST(SavedInhibitList, AHolderTheToolFoundNoProcessForHasEnded) {
+    const auto opened = open(
+        "WHO         UID USER PID COMM WHAT  WHY                      MODE\n"
+        "backup-tool 0   root 776 n/a  sleep Copying 40 GB to the NAS block\n"
+        "\n"
+        "1 inhibitors listed.\n");
+    ASSERT_TRUE(opened) << opened.error().message;
+    const AssertionsSnapshot& snapshot = opened.value().snapshot;
+    ASSERT_EQ(snapshot.assertions.size(), 1u);
+    const Assertion& row = snapshot.assertions[0];
+    EXPECT_EQ(row.pid, std::nullopt);
+    EXPECT_FALSE(text::contains(row.processLineRest(), "776")) << row.processLineRest();
+    EXPECT_EQ(row.note(), "The listing names no program for pid 776 (“n/a”): that process had ended, and another kept "
+                          "the lock. Since when isn’t known: a saved listing doesn’t say.");
 }
 
 TEST(SavedInhibitList, AnEmptyListIsReadAsEmptyAndStillNamesWhatItCantSee) {

@@ -120,7 +120,12 @@ TEST_F(SavedListingFiles, WhatIsNoListingIsNamedNotShownAsAnAllClear) {
         {"summary.txt", "Lullwick—Summary\nCaptured Thursday\n\nIdle system sleep\n  (not blocked)\n",
          macwords::kUnknownSavedFile},
         {"summary.json", R"({"schema": 1, "report": "summary", "origin": "macOSListing", "kinds": []})",
-         savedreading::kSummaryJson},
+         macwords::kSavedJsonDamaged},
+        // The Details of a reopened Summary, saved: a sentence where the listing was.
+        {"sentence.json",
+         R"({"schema": 1, "report": "details", "origin": "macOSListing", "capturedAt": "2026-12-17T10:02:46+00:00",
+             "assertionsText": "This is Lullwick’s Summary JSON: it holds the Summary.\n", "settingsText": null})",
+         macwords::kSavedJsonDamaged},
         {"restart.json", R"({"schema": 1, "report": "restart", "findings": []})", savedreading::kRestartJson},
         {"details.json", R"({"schema": 1, "report": "details", "origin": "macOSListing"})", macwords::kSavedJsonDamaged},
         {"other.json", R"({"name": "not ours"})", macwords::kUnknownSavedFile},

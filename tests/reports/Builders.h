@@ -45,6 +45,8 @@ struct RowFields {
     std::optional<std::string> extras = std::nullopt;
     std::string title{};
     std::string activity{};  // after the holder's name and pid: "—Keeping the Mac awake …"
+    std::string source{};    // the service that listed it
+    std::string standsFor{};  // the source it stands for while that one is not read
     std::optional<std::string> explanation = std::nullopt;
     std::optional<std::string> callToAction = std::nullopt;
 };
@@ -68,6 +70,8 @@ inline Assertion makeRow(const RowFields& row) {
     fields.extras = outside(row.extras);
     fields.title = text->keepShown(row.title);
     RowTexts texts;
+    texts.source = text->keep(row.source);
+    texts.standsFor = text->keep(row.standsFor);
     texts.activity = text->keepShown(row.activity);
     texts.explanation = shown(row.explanation);
     texts.callToAction = shown(row.callToAction);

@@ -23,11 +23,22 @@ struct LinuxRowCase {
     Json mode;
     const char* headline;
     Json note;
+    // A reading that names its sources writes each row's source and lines too, so that
+    // the Summary opens again whole.
+    const char* source;
+    const char* processLine;
+    Json reasonLine;
+    Json heldFor = "01:02:03";  // logind's record of the lock; GNOME keeps none
 };
 
 void expectLinuxRow(const Json& row, const LinuxRowCase& c) {
     SCOPED_TRACE(c.processName);
-    EXPECT_EQ(keysOf(row), kRowKeys);
+    std::vector<std::string> keys = kRowKeys;
+    keys.insert(keys.end(), {"source", "processLine", "reasonLine"});
+    EXPECT_EQ(keysOf(row), keys);
+    EXPECT_EQ(row["source"], c.source);
+    EXPECT_EQ(row["processLine"], c.processLine);
+    EXPECT_EQ(row["reasonLine"], c.reasonLine);
     EXPECT_EQ(row["processName"], c.processName);
     EXPECT_EQ(row["pid"], c.pid);
     EXPECT_EQ(row["assertionType"], c.assertionType);
@@ -35,8 +46,10 @@ void expectLinuxRow(const Json& row, const LinuxRowCase& c) {
     EXPECT_EQ(row["mode"], c.mode);
     EXPECT_EQ(row["headline"], c.headline);
     EXPECT_EQ(row["note"], c.note);
-    // The services keep no held time and name no created-for process.
-    for (const char* key : {"heldFor", "heldSeconds", "createdForPID", "createdForName"}) {
+    EXPECT_EQ(row["heldFor"], c.heldFor);
+    EXPECT_EQ(row["heldSeconds"], c.heldFor.is_null() ? Json(nullptr) : Json(3723));
+    // The services name no created-for process.
+    for (const char* key : {"createdForPID", "createdForName"}) {
         EXPECT_TRUE(row[key].is_null()) << key;
     }
 }
@@ -46,8 +59,8 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
     const Json doc = parsed(jsonreports::summary(snapshot, {}, snapshot.words->texts.liveSourceName, kBerlin));
 
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "headline",
-                                                      "unseen", "kinds", "otherAssertions", "expectedHelpers",
-                                                      "sources"}));
+                                                      "unseen", "blindSpots", "kinds", "otherAssertions",
+                                                      "expectedHelpers", "sources"}));
     EXPECT_EQ(doc["schema"], 1);
     EXPECT_EQ(doc["report"], "summary");
     EXPECT_EQ(doc["origin"], "linuxDesktop");
@@ -56,11 +69,17 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
     EXPECT_EQ(doc["source"], "Linux live");
     EXPECT_EQ(doc["headline"], "Currently blocking: idle system sleep, all system sleep, display sleep.");
     EXPECT_EQ(doc["unseen"], Json::array());
+    EXPECT_EQ(doc["blindSpots"], Json({"a Wayland app’s idle-inhibit request",
+                                       "a program that suspends the X11 screensaver (as mpv does)",
+                                       "the idle daemons of some desktops (swayidle, hypridle)"}));
 
     const LinuxRowCase update{"PackageKit", 2231, "shutdown:sleep", "Package Update in Progress", "block",
-                              "A package update is in progress", "Held by root: suspending will ask for a password."};
+                              "A package update is in progress", "Held by root: suspending will ask for a password.",
+                              "logind", " (pid 2231)—logind block lock on shutdown, sleep, process “packagekitd”",
+                              "“Package Update in Progress”"};
     const LinuxRowCase firefox{"Firefox", nullptr, "idle", "video-playing", nullptr,
-                               "Firefox is playing a video", nullptr};
+                               "Firefox is playing a video", "Since when isn’t known: GNOME doesn’t record it.",
+                               "GNOME session", "—asks GNOME to hold off idle", "“video-playing”", nullptr};
     const Json& kinds = doc["kinds"];
     ASSERT_EQ(kinds.size(), 3u);
     const std::vector<std::pair<const char*, const char*>> order = {
@@ -81,12 +100,18 @@ TEST(JsonSummary, LinuxReadingFieldByField) {
     // Delay locks and the desktop's own key handler are the expected helpers.
     ASSERT_EQ(doc["expectedHelpers"].size(), 3u);
     expectLinuxRow(doc["expectedHelpers"][0], {"NetworkManager", 812, "sleep", "NetworkManager needs to turn off networks",
-                                               "delay", "NetworkManager turns off networks before sleep", nullptr});
+                                               "delay", "NetworkManager turns off networks before sleep", nullptr,
+                                               "logind", " (pid 812)—logind delay lock on sleep",
+                                               "“NetworkManager needs to turn off networks”"});
     expectLinuxRow(doc["expectedHelpers"][1], {"GNOME Shell", 1710, "sleep", "GNOME needs to lock the screen", "delay",
-                                               "GNOME locks the screen before sleep", nullptr});
+                                               "GNOME locks the screen before sleep", nullptr, "logind",
+                                               " (pid 1710)—logind delay lock on sleep, process “gnome-shell”",
+                                               "“GNOME needs to lock the screen”"});
     expectLinuxRow(doc["expectedHelpers"][2],
                    {"gsd-media-keys", 1822, "handle-power-key:handle-suspend-key:handle-hibernate-key",
-                    "GNOME handling keypresses", "block", "GNOME handles the power and suspend keys", nullptr});
+                    "GNOME handling keypresses", "block", "GNOME handles the power and suspend keys", nullptr, "logind",
+                    " (pid 1822)—logind block lock on the power key, the suspend key, the hibernate key",
+                    "“GNOME handling keypresses”"});
     EXPECT_TRUE(doc["otherAssertions"].empty());
 
     EXPECT_EQ(doc["sources"], Json({"logind: read", "GNOME session: read", "KDE power management: not running"}));
@@ -96,7 +121,7 @@ TEST(JsonDetails, LinuxSectionsAndRowsAsFiled) {
     const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(gnomeLaptop());
     const Json doc = parsed(jsonreports::details(snapshot, "", "Linux live", kUsEnglishUtc));
     EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"schema", "report", "origin", "capturedAt", "source", "sections",
-                                                      "rows", "unseen", "sources"}));
+                                                      "rows", "unseen", "blindSpots", "sources"}));
     ASSERT_EQ(doc["sections"].size(), snapshot.rawSections.size());
     for (std::size_t i = 0; i < snapshot.rawSections.size(); ++i) {
         EXPECT_EQ(doc["sections"][i]["heading"], snapshot.rawSections[i].heading);

@@ -68,7 +68,9 @@ TEST(LinuxSummaryClipboard, FilesEachHolderUnderItsKindsAndNamesTheSources) {
     EXPECT_TRUE(mentions(helpers, "gsd-media-keys (pid 1822)—logind block lock on the power key"));
     // gnome-session's mirror of the Firefox row is gone: its holder came from the GNOME list.
     EXPECT_FALSE(text::contains(report, "user session inhibited"));
-    EXPECT_FALSE(text::contains(report, "(held"));
+    // Since when, where logind's record says: the Firefox row, from GNOME, has none.
+    EXPECT_TRUE(text::contains(report, "  • A package update is in progress  (held 01:02:03)\n"));
+    EXPECT_TRUE(text::contains(report, "  • Firefox is playing a video\n"));
 
     EXPECT_EQ(blocks.at("Sources"), (std::vector<std::string>{"  logind: read", "  GNOME session: read",
                                                               "  KDE power management: not running"}));
@@ -77,7 +79,12 @@ TEST(LinuxSummaryClipboard, FilesEachHolderUnderItsKindsAndNamesTheSources) {
 TEST(LinuxSummaryClipboard, NothingHeldReadsAsClearForThisComputer) {
     const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(baseReading());
     const std::string report = SummaryClipboard::text(snapshot, {}, kUsEnglishUtc);
-    EXPECT_TRUE(text::contains(report, "\nNothing is preventing this computer from sleeping.\n"));
+    // An all-clear of what the services list, naming what no service lists, which a user
+    // would otherwise take for nothing at all.
+    EXPECT_TRUE(text::contains(report, "\nNothing the power services list is preventing this computer from sleeping. "
+                                       "What none of them lists can’t be seen here: a Wayland app’s idle-inhibit "
+                                       "request, a program that suspends the X11 screensaver (as mpv does), the idle "
+                                       "daemons of some desktops (swayidle, hypridle).\n"));
     EXPECT_TRUE(text::contains(report, "Idle system sleep\n  (not blocked)\n"));
     EXPECT_FALSE(text::contains(report, "Expected helpers"));
 }

@@ -53,6 +53,56 @@ TEST(WatchChanges, RowsNewAndGoneBetweenTwoReadings) {
     }
 }
 
+// A source that could not be read keeps its rows as last read, through as many readings
+// as miss it: none is taken for let go, and one let go once it answers again is told. A
+// row listed in place of that source's while it is not read (the desktop's copy of its
+// list in the system's) comes and goes with it unsaid, and is told only while the source
+// stays unread.
+TEST(WatchChanges, RowsOfASourceNotReadAreKeptAsLastRead) {
+    const RowFields lock{.blocks = kAllSleep, .pid = 812, .processName = "backup", .source = "system"};
+    const RowFields player{.blocks = kIdle, .pid = std::nullopt, .processName = "Videos", .source = "desktop"};
+    const RowFields editor{.blocks = kIdle, .pid = std::nullopt, .processName = "Editor", .source = "desktop"};
+    const RowFields copy{.blocks = kAllSleep, .pid = 900, .processName = "desktop-copy", .source = "system",
+                         .standsFor = "desktop"};
+    RowFields otherCopy = copy;
+    otherCopy.namedReason = "another";
+    const auto reading = [](std::vector<RowFields> rows, std::vector<std::string> unread = {}) {
+        AssertionsSnapshot snapshot = makeSnapshot(rows);
+        snapshot.unreadSources = std::move(unread);
+        return snapshot;
+    };
+    struct Step {
+        AssertionsSnapshot reading;
+        std::vector<std::string> added;
+        std::vector<std::string> released;
+    };
+    std::vector<Step> steps;
+    steps.push_back({reading({lock, copy}, {"desktop"}), {}, {}});  // the desktop's list did not come
+    steps.push_back({reading({otherCopy}, {"desktop"}), {"desktop-copy"}, {"backup", "desktop-copy"}});
+    steps.push_back({reading({editor}), {"Editor"}, {"Videos"}});  // answered again
+    steps.push_back({reading({lock, copy}, {"desktop"}), {"backup"}, {}});
+
+    AssertionsSnapshot shown = reading({lock, player});
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        AssertionsSnapshot compared = watchchanges::withUnreadKept(shown, steps[i].reading);
+        const watchchanges::Changes changes = watchchanges::between(shown, compared);
+        EXPECT_EQ(namesOf(changes.added), steps[i].added);
+        EXPECT_EQ(namesOf(changes.released), steps[i].released);
+        shown = std::move(compared);
+    }
+}
+
+TEST(WatchChanges, ReadingsThatMissASourceAreReadAgainSoonThenLessOften) {
+    using std::chrono::milliseconds;
+    const std::vector<milliseconds> delays{milliseconds(1000), milliseconds(2000), milliseconds(4000),
+                                           milliseconds(8000), milliseconds(15000), milliseconds(15000)};
+    for (int missed = 1; missed <= 6; ++missed) {
+        EXPECT_EQ(watchchanges::rereadDelay(missed), delays[missed - 1]) << missed;
+    }
+    EXPECT_EQ(watchchanges::rereadDelay(1000), milliseconds(15000));
+}
+
 TEST(WatchChanges, LinesSayWhoBlocksWhatAndWhy) {
     ::setenv("TZ", "UTC", 1);
     ::tzset();

@@ -3,8 +3,10 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,13 @@ private:
     std::filesystem::path m_path;
 };
 
+// Whether / is a mount point of this mount namespace, as a mount namespace of one's own
+// needs (`unshare --propagation private`): in a chroot into a plain folder it is not.
+bool rootIsAMountPoint();
+inline constexpr std::string_view kRootIsNoMountPoint =
+    "the real services run in a mount namespace of their own, which needs / to be a mount point; "
+    "here it is not (a chroot into a plain folder?)";
+
 class RealGnomeSession {
 public:
     RealGnomeSession();
@@ -59,6 +68,10 @@ public:
     std::string list() const;
     // Ends gnome-session (its holders first) and starts a new one, with an empty list.
     void restart();
+    // Stops gnome-session where it is (SIGSTOP), as a session manager that hangs: calls to
+    // it get no answer and its locks stay held; then lets it go on.
+    void freeze();
+    void thaw();
 
 private:
     void start();
@@ -76,10 +89,22 @@ private:
     std::optional<std::string> m_unavailable;
 };
 
+// What runs in RealLogind's namespace besides it.
+struct BesideLogind {
+    // The real systemd-journald, with a journal of the namespace's own (fresh tmpfs on
+    // /run/log and /var/log/journal, the machine's kernel log kept out); logind logs to it.
+    bool journald = false;
+    // /sys/power/state saying the system can suspend, so that logind goes through a
+    // suspend (with a StandInServiceManager on the bus nothing really sleeps).
+    bool canSleep = false;
+};
+
 // The real systemd-logind on the system bus, in a mount namespace of its own with a fresh
 // /run/systemd (where it keeps its state), so the machine's is left alone and tests can
-// run side by side. Needs root, as logind does. Locks are taken with the real
-// systemd-inhibit, each held by a child until released.
+// run side by side, and with settings of its own: the machine's logind.conf and drop-ins
+// are hidden from it, so it runs with logind's defaults everywhere. Needs root, as logind
+// does, and / to be a mount point (not so in a chroot into a plain folder). Locks are
+// taken with the real systemd-inhibit, each held by a child until released.
 //
 //   RealLogind logind;                 // check logind.unavailable() first
 //   logind.hold("sleep:idle", "Photo backup", "Copying 40 GB to the NAS", "block");
@@ -91,18 +116,32 @@ public:
         std::string id;
         unsigned uid = 0;
         bool active = true;
+        // "x11" or "wayland" for a graphical session, whose idle hint can be set.
+        std::string type = "tty";
     };
 
     // With `allowLocks`, polkitd runs beside logind with a rule that lets any user take a
-    // lock, so that users other than root can (logind asks polkit first).
-    enum class Polkit { none, allowLocks };
+    // lock, so that users other than root can (logind asks polkit first); with
+    // `allowLocksAndInstalls` it also lets PackageKit install for them.
+    enum class Polkit { none, allowLocks, allowLocksAndInstalls };
 
-    explicit RealLogind(std::vector<Session> sessions = {}, Polkit polkit = Polkit::none);
+    using Beside = BesideLogind;
+
+    explicit RealLogind(std::vector<Session> sessions = {}, Polkit polkit = Polkit::none, Beside beside = {});
     ~RealLogind();
     RealLogind(const RealLogind&) = delete;
     RealLogind& operator=(const RealLogind&) = delete;
 
     const std::optional<std::string>& unavailable() const { return m_unavailable; }
+    // logind's pid: its /proc/PID/ns/mnt is the namespace to join.
+    pid_t pid() const { return m_logind; }
+    // Ends journald, or starts it again; true once it has gone, or takes entries again.
+    bool stopJournald();
+    bool startJournald();
+    // Asks logind to suspend, as root; busctl's words when it refuses, else empty.
+    std::string suspend();
+    // Sets a session's idle hint, as its owner would.
+    std::string setIdleHint(const std::string& sessionId, bool idle);
 
     // A lock as `systemd-inhibit --what … --who … --why … --mode …` takes it; returns its
     // holder's pid once logind lists it, or -1 if it never does.
@@ -112,10 +151,23 @@ public:
     pid_t holdAs(unsigned uid, const std::string& what, const std::string& who, const std::string& why,
                  const std::string& mode);
     bool release(const std::string& who);
+    // Stops logind where it is (SIGSTOP), as a service that hangs; then lets it go on.
+    void freeze();
+    void thaw();
     // What `systemd-inhibit --list` prints now (with `--no-legend` when asked).
     std::string list(bool legend = true) const;
     // What the last holder that never showed up printed, and the list then.
     const std::string& lastFailure() const { return m_lastFailure; }
+    // What a child started by runInside has written to its log so far.
+    std::string logOf(const std::string& logName) const;
+    // logind's root and its folder of lock files and references, as seen from outside its
+    // namespace.
+    std::filesystem::path root() const;
+    std::filesystem::path inhibitDir() const;
+    // Runs `command` inside logind's mount namespace (where its /run/systemd is), as a
+    // child held until the fixture ends or it ends by itself; its pid.
+    pid_t runInside(const std::vector<std::string>& command, const std::string& logName,
+                    const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 private:
     struct Holder {
@@ -129,7 +181,9 @@ private:
 
     ScratchFolder m_directory{"logind"};
     pid_t m_logind = -1;
+    pid_t m_journald = -1;  // started again by the fixture; the first is logind's child
     std::vector<Holder> m_holders;
+    std::vector<pid_t> m_inside;
     std::string m_lastFailure;
     std::optional<std::string> m_unavailable;
 };
@@ -159,9 +213,9 @@ public:
 
     const std::optional<std::string>& unavailable() const { return m_unavailable; }
 
-    // AddInhibition(1 = block suspend, app, reason), held until the fixture ends; true
-    // once PowerDevil lists it.
-    bool hold(const std::string& app, const std::string& reason);
+    // AddInhibition(policy, app, reason) (1 block suspend, 4 screen), held until the
+    // fixture ends; true once PowerDevil lists it.
+    bool hold(const std::string& app, const std::string& reason, unsigned policy = 1);
 
 private:
     ScratchFolder m_directory{"kde"};
@@ -174,5 +228,114 @@ private:
     std::string m_display;
     std::optional<std::string> m_unavailable;
 };
+
+// A stand-in systemd service manager (python3-dbusmock as org.freedesktop.systemd1) on the
+// system bus, for the real logind: it accepts StartUnit and says when, and sends
+// JobRemoved when told, so that logind goes through a whole suspend with nothing really
+// suspended. Beside it, a listener writes down each PrepareForSleep logind sends.
+// Start it before the RealLogind, which asks for the service manager when it starts.
+class StandInServiceManager {
+public:
+    StandInServiceManager();
+    ~StandInServiceManager();
+    StandInServiceManager(const StandInServiceManager&) = delete;
+    StandInServiceManager& operator=(const StandInServiceManager&) = delete;
+
+    const std::optional<std::string>& unavailable() const { return m_unavailable; }
+    // The units started so far, each with the time it was asked for (seconds since the epoch).
+    std::vector<std::pair<double, std::string>> startedUnits() const;
+    // Each PrepareForSleep so far: its time, and true before sleep, false after.
+    std::vector<std::pair<double, bool>> prepareForSleep() const;
+    // The job of the last StartUnit is done: logind then says the system woke.
+    bool finishJob();
+
+private:
+    ScratchFolder m_directory{"systemd"};
+    pid_t m_manager = -1;
+    pid_t m_listener = -1;
+    std::optional<std::string> m_unavailable;
+};
+
+// The real dunst (Debian's package dunst) as the notification daemon on the session bus,
+// on an X server of its own (Xvfb): it writes down each notification it receives, and
+// invokes a notification's action as a click would (dunstctl).
+class RealNotificationDaemon {
+public:
+    RealNotificationDaemon();
+    ~RealNotificationDaemon();
+    RealNotificationDaemon(const RealNotificationDaemon&) = delete;
+    RealNotificationDaemon& operator=(const RealNotificationDaemon&) = delete;
+
+    const std::optional<std::string>& unavailable() const { return m_unavailable; }
+    struct Received {
+        std::string app;
+        std::string summary;
+        std::string body;
+    };
+    std::vector<Received> received() const;
+    // The default action of the notification shown on top; true when dunstctl did it.
+    bool invokeAction();
+
+private:
+    ScratchFolder m_directory{"dunst"};
+    pid_t m_xvfb = -1;
+    pid_t m_dunst = -1;
+    std::optional<std::string> m_unavailable;
+};
+
+// An X server of its own (Xvfb) with one window on it, xev's "Event Tester", for what
+// acts on a window as a desktop program's would; commands run with its DISPLAY, each
+// held until the fixture ends.
+class RealXWindow {
+public:
+    RealXWindow();
+    ~RealXWindow();
+    RealXWindow(const RealXWindow&) = delete;
+    RealXWindow& operator=(const RealXWindow&) = delete;
+
+    const std::optional<std::string>& unavailable() const { return m_unavailable; }
+    const std::string& windowId() const { return m_window; }  // "0x200001"
+    // Runs `argv` with DISPLAY set to this server and the environment added; its output
+    // goes to `logName`.
+    void run(const std::vector<std::string>& argv, const std::string& logName,
+             const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+private:
+    ScratchFolder m_directory{"xwindow"};
+    pid_t m_xvfb = -1;
+    std::string m_display;
+    std::string m_window;
+    std::vector<pid_t> m_children;
+    std::optional<std::string> m_unavailable;
+};
+
+// The current namespace left for the mount namespace of `pid` (logind's, with its
+// journal) while this lives, and taken back after. Needs root and a process that runs
+// no other thread yet.
+class InMountNamespace {
+public:
+    explicit InMountNamespace(pid_t pid);
+    ~InMountNamespace();
+    InMountNamespace(const InMountNamespace&) = delete;
+    InMountNamespace& operator=(const InMountNamespace&) = delete;
+    // Why it could not join; absent once in.
+    const std::optional<std::string>& failure() const { return m_failure; }
+
+private:
+    int m_home = -1;
+    std::optional<std::string> m_failure;
+};
+
+// An entry of the journal, its fields as written (a field given twice has two values).
+struct JournalEntry {
+    std::map<std::string, std::vector<std::string>> fields;
+    // The first value of a field, or empty.
+    std::string operator[](const std::string& name) const;
+    bool has(const std::string& name) const { return fields.count(name) > 0; }
+};
+// The entries of the journal of this namespace with SYSLOG_IDENTIFIER `identifier`, oldest first.
+std::vector<JournalEntry> journalEntries(const std::string& identifier);
+// Writes an entry to this namespace's journal as another program would.
+int writeJournal(const std::vector<std::string>& fields);
 
 }  // namespace lullwick::testsupport

@@ -50,6 +50,7 @@ LAYERS = {
 # Single headers a layer may use from a layer it otherwise may not, and why.
 EXCEPTIONS = {
     ("linux", "mac/SavedListing.h"): "a Linux build opens saved macOS listings too",
+    ("linux", "mac/PmsetLogHistory.h"): "a Linux build reads a Mac's saved power log too",
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm", ".m")

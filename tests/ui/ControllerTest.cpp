@@ -402,8 +402,10 @@ TEST_F(ControllerTest, NewsIsAnnouncedAsItHappens) {
     c.setWindowShown(true);
     c.start();
     ASSERT_TRUE(readingDone(*s));
-    c.refresh();
+    // The watch reads once as it starts, for what changed while nobody watched.
     ASSERT_TRUE(waitUntil([&] { return s->assertionReadings() == 2 && !c.model()->isFetching(); }));
+    c.refresh();
+    ASSERT_TRUE(waitUntil([&] { return s->assertionReadings() == 3 && !c.model()->isFetching(); }));
     EXPECT_EQ(said, QStringList{});
 
     const std::string listing = preview::readFixture("assertions.txt");

@@ -89,7 +89,9 @@ TEST(LinuxScreens, TheStatusSaysWhenTheLastReadingFailed) {
               "Click Refresh to read pmset.");
 }
 
-TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
+// logind's rows say since when, from its record of each lock; GNOME's, which keeps none,
+// say so instead.
+TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsHeldTimes) {
     const AssertionsSnapshot snapshot = linuxdesktop::classifyReading(gnomeLaptop());
     const SummaryScreen screen = summaryScreen(snapshot, std::nullopt, {}, false);
     ASSERT_TRUE(screen.showsSnapshot);
@@ -98,7 +100,9 @@ TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
     for (const SleepSection& section : screen.sections) {
         EXPECT_EQ(section.explanation, kindExplanation(section.kind, linuxWords()));
         EXPECT_NE(section.explanation, kindExplanation(section.kind, macWords()));
-        for (const BlockerRow& row : section.rows) EXPECT_TRUE(row.heldText.empty()) << row.title;
+        for (const BlockerRow& row : section.rows) {
+            EXPECT_EQ(row.heldText, row.pidToCopy.empty() ? "" : "Held 1h 2m") << row.title;
+        }
     }
     ASSERT_TRUE(screen.others.has_value());
     EXPECT_EQ(screen.others->title, "Expected helpers and other locks");
@@ -111,6 +115,7 @@ TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
     EXPECT_EQ(display.rows[0].processName, "Firefox");
     EXPECT_EQ(display.rows[0].processLineRest, "—asks GNOME to hold off idle");
     EXPECT_EQ(display.rows[0].pidToCopy, "");
+    EXPECT_EQ(display.rows[0].createdForLine, "Since when isn’t known: GNOME doesn’t record it.");
 
     // A logind row keeps its pid and shows the password note where the lock is root's.
     const SleepSection& system = screen.sections[1];
@@ -125,13 +130,19 @@ TEST(LinuxScreens, SummaryUsesLinuxWordsAndRowsWithoutHeldTimes) {
 TEST(LinuxScreens, NoAllClearWhileASourceIsUnseen) {
     LinuxReading reading = baseReading(SourceStatus::State::read);
     const SummaryScreen clear = summaryScreen(linuxdesktop::classifyReading(reading), std::nullopt, {}, false);
-    EXPECT_EQ(clear.headline.text, "Nothing is preventing this computer from sleeping.");
+    // Clear of what the services list, and saying what they can't.
+    EXPECT_EQ(clear.headline.text,
+              "Nothing the power services list is preventing this computer from sleeping. What none of them lists "
+              "can’t be seen here: a Wayland app’s idle-inhibit request, a program that suspends the X11 screensaver "
+              "(as mpv does), the idle daemons of some desktops (swayidle, hypridle).");
     EXPECT_EQ(clear.headline.color, "green");
 
     reading.sources[1] = {SourceId::gnomeSession, SourceStatus::State::failed, "GetInhibitors: Timeout was reached"};
     const SummaryScreen unseen = summaryScreen(linuxdesktop::classifyReading(reading), std::nullopt, {}, false);
-    EXPECT_EQ(unseen.headline.text,
-              "Nothing found is preventing this computer from sleeping, but some sources couldn’t be read: GNOME session.");
+    EXPECT_TRUE(text::startsWith(unseen.headline.text, "Nothing found is preventing this computer from sleeping, but "
+                                                       "some sources couldn’t be read: GNOME session. What none of "
+                                                       "them lists can’t be seen here:"))
+        << unseen.headline.text;
     EXPECT_EQ(unseen.headline.symbol, "exclamationmark.triangle.fill");
     EXPECT_EQ(unseen.headline.color, "orange");
 }

@@ -93,7 +93,7 @@ TEST(Looks, EveryLookIsOneTheWindowCanDraw) {
         const SeverityLook look = severityLook(severity);
         looks.push_back({look.symbol, look.color});
     }
-    for (Tab tab : {Tab::summary, Tab::restart, Tab::details}) looks.push_back({tabSymbol(tab), "primary"});
+    for (Tab tab : {Tab::summary, Tab::restart, Tab::details, Tab::history}) looks.push_back({tabSymbol(tab), "primary"});
 
     const Appearance appearance;
     for (const Look& look : looks) {

@@ -83,10 +83,18 @@ int renderTabs(const QDir& out, const Scenario::Options& options, const QString&
             return 1;
         }
 
-        const char* names[] = {"summary", "restart", "details"};
-        for (int tab = 0; tab < 3; ++tab) {
+        // The History tab tells the scripted Mac's saved power log, so it is drawn only
+        // with the scripted readings, not with a live Linux desktop's.
+        const char* names[] = {"summary", "restart", "details", "history"};
+        const int tabs = options.liveModels ? 3 : 4;
+        for (int tab = 0; tab < tabs; ++tab) {
             controller->setSelectedTab(tab);
             settle(300);
+            if (tab == 3 && !waitUntil([&] { return controller->history()->hasStory() && !controller->history()->reading(); })) {
+                std::fprintf(stderr, "the history was not read\n");
+                return 1;
+            }
+            settle(100);
             const QImage image = window->grabWindow();
             const QString path =
                 out.filePath(prefix + QString::fromLatin1(names[tab]) + (dark ? "-dark.png" : "-light.png"));

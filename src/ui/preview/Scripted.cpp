@@ -21,6 +21,9 @@
 
 #include "mac/MacRestartSource.h"
 #include "mac/PMSetService.h"
+#include "mac/PmsetLogHistory.h"
+#include "model/HistoryStory.h"
+#include "reports/HistoryReport.h"
 #include "reports/Clipboards.h"
 #include "reports/JsonReports.h"
 #include "mac/RestartBlockerService.h"
@@ -28,6 +31,11 @@
 #include "state/RestartModel.h"
 
 namespace lullwick::preview {
+
+namespace {
+// The power log the History tab tells.
+constexpr const char* kHistoryLog = "pmset-log.txt";
+}  // namespace
 
 std::string readFixture(const std::string& name) {
     std::ifstream in(std::string(LULLWICK_PREVIEW_DATA_DIR) + "/" + name, std::ios::binary);
@@ -254,6 +262,11 @@ Scenario::Scenario(const Options& options, QObject* parent)
                          workspace);
 
     m_controller = new ui::ContentController(model, restartModel, m_pasteboard, m_desktop, options.locale, this);
+
+    // History side: a Mac's night from a saved power log, told as at the scripted readings.
+    HistoryQuery history;
+    history.file = std::string(LULLWICK_PREVIEW_DATA_DIR) + "/" + kHistoryLog;
+    m_controller->setHistoryModel(new ui::HistoryModel(std::make_shared<PmsetLogHistorySource>(), history, clock, options.locale));
 }
 
 Scenario::~Scenario() {
@@ -331,6 +344,12 @@ QString Scenario::expectedReport(int tab) const {
         case 1:
             return QString::fromStdString(
                 RestartClipboard::text(m_controller->restartModel()->analysis(), m_locale));
+        case 3: {
+            HistoryQuery query;
+            query.now = fixtureTime();
+            const HistoryStory story = tellHistory(PmsetLogHistorySource::parse(readFixture(kHistoryLog), query));
+            return QString::fromStdString(historyreport::text(story, m_locale));
+        }
         default:
             return QString::fromStdString(DetailsClipboard::text(model.snapshot(), model.settingsRaw(), model.words()));
     }

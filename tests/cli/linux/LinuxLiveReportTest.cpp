@@ -87,7 +87,7 @@ TEST(LinuxLiveReportRealLogind, ALockReleasedBetweenTwoReadingsIsGone) {
     const auto second = summary();
     ASSERT_EQ(second.exitStatus, 0) << second.standardError;
     EXPECT_FALSE(text::contains(second.standardOutput, "Nightly backup")) << second.standardOutput;
-    EXPECT_TRUE(text::contains(second.standardOutput, "Nothing is preventing this computer from sleeping."))
+    EXPECT_TRUE(text::contains(second.standardOutput, "Nothing the power services list is preventing this computer from sleeping."))
         << second.standardOutput;
 }
 

@@ -3,9 +3,12 @@
 // readings, and a minimised window watches nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../TestSupport.h"
@@ -33,9 +36,16 @@ bool shows(const AssertionsModel& model, std::string_view reason) {
     return false;
 }
 
+bool misses(const AssertionsModel& model, const std::string& source) {
+    if (!model.snapshot()) return false;
+    const std::vector<std::string>& unseen = model.snapshot()->unseen;
+    return std::find(unseen.begin(), unseen.end(), source) != unseen.end();
+}
+
 // A model over the live Linux reading, read once, and its watch.
 struct Watched {
-    Watched() : model(std::make_shared<LinuxAssertionSource>()), watch(&model, [] { return linuxbus::makeLinuxChangeWatch(); }) {
+    explicit Watched(LiveWatch::Factory makeWatch = [] { return linuxbus::makeLinuxChangeWatch(); })
+        : model(std::make_shared<LinuxAssertionSource>()), watch(&model, std::move(makeWatch)) {
         model.startRefresh();
         pumpUntil([this] { return model.hasSnapshot() && !model.isFetching(); });
     }
@@ -119,6 +129,50 @@ TEST_F(LiveWatchReal, ASessionManagerThatLeavesAndComesBackIsFollowed) {
     EXPECT_TRUE(pumpUntil([&] { return !shows(w.model, "Playing before a restart"); }, 3s));
     ASSERT_TRUE(m_gnome.hold("org.gnome.Totem", "Playing after a restart", "idle"));
     EXPECT_TRUE(pumpUntil([&] { return shows(w.model, "Playing after a restart"); }, 3s));
+}
+
+// gnome-session hangs for a while (so its list times out) during a reading: the window
+// says so, and once it answers again shows its list again soon, though nothing changed.
+TEST_F(LiveWatchReal, ASourceThatAnswersAgainIsShownAgainSoon) {
+    Watched w;
+    w.show();
+    ASSERT_TRUE(m_gnome.hold("org.gnome.Totem", "Playing Big Buck Bunny", "idle"));
+    ASSERT_TRUE(pumpUntil([&] { return shows(w.model, "Playing Big Buck Bunny"); }, 2s));
+    m_gnome.freeze();
+    ASSERT_GT(m_logind.hold("sleep", "Photo backup", "Copying 40 GB to the NAS", "block"), 0) << m_logind.lastFailure();
+    ASSERT_TRUE(pumpUntil([&] { return shows(w.model, "Copying 40 GB to the NAS") && misses(w.model, "GNOME session"); }, 6s));
+
+    m_gnome.thaw();
+    EXPECT_TRUE(pumpUntil([&] { return shows(w.model, "Playing Big Buck Bunny") && !misses(w.model, "GNOME session"); }, 5s));
+}
+
+// A watch slow to follow the sources, as over a bus that is slow to answer.
+class SlowToFollow final : public ChangeWatch {
+public:
+    SlowToFollow() : m_watch(linuxbus::makeLinuxChangeWatch()) {}
+    void subscribe() override {
+        if (!std::exchange(m_following, true)) std::this_thread::sleep_for(1500ms);
+        m_watch->subscribe();
+    }
+    Outcome waitForChange(std::chrono::milliseconds limit) override {
+        subscribe();
+        return m_watch->waitForChange(limit);
+    }
+    void interrupt() noexcept override { m_watch->interrupt(); }
+    std::vector<std::string> unwatched() const override { return m_watch->unwatched(); }
+
+private:
+    std::unique_ptr<ChangeWatch> m_watch;
+    bool m_following = false;
+};
+
+// The window's reading when it is shown comes once the watch follows the sources: a lock
+// taken right after that reading is shown, however long the watch took to follow.
+TEST_F(LiveWatchReal, ALockTakenRightAfterTheFirstWatchedReadingIsShown) {
+    Watched w([] { return std::make_unique<SlowToFollow>(); });
+    w.show();
+    ASSERT_GT(m_logind.hold("sleep", "Photo backup", "Copying 40 GB to the NAS", "block"), 0) << m_logind.lastFailure();
+    EXPECT_TRUE(pumpUntil([&] { return shows(w.model, "Copying 40 GB to the NAS"); }, 4s));
 }
 
 // KDE's InhibitionsChanged: PowerDevil copies nothing into logind, so only its own signal

@@ -1,6 +1,7 @@
 // The real window, offscreen, following the real logind and gnome-session while it is
-// shown: a lock taken appears as a row marked New, the header says it is watching, and
-// a lock let go leaves. LULLWICK_LIVE_WINDOW_SHOT=FILE.png keeps a picture of the window
+// shown: a lock taken appears as a row marked New, the header says it is watching, a
+// lock let go leaves, and rows that come back after their source did not answer are not
+// new. LULLWICK_LIVE_WINDOW_SHOT=FILE.png keeps a picture of the window
 // with the new row, for looking at.
 #include <gtest/gtest.h>
 
@@ -121,6 +122,35 @@ TEST(LiveWindow, ARowAppearsMarkedNewAndLeavesWhileTheWindowIsShown) {
     // Minimised, nothing is watched.
     window->showMinimized();
     EXPECT_TRUE(pumpUntil([&] { return !controller->liveWatch()->watching(); }, 2s));
+}
+
+// gnome-session hangs for a while, so a reading misses its list: once it answers again,
+// its rows come back as they were, not marked New, for they were there all along.
+TEST(LiveWindow, RowsASourceBringsBackAfterItDidNotAnswerAreNotMarkedNew) {
+    LinuxBusFixture buses{{.logind = false, .gnome = false, .kde = LinuxBusFixture::Kde::none}};
+    testsupport::RealLogind logind;
+    if (logind.unavailable()) GTEST_SKIP() << *logind.unavailable();
+    testsupport::RealGnomeSession gnome;
+    if (gnome.unavailable()) GTEST_SKIP() << *gnome.unavailable();
+    ASSERT_TRUE(gnome.hold("org.gnome.Totem", "Playing Big Buck Bunny", "idle"));
+
+    QQmlApplicationEngine engine;
+    auto* model = new AssertionsModel(std::make_shared<LinuxAssertionSource>());
+    auto* controller = new ui::ContentController(model, new RestartModel, std::make_shared<preview::RecordingPasteboard>(),
+                                                 new preview::RecordingDesktop, LocaleSettings{"en_US", "UTC"}, &engine);
+    controller->watchLiveReading([] { return linuxbus::makeLinuxChangeWatch(); });
+    QQuickWindow* window = ui::loadMainWindow(engine, controller, nullptr);
+    ASSERT_TRUE(window);
+    window->show();
+    controller->start();
+    ASSERT_TRUE(pumpUntil([&] { return idleRow(*controller, "Big Buck Bunny") && controller->liveWatch()->watching(); }, 5s));
+
+    gnome.freeze();
+    ASSERT_GT(logind.hold("sleep", "Photo backup", "Copying 40 GB to the NAS", "block"), 0) << logind.lastFailure();
+    ASSERT_TRUE(pumpUntil([&] { return idleRow(*controller, "Copying 40 GB") && !idleRow(*controller, "Big Buck Bunny"); }, 6s));
+    gnome.thaw();
+    ASSERT_TRUE(pumpUntil([&] { return idleRow(*controller, "Big Buck Bunny").has_value(); }, 5s));
+    EXPECT_FALSE(idleRow(*controller, "Big Buck Bunny")->fresh);
 }
 
 }  // namespace

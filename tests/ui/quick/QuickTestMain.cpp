@@ -8,9 +8,11 @@
 #include <QQuickWindow>
 #include <QQmlExtensionPlugin>
 #include <QTemporaryDir>
+#include <atomic>
 #include <QtQml/qqml.h>
 #include <QtQuickTest/quicktest.h>
 
+#include "ui/HistoryController.h"
 #include "ui/Window.h"
 #include "ui/preview/Render.h"
 #include "ui/preview/Scripted.h"
@@ -62,7 +64,26 @@ public:
                                     : name == u"dark" ? lullwick::preview::darkPalette()
                                                       : started);
     }
-    void disposeAll() { qDeleteAll(findChildren<lullwick::preview::Scenario*>(Qt::FindDirectChildrenOnly)); }
+    // A history controller over a switch that turns at once, off to begin with.
+    Q_INVOKABLE QObject* history() {
+        struct Switch final : lullwick::HistorySwitch {
+            lullwick::HistorySwitchState state() const override {
+                return {true, on, "History", on ? "A history is kept." : "Keep a history?", on ? "Stop" : "Keep"};
+            }
+            std::optional<std::string> turn(bool wanted) override {
+                on = wanted;
+                return std::nullopt;
+            }
+            std::atomic<bool> on{false};
+        };
+        auto* controller = new lullwick::ui::HistoryController(std::make_unique<Switch>(), this);
+        controller->check();
+        return controller;
+    }
+    void disposeAll() {
+        qDeleteAll(findChildren<lullwick::preview::Scenario*>(Qt::FindDirectChildrenOnly));
+        qDeleteAll(findChildren<lullwick::ui::HistoryController*>(Qt::FindDirectChildrenOnly));
+    }
 };
 
 class Setup : public QObject {

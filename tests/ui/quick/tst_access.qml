@@ -85,9 +85,13 @@ TestCase {
         keySequence("Ctrl+3")
         compare(s.view.controller.selectedTab, 2)
         keySequence("Ctrl+Tab")
+        compare(s.view.controller.selectedTab, 3)
+        keySequence("Ctrl+Tab")
         compare(s.view.controller.selectedTab, 0)
         keySequence("Ctrl+PgUp")
-        compare(s.view.controller.selectedTab, 2)
+        compare(s.view.controller.selectedTab, 3)
+        keySequence("Ctrl+4")
+        compare(s.view.controller.selectedTab, 3)
         keySequence("Ctrl+1")
         compare(s.view.controller.selectedTab, 0)
         // Ctrl+C copies the tab, as the Copy button does.
@@ -118,9 +122,10 @@ TestCase {
         keyClick(Qt.Key_Right)
         compare(s.view.controller.selectedTab, 1)
         compare(s.view.Window.activeFocusItem, findChild(s.view, "tabRestart"))
+        // Left from the first goes round to the last.
         keyClick(Qt.Key_Left)
         keyClick(Qt.Key_Left)
-        compare(s.view.controller.selectedTab, 2)
+        compare(s.view.controller.selectedTab, s.view.controller.tabs.length - 1)
 
         // From inside the Summary, Ctrl+2 leaves nothing focused in the hidden tab.
         keySequence("Ctrl+1")
@@ -221,6 +226,7 @@ TestCase {
             [findChild(view, "tabSummary"), "Ctrl+1"],
             [findChild(view, "tabRestart"), "Ctrl+2"],
             [findChild(view, "tabDetails"), "Ctrl+3"],
+            [findChild(view, "tabHistory"), "Ctrl+4"],
         ]
         for (const [item, description] of described) {
             verify(item, description)
