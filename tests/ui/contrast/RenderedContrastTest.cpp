@@ -1,6 +1,6 @@
 // Contrast as it is drawn: the real window rendered offscreen at twice the size (so a
 // glyph's strokes reach their full colour), light and dark, on the Summary with a row
-// marked New, the Restart tab with its cards and the Details. Every text shown reads at
+// marked New, the Restart tab with its cards, the Details and the History. Every text shown reads at
 // 4.5:1 or more against what is behind it, and every control the keyboard reaches shows
 // a focus ring at 3:1 or more against what the ring covers.
 #include <QGuiApplication>
@@ -173,9 +173,13 @@ TEST_P(RenderedContrast, TextReadsAndEveryFocusRingShows) {
     rest->setSize(QSizeF(1, 1));
     int texts = 0;
     int rings = 0;
-    for (int tab = 0; tab < 3; ++tab) {
+    for (int tab = 0; tab < 4; ++tab) {
         SCOPED_TRACE(tab);
         controller->setSelectedTab(tab);
+        // The History tab tells its story once it has read the saved power log.
+        if (tab == 3) {
+            ASSERT_TRUE(waitUntil([&] { return controller->history()->hasStory() && !controller->history()->reading(); }));
+        }
         rest->forceActiveFocus();
         settle(300);
         const QImage image = window->grabWindow();

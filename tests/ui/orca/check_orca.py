@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The window as a blind user meets it: the real Orca, headless, with its speech logged,
 keys pressed as a keyboard presses them, and what Orca says checked line by line.
-Usage: check_orca.py WINDOW_PROGRAM   (lullwick-orca-window)
+Usage: check_orca.py WINDOW_PROGRAM [CASE ...]   (lullwick-orca-window; every case, or the named ones)
 Exits 77 (skipped) when a tool is missing or another Orca of this user keeps running."""
 import os
 import re
@@ -58,7 +58,7 @@ def quit_window(desktop):
 
 def case_launch_and_tabs(desktop, program):
     """Launch says the window and the tab the keyboard starts on; Tab goes from the tab
-    to Copy and Refresh, then into the tab; Ctrl+1 to Ctrl+3 put the focus on the shown
+    to Copy and Refresh, then into the tab; Ctrl+1 to Ctrl+4 put the focus on the shown
     tab and say it, and Space then acts on what is shown."""
     desktop.mark()
     desktop.launch([program])
@@ -83,10 +83,17 @@ def case_launch_and_tabs(desktop, program):
     said = press(desktop, "ctrl+3")
     if not any(line.startswith("Details page tab") for line in said):
         raise Failure("Ctrl+3 said %r" % said)
-    # Left and Right go through the tabs.
+    said = press(desktop, "ctrl+4")
+    if not any(line.startswith("History page tab") for line in said):
+        raise Failure("Ctrl+4 said %r" % said)
+    # Left and Right go through the tabs, round at the ends.
     said = press(desktop, "Left")
-    if not any(line.startswith("Restart page tab") for line in said):
+    if not any(line.startswith("Details page tab") for line in said):
         raise Failure("Left said %r" % said)
+    press(desktop, "Right")
+    said = press(desktop, "Right")
+    if not any(line.startswith("Summary page tab") for line in said):
+        raise Failure("Right from the last tab said %r" % said)
     quit_window(desktop)
 
 
@@ -134,6 +141,30 @@ def case_details_read_by_line(desktop, program):
     coloured = [line for line in lines if re.search(r"\b(orange|blue|grey|gray)\b", line, re.I)]
     if coloured:
         raise Failure("lines are said by their colour: %r" % coloured)
+    quit_window(desktop)
+
+
+def case_history_read_line_by_line(desktop, program):
+    """The History tab reads as it is shown: Tab reaches Read Again, the timeline in words,
+    then each line of the story, its time and what happened, then the record's lines."""
+    launch(desktop, program)
+    desktop.key("ctrl+4")
+    tab_until(desktop, r"^Read Again push button")
+    said = press(desktop, "Tab")
+    if not any(re.search(r"^Held awake, .* – .*; Asleep, ", line) for line in said):
+        raise Failure("the timeline said %r" % said)
+    said = press(desktop, "Tab")
+    if "What happened." not in said or not any(re.search(r"List with \d+ items", line) for line in said):
+        raise Failure("the lines are no list: %r" % said)
+    if not any(re.search(r": caffeinate \(PID 73102\): .caffeinate command-line tool. held sleep off for 2 h 49 min\.$", line)
+               for line in said):
+        raise Failure("the first line said %r" % said)
+    if not any(line.startswith("From the record: 2026-05-17 22:40:12 +0000 Assertions: PID 73102(caffeinate)")
+               for line in said):
+        raise Failure("the first line's record is not said: %r" % said)
+    said = press(desktop, "Tab")
+    if not any(re.search(r": The lid was closed, but it did not sleep: caffeinate", line) for line in said):
+        raise Failure("the next line said %r" % said)
     quit_window(desktop)
 
 
@@ -230,12 +261,14 @@ def case_quits_cleanly(desktop, program):
     quit_window(desktop)
 
 
-CASES = [case_launch_and_tabs, case_header_says_its_state, case_details_read_by_line, case_news_is_announced,
+CASES = [case_launch_and_tabs, case_header_says_its_state, case_details_read_by_line, case_history_read_line_by_line,
+         case_news_is_announced,
          case_menu_and_links, case_open_dialog, case_quits_cleanly]
 
 
 def main():
     program = sys.argv[1]
+    cases = [case for case in CASES if len(sys.argv) < 3 or case.__name__ in sys.argv[2:]]
     missing = missing_tools()
     if missing:
         print("SKIP: not installed: %s (scripts/deps.sh)" % ", ".join(missing))
@@ -251,7 +284,7 @@ def main():
     desktop = OrcaDesktop()
     try:
         desktop.up()
-        for case in CASES:
+        for case in cases:
             try:
                 case(desktop, program)
                 print("ok   %s" % " ".join(case.__doc__.split()))
