@@ -53,6 +53,9 @@ test_packages=(
   xdg-utils x11-utils libnet-dbus-perl libx11-protocol-perl
   # The window read over AT-SPI as a screen reader reads it, under Xvfb.
   xvfb xauth at-spi2-core python3-pyatspi
+  # The window as Orca speaks it: the real screen reader headless, its speech through
+  # speech-dispatcher to a silent device, keys pressed through XTEST under a window manager.
+  orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng openbox xdotool
   appstream desktop-file-utils dpkg-dev file groff-base man-db
   # The check of the macOS sources: clang against GNUstep's Foundation and AppKit
   # headers (on GCC's Objective-C runtime), and python3 for the Info.plist check.

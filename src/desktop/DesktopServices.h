@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QWindow;
 
 #include "model/SettingsPane.h"
 
@@ -29,6 +34,25 @@ public:
     }
     // Show the file selected in the file manager.
     virtual void revealFile(const QString& path) = 0;
+
+    // A filter of a file chooser: its name and its patterns ("Text files", {"*.txt"}).
+    struct FileFilter {
+        QString name;
+        QStringList patterns;
+    };
+    // Asks the desktop's own file chooser for one file to open, over `window`: false when
+    // the desktop has none to offer here. The answer is fileChosen, nothing when the user
+    // cancels, or fileChooserFailed when the chooser could not be shown after all.
+    virtual bool chooseFileToOpen(const QString& title, const QList<FileFilter>& filters, QWindow* window) {
+        (void)title;
+        (void)filters;
+        (void)window;
+        return false;
+    }
+
+signals:
+    void fileChosen(const QUrl& url);
+    void fileChooserFailed();
 };
 
 // The running system's services, owned by `parent`.

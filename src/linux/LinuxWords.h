@@ -254,6 +254,12 @@ inline constexpr std::string_view kSourcesHeading = "Sources read";
 inline constexpr std::string_view kDetailsLegend =
     "Orange lines hold sleep off, blue lines only delay it for a moment, and grey lines block none of the three "
     "kinds of sleep.";
+// What a screen reader says after a line of each colour of the legend, and after the
+// table's headings.
+inline constexpr std::string_view kMeansHoldsSleepOff = "holds sleep off";
+inline constexpr std::string_view kMeansDelaysSleep = "only delays sleep for a moment";
+inline constexpr std::string_view kMeansBlocksNone = "blocks none of the three kinds of sleep";
+inline constexpr std::string_view kMeansColumnHeadings = "column headings";
 inline constexpr std::string_view kSettingsHeading = "logind settings";
 
 // What a source could not be read for when the reading's time limit ran out:

@@ -25,7 +25,8 @@ const Words& macWords() {
     // pmset's listing is read whole or not at all: a macOS reading is never partial, so
     // there are no sentences for sources not seen, and the macOS evidence is never
     // incomplete. The Summary report holds the kinds' rows alone; a Mac always has System
-    // Settings; its Details colours go unexplained, as described; and one verdict stands
+    // Settings; its Details colours go unexplained on screen, as described, and are said in
+// words only to a screen reader; and one verdict stands
     // however many causes are likely, as the macOS screens say it.
     static const Words words{
         .texts =
@@ -50,6 +51,9 @@ const Words& macWords() {
                         {std::string(kLinkBluetooth), SettingsPane::bluetooth},
                         {std::string(kLinkSharing), SettingsPane::sharing},
                     },
+                .detailsMeanings = {{"orange", false, kMeansCanKeepAwake},
+                                    {"blue", false, kMeansBackground},
+                                    {"primary", true, kMeansHeading}},
                 .assertionsHeading = kAssertionsHeading,
                 .settingsHeading = kSettingsHeading,
                 .restartIntro = kRestartIntro,

@@ -36,6 +36,12 @@ inline constexpr std::string_view kMonitorTip =
     "the parent Terminal session instead.";
 inline constexpr std::string_view kAssertionsHeading = "pmset -g assertions";
 inline constexpr std::string_view kSettingsHeading = "pmset -g";
+// What a screen reader says after a Details line of each colour: a line naming a type
+// that can keep the Mac or its display awake, one naming a background type, and the
+// listing's own headings.
+inline constexpr std::string_view kMeansCanKeepAwake = "names a type that can keep the Mac awake";
+inline constexpr std::string_view kMeansBackground = "names a background type";
+inline constexpr std::string_view kMeansHeading = "heading";
 inline constexpr std::string_view kRestartIntro =
     "When you choose Restart and nothing happens—or an update won't install because it can't "
     "restart—it's usually one app refusing to quit (often an unsaved document), or a macOS update "

@@ -27,6 +27,14 @@ struct TextRun {
 };
 using LineRuns = std::vector<TextRun>;
 
+// What a Details line drawn in a colour (and weight) means, in words: what a screen reader
+// says after the line, where the screen shows its colour.
+struct DetailsMeaning {
+    std::string_view color;
+    bool bold = false;
+    std::string_view words;
+};
+
 // A heading and the paragraph under it.
 struct TitledText {
     std::string_view title;
@@ -77,6 +85,9 @@ struct PlatformTexts {
     // ---- Details
     // What the Details lines' colours mean, said in words above them.
     std::optional<std::string_view> detailsLegend = std::nullopt;
+    // The same, line by line, for a screen reader; a line in a colour not listed has no
+    // meaning to say.
+    std::vector<DetailsMeaning> detailsMeanings;
     // The blocks of a reading that brings no sections of its own, and of a missing one.
     std::string_view assertionsHeading;
     std::string_view settingsHeading;

@@ -72,6 +72,10 @@ Changes between(const AssertionsSnapshot& before, const AssertionsSnapshot& afte
 }
 
 std::string addedLine(const Assertion& row, const Words& words, Timestamp at) {
+    return clockTime(at) + "  + " + addedSentence(row, words);
+}
+
+std::string addedSentence(const Assertion& row, const Words& words) {
     const PlatformTexts& texts = words.texts;
     const std::string kinds = kindsInWords(row);
     const std::optional<std::string_view> named = row.namedReason();
@@ -83,15 +87,15 @@ std::string addedLine(const Assertion& row, const Words& words, Timestamp at) {
     } else {
         sentence = because ? texts.watchNowBlockingBecause : texts.watchNowBlocking;
     }
-    std::string line = clockTime(at) + "  + ";
-    text::appendFilled(line, sentence, {{"holder", holderName(row)}, {"kinds", kinds}, {"reason", reason}});
-    return line;
+    return text::filled(sentence, {{"holder", holderName(row)}, {"kinds", kinds}, {"reason", reason}});
 }
 
 std::string releasedLine(const Assertion& row, const Words& words, Timestamp at) {
-    std::string line = clockTime(at) + "  \u2212 ";
-    text::appendFilled(line, words.texts.watchReleased, {{"holder", holderName(row)}});
-    return line;
+    return clockTime(at) + "  \u2212 " + releasedSentence(row, words);
+}
+
+std::string releasedSentence(const Assertion& row, const Words& words) {
+    return text::filled(words.texts.watchReleased, {{"holder", holderName(row)}});
 }
 
 std::string unwatchedLine(const std::vector<std::string>& unwatched, const Words& words, Timestamp at) {

@@ -37,6 +37,9 @@ std::chrono::milliseconds rereadDelay(int missed);
 // local time of `at`, with the words of the reading.
 std::string addedLine(const Assertion& row, const Words& words, Timestamp at);
 std::string releasedLine(const Assertion& row, const Words& words, Timestamp at);
+// The same news without the time: what the window tells a screen reader of a change.
+std::string addedSentence(const Assertion& row, const Words& words);
+std::string releasedSentence(const Assertion& row, const Words& words);
 // "10:42:07  TEXT", for the watch's own news.
 std::string noticeLine(std::string_view text, Timestamp at);
 // The news that the sources named (each with why) can't be watched just now, or, with

@@ -4,9 +4,11 @@ import QtQuick.Layouts
 import Lullwick
 
 // One assertion: title and held time, process line, attribution, explanation, call to
-// action and the system monitor button.
-Item {
+// action and the system monitor button. A stop for Tab, which a screen reader reads whole,
+// a row of its section's list.
+ListRow {
     id: blockerRow
+    objectName: "blockerRow"
     required property blockerRowValue row
     required property ContentController controller
     // When the keyboard's focus comes into the row: its list keeps it in view.
@@ -14,6 +16,24 @@ Item {
 
     implicitHeight: rowColumn.implicitHeight + 2 * Theme.spacingS
     height: implicitHeight
+    activeFocusOnTab: true
+    onActiveFocusChanged: if (activeFocus) focusEntered()
+    accessibleName: row.spokenText
+    // In the accessible tree; the rest of what a reader hears is its own.
+    Accessible.role: Accessible.ListItem
+
+    Rectangle {
+        // The focus ring, around the whole row.
+        objectName: "focusRing"
+        visible: blockerRow.activeFocus
+        x: -Theme.spacingS
+        width: blockerRow.width + 2 * Theme.spacingS
+        height: blockerRow.height
+        radius: Theme.controlRadius
+        color: "transparent"
+        border.width: Theme.focusRingWidth
+        border.color: Theme.focusRing
+    }
 
   ColumnLayout {
     id: rowColumn
@@ -42,9 +62,10 @@ Item {
             text: blockerRow.row.freshLabel
             helpText: blockerRow.row.freshHelp
             font.pixelSize: Theme.callout
-            color: Theme.accent
+            ink: Theme.accent
             tint: Theme.accent
             tintOpacity: Theme.badgeTint
+            backdrop: Theme.over(Theme.boxFill, Theme.palette.window)
             Layout.alignment: Qt.AlignBaseline
         }
         // The held-time badge: its digits keep one width, so the times line up.
@@ -60,15 +81,22 @@ Item {
             topPadding: Theme.spacingXXS
             bottomPadding: Theme.spacingXXS
             font.pixelSize: Theme.callout
+            readonly property color tint: Theme.withOpacity(Theme.secondary, 0.1)
             contentItem: TabularText {
                 objectName: "heldText"
                 text: heldBadge.text
                 font: heldBadge.font
-                color: Theme.secondary
+                // Readable on its own tint, over the row's box.
+                color: Theme.readableOn(Theme.secondary,
+                                        Theme.over(heldBadge.tint, Theme.over(Theme.boxFill, Theme.palette.window)))
             }
+            // One text to a reader, not a digit a piece; its help is the tooltip's.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Accessible.description: helpText
             background: Rectangle {
                 radius: Theme.controlRadius
-                color: Theme.withOpacity(Theme.secondary, 0.1)
+                color: heldBadge.tint
             }
             Layout.alignment: Qt.AlignBaseline
 

@@ -1,10 +1,16 @@
 #include "ui/ContentController.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
 
+#include "base/Sentence.h"
 #include "base/Text.h"
 #include "model/DefaultSources.h"
 #include "reports/Clipboards.h"
+#include "reports/WatchChanges.h"
 #include "ui/UiTexts.h"
 
 namespace lullwick::ui {
@@ -50,6 +56,8 @@ ContentController::ContentController(AssertionsModel* model, RestartModel* resta
     m_historyKeeping = new HistoryController(nullptr, this);
     setHistoryModel(new HistoryModel(defaultHistorySource(), {}, {}, m_locale));
     connectModels();
+    connect(m_desktop, &DesktopServices::fileChosen, this, &ContentController::openSavedListing);
+    connect(m_desktop, &DesktopServices::fileChooserFailed, this, &ContentController::ownFileDialogWanted);
 }
 
 void ContentController::setHistoryModel(HistoryModel* history) {
@@ -63,7 +71,11 @@ void ContentController::setHistoryModel(HistoryModel* history) {
 
 void ContentController::connectModels() {
     connect(m_model, &AssertionsModel::snapshotChanged, this, [this] {
+        const std::shared_ptr<const AssertionsSnapshot> before = m_reading;
         takeReading();
+        // What the live watch brought is told as it comes; the first reading and a saved
+        // one are the screen itself.
+        if (before && m_reading && m_liveWatch && m_liveWatch->watching()) announceChanges(*before, *m_reading);
         if (&m_model->words() != m_shownWords) {
             m_shownWords = &m_model->words();
             emit textsChanged();
@@ -94,19 +106,48 @@ void ContentController::connectModels() {
     // The error box is on the Summary, and a saved listing changes nothing on Restart.
     connect(m_model, &AssertionsModel::savedListingOpened, this, [this](bool opened) {
         if (!opened || m_selectedTab == Tab::restart) setSelectedTab(static_cast<int>(Tab::summary));
+        // What the window now shows, or why it could not open the file.
+        if (opened) emit announced(header().statusText);
+        if (!opened && m_model->lastError()) emit announced(toQString(*m_model->lastError()));
     });
     connect(m_restartModel, &RestartModel::analysisChanged, this, [this] {
         emit headerChanged();
         emit restartChanged();
     });
-    connect(m_restartModel, &RestartModel::isDecodingChanged, this, &ContentController::restartChanged);
+    connect(m_restartModel, &RestartModel::isDecodingChanged, this, [this] {
+        emit restartChanged();
+        if (!m_restartModel->isDecoding()) announceDecoded();
+    });
     connect(m_restartModel, &RestartModel::isAnalyzingChanged, this, [this] {
         emit restartChanged();
         emit analyzeShortcutEnabledChanged();
+        // What it reads while it reads, then what it found.
+        if (m_restartModel->isAnalyzing()) emit announced(restart().statusText);
+        if (!m_restartModel->isAnalyzing() && m_restartModel->analysis()) emit announced(restart().verdict.text);
     });
     takeReading();
     updateSummary();
     updateDetails();
+}
+
+void ContentController::announceChanges(const AssertionsSnapshot& before, const AssertionsSnapshot& after) {
+    if (!before.words || !after.words) return;
+    const watchchanges::Changes changes = watchchanges::between(before, after);
+    QStringList news;
+    for (const Assertion* row : changes.added) news.append(toQString(watchchanges::addedSentence(*row, *after.words)));
+    for (const Assertion* row : changes.released) {
+        news.append(toQString(watchchanges::releasedSentence(*row, *before.words)));
+    }
+    if (!news.isEmpty()) emit announced(news.join(u' '));
+}
+
+void ContentController::announceDecoded() {
+    const RestartValue shown = restart();
+    if (shown.stall.hasDecodedLine) return emit announced(shown.stall.decodedLine);
+    // Otherwise the stall's card says what the reading found.
+    for (const FindingCardValue& card : shown.cards) {
+        if (card.isStall) return emit announced(card.detail);
+    }
 }
 
 void ContentController::takeReading() {
@@ -241,6 +282,7 @@ void ContentController::copyVisibleTabContents() {
     // What Copy is enabled for, and nothing else.
     if (!copyAllowed(m_model->snapshot().has_value(), tabHasTextWithoutReading(), m_model->words())) return;
     m_pasteboard->replaceWith(visibleTabReport());
+    emit announced(toQString(text::filled(texts::kCopiedTab, {{"tab", rawValue(m_selectedTab)}})));
 }
 
 bool ContentController::systemMonitorAvailable() const { return m_desktop->canOpenSystemMonitor(); }
@@ -267,6 +309,8 @@ void ContentController::openSettingsLink(int index) {
         m_linkMessage = message;
         emit linkMessageChanged();
     }
+    // Said each time, as each press shows it anew.
+    if (missing) emit announced(message);
     if (!missing) m_desktop->openSettings(pane);
 }
 
@@ -287,6 +331,49 @@ void ContentController::revealReport() {
 }
 
 bool ContentController::canOpen(const QUrl& url) const { return url.isLocalFile(); }
+
+namespace {
+
+// "Text files (*.txt)" as the chooser takes it: the name, and the patterns between the
+// brackets.
+DesktopServices::FileFilter fileFilter(std::string_view filter) {
+    const QString text = toQString(filter);
+    static const QRegularExpression form(QStringLiteral("^(.*) \\((.*)\\)$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) return {text, {text}};
+    return {match.captured(1), match.captured(2).split(u' ', Qt::SkipEmptyParts)};
+}
+
+}  // namespace
+
+void ContentController::chooseSavedListing(QWindow* window) {
+    if (m_model->isFetching()) return;
+    const QList<DesktopServices::FileFilter> filters{fileFilter(texts::kListingFilesFilter),
+                                                     fileFilter(texts::kAllFilesFilter)};
+    if (!m_desktop->chooseFileToOpen(toQString(texts::kOpenSavedListingTitle), filters, window)) {
+        emit ownFileDialogWanted();
+    }
+}
+
+QUrl ContentController::startFolder() const { return QUrl::fromLocalFile(QDir::homePath()); }
+
+QUrl ContentController::localUrl(const QString& path) const {
+    QString expanded = path.trimmed();
+    if (expanded == u'~' || expanded.startsWith(QStringLiteral("~/"))) expanded = QDir::homePath() + expanded.mid(1);
+    return QUrl::fromLocalFile(QDir::cleanPath(expanded));
+}
+
+QString ContentController::localPath(const QUrl& url) const { return url.isLocalFile() ? url.toLocalFile() : QString(); }
+
+QUrl ContentController::parentFolder(const QUrl& url) const {
+    if (!url.isLocalFile()) return {};
+    QDir folder(url.toLocalFile());
+    return folder.cdUp() ? QUrl::fromLocalFile(folder.absolutePath()) : QUrl();
+}
+
+bool ContentController::isFolder(const QUrl& url) const { return url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir(); }
+
+bool ContentController::nativeFileDialog() const { return QGuiApplication::platformName() == QStringLiteral("cocoa"); }
 
 void ContentController::openSavedListing(const QUrl& url) {
     // Refresh's rule: nothing new starts while a reading runs.

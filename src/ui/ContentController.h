@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -53,6 +54,11 @@ class ContentController : public QObject {
     Q_PROPERTY(bool systemMonitorAvailable READ systemMonitorAvailable CONSTANT)
     // Said under the settings links after one could not be opened; empty otherwise.
     Q_PROPERTY(QString linkMessage READ linkMessage NOTIFY linkMessageChanged)
+    // Whether Qt's own file dialog is the system's (on a Mac): where the desktop has no
+    // chooser to offer, the window shows that one, or else a chooser of its own.
+    Q_PROPERTY(bool nativeFileDialog READ nativeFileDialog CONSTANT)
+    // Where the window's own chooser starts: the home folder.
+    Q_PROPERTY(QUrl startFolder READ startFolder CONSTANT)
 
 public:
     // The real models, the system clipboard and the desktop's services.
@@ -119,6 +125,18 @@ public:
     // window, shown until the next Refresh. Only files on this computer can be opened.
     Q_INVOKABLE bool canOpen(const QUrl& url) const;
     Q_INVOKABLE void openSavedListing(const QUrl& url);
+    // "Open Saved Listing…": the desktop's own chooser over `window` where it has one;
+    // otherwise ownFileDialogWanted. Nothing while a reading runs, as for Refresh.
+    Q_INVOKABLE void chooseSavedListing(QWindow* window);
+    bool nativeFileDialog() const;
+    QUrl startFolder() const;
+    // For the window's own chooser: a typed path ("~" for the home folder) as a file
+    // address, an address as the path shown, and whether an address is a folder.
+    Q_INVOKABLE QUrl localUrl(const QString& path) const;
+    Q_INVOKABLE QString localPath(const QUrl& url) const;
+    Q_INVOKABLE bool isFolder(const QUrl& url) const;
+    // The folder above a folder's address; empty above the top.
+    Q_INVOKABLE QUrl parentFolder(const QUrl& url) const;
 
 signals:
     void selectedTabChanged();
@@ -131,9 +149,18 @@ signals:
     void analyzeShortcutEnabledChanged();
     void textsChanged();
     void linkMessageChanged();
+    // News a screen reader is to say wherever the focus is: what a live change brought or
+    // took, an analysis's verdict, the last shutdown read, a copy made, a link that could
+    // not open.
+    void announced(const QString& text);
+    // The desktop has no chooser to offer: the window shows its own.
+    void ownFileDialogWanted();
 
 private:
     void connectModels();
+    // The rows that came and went between two readings, said as the watch says them.
+    void announceChanges(const AssertionsSnapshot& before, const AssertionsSnapshot& after);
+    void announceDecoded();
     // A copy of the model's reading for the rows, made once per reading.
     void takeReading();
     void updateSummary();

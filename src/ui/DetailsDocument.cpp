@@ -56,7 +56,9 @@ void appendFontStyle(std::string& html, std::string_view family, int pixelSize) 
 
 // A dimmed paragraph in the window's own font: the legend, "(no output)". The text is
 // the app's own, and is escaped all the same.
-void appendDimmed(std::string& html, const DetailsStyle& style, std::string_view words, std::string_view margins) {
+void appendDimmed(std::string& html, const DetailsStyle& style, std::string_view words, std::string_view margins,
+                  std::vector<std::string>* spoken) {
+    if (spoken) spoken->push_back(text::decodeUtf8Lossy(words));
     html += "<p style=\"";
     appendFontStyle(html, style.fontFamily, style.bodyPixels);
     html += ";color:";
@@ -67,7 +69,9 @@ void appendDimmed(std::string& html, const DetailsStyle& style, std::string_view
     html += "</p>";
 }
 
-void appendHeading(std::string& html, const DetailsStyle& style, std::string_view heading) {
+void appendHeading(std::string& html, const DetailsStyle& style, std::string_view heading,
+                   std::vector<std::string>* spoken) {
+    if (spoken) spoken->push_back(text::decodeUtf8Lossy(heading) + ", " + std::string(texts::kDetailsHeadingSpoken));
     // 18 below whatever comes before it.
     const int above = html.empty() ? 0 : 18;
     html += "<p style=\"";
@@ -84,7 +88,7 @@ void appendHeading(std::string& html, const DetailsStyle& style, std::string_vie
 // opens its section's text, and the document drops the heading's space below before a
 // table, so the table keeps that space above itself.
 void appendTable(std::string& html, const DetailsStyle& style, const DetailsSource& source,
-                 const std::vector<std::string_view>& lines, std::size_t rows) {
+                 const std::vector<std::string_view>& lines, std::size_t rows, std::vector<std::string>* spoken) {
     std::vector<std::size_t> chars;
     for (const std::vector<std::string>& row : source.tableRows) {
         chars.resize(std::max(chars.size(), row.size()), 0);
@@ -96,6 +100,7 @@ void appendTable(std::string& html, const DetailsStyle& style, const DetailsSour
     for (std::size_t r = 0; r < rows; ++r) {
         // The row takes its line's first colour.
         const LineRuns runs = detailsLine(source, lines[r]);
+        if (spoken) spoken->push_back(spokenLine(source, runs));
         std::string rowStyle;
         if (runs.empty()) {
             appendRunStyle(rowStyle, style, "primary", false);
@@ -130,7 +135,8 @@ void appendTable(std::string& html, const DetailsStyle& style, const DetailsSour
 // The lines after a section's table, from `from` up to `to`, in paragraphs of
 // linesAParagraph.
 void appendLines(std::string& html, const DetailsStyle& style, const DetailsSource& source,
-                 const std::vector<std::string_view>& lines, std::size_t from, std::size_t to) {
+                 const std::vector<std::string_view>& lines, std::size_t from, std::size_t to,
+                 std::vector<std::string>* spoken) {
     const std::size_t perParagraph = static_cast<std::size_t>(std::max(style.linesAParagraph, 1));
     for (std::size_t i = from; i < to; ++i) {
         if ((i - from) % perParagraph == 0) {
@@ -139,7 +145,9 @@ void appendLines(std::string& html, const DetailsStyle& style, const DetailsSour
         } else {
             html += "<br>";
         }
-        for (const TextRun& run : detailsLine(source, lines[i])) {
+        const LineRuns runs = detailsLine(source, lines[i]);
+        if (spoken) spoken->push_back(spokenLine(source, runs));
+        for (const TextRun& run : runs) {
             html += "<span style=\"";
             appendRunStyle(html, style, run.color, run.bold);
             html += "\">";
@@ -207,16 +215,33 @@ bool detailsHaveTable(const std::vector<DetailsSource>& sources) {
                        [](const DetailsSource& source) { return source.text && !source.tableRows.empty(); });
 }
 
-std::string detailsDocument(const std::vector<DetailsSource>& sources, const DetailsStyle& style) {
+std::string spokenLine(const DetailsSource& source, const LineRuns& runs) {
+    std::string line;
+    for (const TextRun& run : runs) line += run.text;
+    if (runs.empty() || !source.words) return line;
+    for (const DetailsMeaning& meaning : source.words->texts.detailsMeanings) {
+        if (meaning.color != runs.front().color || meaning.bold != runs.front().bold) continue;
+        // pmset ends its lines with a space: the meaning follows the words.
+        line.erase(line.find_last_not_of(" \t") + 1);
+        line += ", ";
+        line += meaning.words;
+        break;
+    }
+    return line;
+}
+
+std::string detailsDocument(const std::vector<DetailsSource>& sources, const DetailsStyle& style,
+                            std::vector<std::string>* spoken) {
+    if (spoken) spoken->clear();
     std::string html;
-    if (!style.legend.empty()) appendDimmed(html, style, style.legend, ";margin-bottom:18px");
+    if (!style.legend.empty()) appendDimmed(html, style, style.legend, ";margin-bottom:18px", spoken);
     std::size_t left = style.shownLines;  // of the lines and rows laid out
     std::size_t more = 0;                 // of those past them
     for (const DetailsSource& source : sources) {
         if (!source.text) {
             if (left == 0) continue;
-            appendHeading(html, style, source.heading);
-            appendDimmed(html, style, style.noOutput, "");
+            appendHeading(html, style, source.heading, spoken);
+            appendDimmed(html, style, style.noOutput, "", spoken);
             continue;
         }
         // The table's rows come first, one per line; the lines after it stay lines.
@@ -225,21 +250,21 @@ std::string detailsDocument(const std::vector<DetailsSource>& sources, const Det
             more += lines.size();
             continue;
         }
-        appendHeading(html, style, source.heading);
+        appendHeading(html, style, source.heading, spoken);
         const std::size_t tableRows = std::min(source.tableRows.size(), lines.size());
         const std::size_t rows = std::min(tableRows, left);
-        if (rows > 0) appendTable(html, style, source, lines, rows);
+        if (rows > 0) appendTable(html, style, source, lines, rows, spoken);
         left -= rows;
         // The lines after the table, once all of it is laid out.
         std::size_t end = rows;
         if (rows == tableRows) {
             end = std::min(lines.size(), tableRows + left);
-            appendLines(html, style, source, lines, rows, end);
+            appendLines(html, style, source, lines, rows, end, spoken);
             left -= end - rows;
         }
         more += lines.size() - end;
     }
-    if (more > 0) appendDimmed(html, style, notShownLine(style, more), ";margin-top:18px");
+    if (more > 0) appendDimmed(html, style, notShownLine(style, more), ";margin-top:18px", spoken);
     return html;
 }
 

@@ -57,8 +57,14 @@ struct DetailsStyle {
 
 // The whole tab: the legend, then each section's heading and its table and lines, or
 // "(no output)", up to `shownLines` lines and rows in all, then how many more there are.
-// The sources' texts are read, not kept.
-std::string detailsDocument(const std::vector<DetailsSource>& sources, const DetailsStyle& style);
+// The sources' texts are read, not kept. With `spoken`, also each line of the document as
+// a screen reader says it, in the document's order: a heading says it is one, and a line
+// drawn in a colour says what the colour means (the platform's detailsMeanings).
+std::string detailsDocument(const std::vector<DetailsSource>& sources, const DetailsStyle& style,
+                            std::vector<std::string>* spoken = nullptr);
+
+// A Details line as a screen reader says it: its text, then its meaning.
+std::string spokenLine(const DetailsSource& source, const LineRuns& runs);
 
 // Whether the document holds a table, and so depends on the table's room.
 bool detailsHaveTable(const std::vector<DetailsSource>& sources);

@@ -110,9 +110,13 @@ void DetailsModel::rebuild() {
                              m_legend,
                              std::string(texts::kNoOutput),
                              m_linesAParagraph};
-    QString document = QString::fromStdString(detailsDocument(m_sources, style));
+    std::vector<std::string> spoken;
+    QString document = QString::fromStdString(detailsDocument(m_sources, style, &spoken));
     if (document == m_document) return;
     m_document = std::move(document);
+    m_spokenLines.clear();
+    m_spokenLines.reserve(static_cast<qsizetype>(spoken.size()));
+    for (const std::string& line : spoken) m_spokenLines.append(QString::fromStdString(line));
     emit documentChanged();
 }
 

@@ -106,6 +106,8 @@ public:
     bool setSources(std::shared_ptr<const AssertionsSnapshot> reading, std::string settings, const Words& words);
 
     QString document() const { return m_document; }
+    // Each line of the document as a screen reader says it, in order (detailsDocument).
+    const QStringList& spokenLines() const { return m_spokenLines; }
     DetailsLook look() const { return m_look; }
     // A new look makes the text again, unless only a table's room changed and there is no table.
     void setLook(const DetailsLook& look);
@@ -140,6 +142,7 @@ private:
     bool m_hasLook = false;
     int m_linesAParagraph = kLinesAParagraph;
     QString m_document;
+    QStringList m_spokenLines;
 };
 
 }  // namespace lullwick::ui

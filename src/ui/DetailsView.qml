@@ -70,11 +70,13 @@ ScrollView {
         selectedTextColor: Theme.palette.highlightedText
         background: null
         Accessible.name: view.controller.tabs[2].title
-        // Read, not typed in: a reader offers no editing.
+        // Read, not typed in: a reader offers no editing. It reads the model's spoken lines.
         Accessible.readOnly: true
         Accessible.editable: false
         Accessible.multiLine: true
         Accessible.selectableText: true
+        DetailsText.model: view.controller.details
+        DetailsText.name: view.controller.tabs[2].title
 
         Rectangle {
             // The focus ring, over the view's edge, where it stays while the text scrolls.

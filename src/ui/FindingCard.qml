@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Lullwick
 
-// One restart finding; the stall report's card also carries the decode controls.
+// One restart finding; the stall report's card also carries the decode controls. A stop
+// for Tab, which a screen reader reads whole: title, badge, detail, advice and source.
 Rectangle {
     id: card
     required property findingCardValue finding
@@ -14,6 +15,12 @@ Rectangle {
     implicitHeight: column.implicitHeight + 2 * Theme.boxPadding
     radius: Theme.boxRadius
     color: Theme.withOpacity(Theme.named(finding.color), Theme.boxTint)
+    activeFocusOnTab: true
+    Accessible.role: Accessible.ListItem
+    Accessible.name: finding.spokenText
+    Accessible.focusable: true
+    border.width: activeFocus ? Theme.focusRingWidth : 0
+    border.color: Theme.focusRing
 
     ColumnLayout {
         id: column
@@ -45,9 +52,10 @@ Rectangle {
                 text: card.finding.badge
                 font.pixelSize: Theme.caption
                 font.weight: Font.DemiBold
-                color: Theme.named(card.finding.color)
+                ink: Theme.named(card.finding.color)
                 tint: Theme.named(card.finding.color)
                 tintOpacity: Theme.badgeTint
+                backdrop: Theme.over(card.color, Theme.palette.window)
                 capsule: true
                 leftPadding: 7
                 rightPadding: 7
@@ -106,8 +114,10 @@ Rectangle {
                 spacing: Theme.spacingL
                 PushButton {
                     objectName: "decodeButton"
-                    enabled: card.stall.decodeEnabled
+                    busy: !card.stall.decodeEnabled
                     text: card.stall.decodeSpinner ? "" : card.stall.decodeLabel
+                    // Named while its spinner shows, too.
+                    Accessible.name: card.stall.decodeName
                     symbol: card.stall.decodeSpinner ? "" : "wand.and.stars"
                     Layout.minimumWidth: 48
                     onClicked: card.controller.decodeStall()

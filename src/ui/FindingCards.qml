@@ -11,6 +11,8 @@ Column {
     required property restartValue screen
 
     spacing: Theme.blockSpacing
+    Accessible.role: Accessible.List
+    Accessible.name: controller.texts.findings
     Repeater {
         model: cards.screen.showsAnalysis ? cards.screen.cards : []
         delegate: FindingCard {

@@ -46,14 +46,20 @@ Column {
         legend: story.legend
     }
 
-    Repeater {
-        model: story.host.rows
-        delegate: HistoryRow {
-            required property historyRowValue modelData
-            required property int index
-            objectName: "historyRow" + index
-            width: (parent as HistoryHost).width
-            row: modelData
+    Column {
+        width: story.width
+        spacing: story.spacing
+        Accessible.role: Accessible.List
+        Accessible.name: story.host.rowsName
+        Repeater {
+            model: story.host.rows
+            delegate: HistoryRow {
+                required property historyRowValue modelData
+                required property int index
+                objectName: "historyRow" + index
+                width: (parent as Column).width
+                row: modelData
+            }
         }
     }
 

@@ -35,7 +35,6 @@ QList<QString> HistoryModel::notes() const {
 QString HistoryModel::readingText() const { return toQString(historytexts::kReading); }
 QString HistoryModel::readAgainLabel() const { return toQString(historytexts::kReadAgain); }
 QString HistoryModel::readAgainHelp() const { return toQString(historytexts::kReadAgainHelp); }
-QString HistoryModel::evidenceLabel() const { return toQString(historytexts::kEvidence); }
 
 QString HistoryModel::text() const {
     if (!m_story) return m_error;

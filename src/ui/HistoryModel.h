@@ -36,7 +36,6 @@ class HistoryModel : public QObject {
     Q_PROPERTY(QString readingText READ readingText CONSTANT)
     Q_PROPERTY(QString readAgainLabel READ readAgainLabel CONSTANT)
     Q_PROPERTY(QString readAgainHelp READ readAgainHelp CONSTANT)
-    Q_PROPERTY(QString evidenceLabel READ evidenceLabel CONSTANT)
 
 public:
     using Clock = std::function<Timestamp()>;
@@ -56,7 +55,6 @@ public:
     QString readingText() const;
     QString readAgainLabel() const;
     QString readAgainHelp() const;
-    QString evidenceLabel() const;
 
     // What Copy puts on the pasteboard: the story as `lullwick-report history` prints it.
     QString text() const;

@@ -3,16 +3,17 @@ import QtQuick.Controls
 import Lullwick
 
 // One line of the story: its time, what happened, and the record's own lines below in
-// the monospace face. Tab lands on it; a reader reads the line, then the evidence.
+// the monospace face. Tab lands on it; a reader reads the line, then the record's lines,
+// an item of the story's list.
 Item {
     id: line
     required property historyRowValue row
 
     implicitHeight: rowColumn.implicitHeight
     activeFocusOnTab: true
-    Accessible.role: Accessible.StaticText
+    Accessible.role: Accessible.ListItem
     Accessible.name: row.accessibleName
-    Accessible.description: row.evidence
+    Accessible.description: row.accessibleDescription
 
     Rectangle {
         anchors.fill: parent

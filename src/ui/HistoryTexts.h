@@ -29,6 +29,9 @@ inline constexpr std::string_view kStarted = "Started up";
 // "Timeline, Wed 11:09 PM to Thu 10:02 AM" and, with several machines, "of kestrel".
 inline constexpr std::string_view kTimeline = "Timeline";
 inline constexpr std::string_view kTimelineOf = "Timeline of ";
+// The list of the story's lines, "What happened" or "What happened on kestrel".
+inline constexpr std::string_view kStory = "What happened";
+inline constexpr std::string_view kStoryOf = "What happened on ";
 inline constexpr std::string_view kTo = " to ";
 inline constexpr std::string_view kAt = " at ";
 

@@ -144,8 +144,10 @@ HistoryHostValue historyHostValue(const HistoryStory& story, std::size_t index, 
         row.evidence = evidence.join(QLatin1Char('\n'));
         row.color = q(rowColor(line.kind));
         row.accessibleName = row.when + QStringLiteral(": ") + row.sentence;
+        if (!evidence.isEmpty()) row.accessibleDescription = q(std::string(t::kEvidence) + ": ") + row.evidence;
         value.rows.append(row);
     }
+    value.rowsName = q(told.heading.empty() ? std::string(t::kStory) : std::string(t::kStoryOf) + told.heading);
     for (const std::string& unknown : told.unknowns) value.unknowns.append(q(unknown));
     return value;
 }

@@ -85,12 +85,14 @@ struct HistoryRowValue {
     Q_PROPERTY(QString evidence MEMBER evidence)
     Q_PROPERTY(QString color MEMBER color)
     Q_PROPERTY(QString accessibleName MEMBER accessibleName)
+    Q_PROPERTY(QString accessibleDescription MEMBER accessibleDescription)
 public:
     QString when;
     QString sentence;
     QString evidence;  // the record's lines, one a line
     QString color;     // of the dot before the line
-    QString accessibleName;
+    QString accessibleName;         // "when: sentence"
+    QString accessibleDescription;  // the record's lines after their label, if any
     bool operator==(const HistoryRowValue&) const = default;
 };
 
@@ -106,6 +108,7 @@ struct HistoryHostValue {
     Q_PROPERTY(QString timelineName MEMBER timelineName)
     Q_PROPERTY(QString timelineDescription MEMBER timelineDescription)
     Q_PROPERTY(QList<lullwick::ui::HistoryRowValue> rows MEMBER rows)
+    Q_PROPERTY(QString rowsName MEMBER rowsName)
     Q_PROPERTY(QStringList unknowns MEMBER unknowns)
 public:
     QString heading;
@@ -117,6 +120,7 @@ public:
     QString timelineName;
     QString timelineDescription;  // the timeline in words, stretch by stretch
     QList<HistoryRowValue> rows;
+    QString rowsName;  // what a reader calls the list of the lines
     QStringList unknowns;
     bool operator==(const HistoryHostValue&) const = default;
 };

@@ -22,6 +22,7 @@ Rectangle {
         SymbolLabel {
             symbol: "info.circle"
             text: box.title
+            accessibleRole: Accessible.Heading
             pixelSize: Theme.callout
             weight: Font.DemiBold
         }

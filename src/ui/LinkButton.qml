@@ -3,16 +3,37 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Lullwick
 
-// A link-style button: a symbol and a label in the accent colour, no frame.
-AbstractButton {
+// A link: a symbol and a label in the accent colour, no frame; a stop for Tab, pressed by
+// a click, Space or Enter. Not a Controls button: a button's role would take the place of
+// the link's as a screen reader turns on.
+Item {
     id: link
     property string symbol
+    property string text
+    readonly property bool hovered: hover.hovered
+    readonly property bool pressed: tap.pressed
+    signal clicked()
 
-    implicitWidth: contentItem.implicitWidth
-    implicitHeight: contentItem.implicitHeight
-    hoverEnabled: true
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+    activeFocusOnTab: true
 
-    contentItem: RowLayout {
+    // Its focus ring, a little outside the link.
+    Rectangle {
+        objectName: "focusRing"
+        visible: link.activeFocus
+        x: -Theme.spacingXS
+        y: -Theme.spacingXXS
+        width: link.width + 2 * Theme.spacingXS
+        height: link.height + 2 * Theme.spacingXXS
+        radius: Theme.smallRadius
+        color: "transparent"
+        border.width: Theme.focusRingWidth
+        border.color: Theme.focusRing
+    }
+
+    RowLayout {
+        id: row
         spacing: Theme.spacingS
         Symbol {
             symbol: link.symbol
@@ -25,26 +46,24 @@ AbstractButton {
             font.pixelSize: Theme.body
             font.underline: link.hovered
             color: link.pressed ? Qt.darker(Theme.accent, 1.3) : Theme.accent
+            Accessible.ignored: true
         }
     }
-    // Its focus ring: links are reached with Tab like any button.
-    background: Rectangle {
-        visible: link.visualFocus
-        x: -Theme.spacingXS
-        y: -Theme.spacingXXS
-        width: link.width + 2 * Theme.spacingXS
-        height: link.height + 2 * Theme.spacingXXS
-        radius: Theme.smallRadius
-        color: "transparent"
-        border.width: Theme.focusRingWidth
-        border.color: Theme.focusRing
-    }
-    focusPolicy: Qt.StrongFocus
+
     Accessible.role: Accessible.Link
     Accessible.name: text
+    Accessible.focusable: true
     Accessible.onPressAction: clicked()
+    Keys.onSpacePressed: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    HoverHandler { cursorShape: Qt.PointingHandCursor }
+    TapHandler {
+        id: tap
+        onTapped: link.clicked()
+    }
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
 }

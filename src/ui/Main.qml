@@ -66,19 +66,19 @@ ApplicationWindow {
         visible: !window.nativeMenu
         FittingMenu {
             id: appMenu
+            objectName: "appMenu"
             title: window.controller.texts.title
             Action {
                 text: window.controller.texts.aboutLullwick
                 onTriggered: window.showAbout()
             }
             // Where the package manager updates Lullwick, a build without a feed of its own
-            // offers no check that could only say so.
+            // offers no check that could only say so: the item leaves the menu once it is
+            // made (Component.onCompleted below), where the arrow keys would reach it hidden.
             MenuItem {
+                id: checkForUpdatesItem
                 objectName: "checkForUpdatesItem"
                 text: window.controller.texts.checkForUpdates
-                readonly property bool offered: window.updater !== null && window.updater.hasFeed
-                visible: offered
-                height: offered ? implicitHeight : 0
                 onTriggered: window.checkForUpdates()
             }
             MenuSeparator {}
@@ -156,6 +156,8 @@ ApplicationWindow {
     }
 
     Component.onCompleted: {
+        if (!(updater?.hasFeed ?? false))
+            appMenu.removeItem(checkForUpdatesItem)
         // The available area is known only for the desktop as a whole; with several
         // screens that would straddle them, so the window's own screen is used then.
         const single = Application.screens.length <= 1

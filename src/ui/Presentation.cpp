@@ -223,10 +223,9 @@ RestartScreen restartScreen(const std::optional<RestartAnalysis>& analysis, bool
     }
     screen.stall.decodeSpinner = isDecoding;
     screen.stall.decodeEnabled = !isDecoding;
-    if (!isDecoding) {
-        screen.stall.decodeLabel =
-            std::string(analysis->decodedStallProcess ? words.texts.decodeAgain : words.texts.decodeLatest);
-    }
+    screen.stall.decodeName =
+        std::string(analysis->decodedStallProcess ? words.texts.decodeAgain : words.texts.decodeLatest);
+    if (!isDecoding) screen.stall.decodeLabel = screen.stall.decodeName;
     screen.stall.revealPath = analysis->stallReportPath;
     return screen;
 }

@@ -134,6 +134,7 @@ struct StallControls {
     bool decodeSpinner = false;
     bool decodeEnabled = true;
     std::string decodeLabel;  // empty while the spinner shows
+    std::string decodeName;   // what a screen reader calls the button, spinner or not
     std::optional<std::string> revealPath;
 };
 

@@ -16,6 +16,10 @@ Button {
     // A disabled button gets no hover: where the help must show anyway, a holder around
     // the button shows the tooltip instead of the button.
     property bool showsToolTip: true
+    // At work on what it started: it looks so, and its presses reach a controller that
+    // ignores them until the work is done. It keeps the keyboard's focus, which a
+    // disabled button would lose (a reader would then read the whole page out).
+    property bool busy: false
 
     icon.source: Appearance.iconSource(symbol)
     icon.color: palette.buttonText
@@ -28,6 +32,21 @@ Button {
     ToolTip.visible: helpText !== "" && showsToolTip && hovered
     ToolTip.delay: Theme.toolTipDelay
     ToolTip.text: helpText
+
+    // The focus ring, a little outside the button: the style's own marks the face's edge
+    // too faintly to find.
+    Rectangle {
+        objectName: "focusRing"
+        visible: button.visualFocus
+        x: -3
+        y: -3
+        width: button.width + 6
+        height: button.height + 6
+        radius: Theme.controlRadius
+        color: "transparent"
+        border.width: Theme.focusRingWidth
+        border.color: Theme.focusRing
+    }
 
     // Setting any of these takes the name off the text: it is given again.
     Accessible.name: text

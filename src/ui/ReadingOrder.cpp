@@ -18,12 +18,13 @@ void ReadingOrder::accessibilityActiveChanged(bool active) {
 
 void ReadingOrder::byPosition(QQuickItem* container) const {
     if (!container) return;
-    QList<QQuickItem*> shown;
-    for (QQuickItem* child : container->childItems()) {
-        if (child->isVisible()) shown.append(child);
-    }
-    std::stable_sort(shown.begin(), shown.end(), [](const QQuickItem* a, const QQuickItem* b) { return a->y() < b->y(); });
-    for (qsizetype i = 1; i < shown.size(); ++i) shown[i]->stackAfter(shown[i - 1]);
+    // Hidden children too: while the whole list is hidden (another tab shown) every child
+    // is, and the order must hold when it shows again. A child kept for reuse sits
+    // anywhere; it is neither read nor reached.
+    QList<QQuickItem*> children = container->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->y() < b->y(); });
+    for (qsizetype i = 1; i < children.size(); ++i) children[i]->stackAfter(children[i - 1]);
 }
 
 }  // namespace lullwick::ui

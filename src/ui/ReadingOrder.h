@@ -7,9 +7,10 @@
 
 namespace lullwick::ui {
 
-// What a screen reader is handed of a list. Qt gives it the items a list has built, in
-// the order they were built or reused; a list can build all its rows while a reader is
-// active and keep them in the order they are shown.
+// What a screen reader is handed of a list, and the order the keyboard goes through it.
+// Qt gives both the items a list has built, in the order they were built or reused; a
+// list keeps them in the order they are shown, and can build all its rows while a reader
+// is active.
 class ReadingOrder : public QObject, private QAccessible::ActivationObserver {
     Q_OBJECT
     QML_ELEMENT
@@ -22,8 +23,8 @@ public:
     ~ReadingOrder() override;
 
     bool readerActive() const { return m_readerActive; }
-    // Restacks the visible children of `container` top to bottom, the order the reader
-    // reads them in. QML cannot restack items itself.
+    // Restacks the children of `container` top to bottom, the order the reader reads them
+    // in and Tab goes through them. QML cannot restack items itself.
     Q_INVOKABLE void byPosition(QQuickItem* container) const;
 
 signals:

@@ -61,9 +61,9 @@ ScrollView {
                     objectName: "analyzeButton"
                     readonly property color fill: Theme.accentFill
                     readonly property color ink: Theme.withOpacity(Theme.palette.highlightedText,
-                                                                   enabled ? 1 : 0.75)
+                                                                   busy ? 0.75 : 1)
                     text: view.screen.analyzeLabel
-                    enabled: view.screen.analyzeEnabled
+                    busy: !view.screen.analyzeEnabled
                     highlighted: true
                     symbol: "stethoscope"
                     icon.color: ink
@@ -79,12 +79,10 @@ ScrollView {
                         implicitWidth: 120
                         implicitHeight: 28
                         radius: Theme.controlRadius
-                        color: !analyzeButton.enabled ? Theme.withOpacity(analyzeButton.fill, 0.45)
+                        color: analyzeButton.busy ? Theme.withOpacity(analyzeButton.fill, 0.45)
                              : analyzeButton.down ? Qt.darker(analyzeButton.fill, 1.2)
                              : analyzeButton.hovered ? Qt.lighter(analyzeButton.fill, 1.08)
                              : analyzeButton.fill
-                        border.width: analyzeButton.visualFocus ? Theme.focusRingWidth : 0
-                        border.color: Theme.withOpacity(Theme.primary, 0.45)
                     }
                     onClicked: view.controller.analyze()
                 }

@@ -28,12 +28,30 @@ SummarySectionValue sectionValue(const std::string& key, const SectionLook& look
     return value;
 }
 
+QString spokenName(std::string_view title, std::string_view countText, bool blocked) {
+    if (!countText.empty()) return toQString(title) + QStringLiteral(", ") + toQString(countText);
+    if (!blocked) return toQString(title) + QStringLiteral(", ") + toQString(texts::kNotBlockedSpoken);
+    return toQString(title);
+}
+
 BlockerRowsModel* rowsFor(const std::map<std::string, BlockerRowsModel*>& rows, const std::string& key) {
     const auto it = rows.find(key);
     return it == rows.end() ? nullptr : it->second;
 }
 
 }  // namespace
+
+QString spokenParts(const QStringList& parts) {
+    QString spoken;
+    for (QString part : parts) {
+        part = part.trimmed();
+        if (part.isEmpty()) continue;
+        if (!spoken.isEmpty()) spoken += u' ';
+        spoken += part;
+        if (!QStringLiteral(".!?:…”\"").contains(part.back())) spoken += u'.';
+    }
+    return spoken;
+}
 
 HeaderValue toValue(const HeaderState& state) {
     HeaderValue value;
@@ -76,6 +94,9 @@ BlockerRowValue toValue(const BlockerRow& row, bool fresh) {
     value.fresh = fresh;
     if (fresh) value.freshLabel = toQString(texts::kNewRowBadge);
     value.freshHelp = toQString(texts::kNewRowHelp);
+    value.spokenText = spokenParts({value.title, value.freshLabel, value.heldText,
+                                    value.processName + value.processLineRest, value.reasonLine, value.createdForLine,
+                                    value.explanation, value.callToAction});
     return value;
 }
 
@@ -91,6 +112,7 @@ SummaryValue toValue(const SummaryScreen& screen, const std::map<std::string, Bl
         shown.explanation = toQString(section.explanation);
         shown.blocked = section.blocked;
         shown.countText = toQString(section.countText);
+        shown.spokenName = spokenName(section.title, section.countText, section.blocked);
         shown.shown = true;
         value.sections.append(std::move(shown));
     }
@@ -101,6 +123,7 @@ SummaryValue toValue(const SummaryScreen& screen, const std::map<std::string, Bl
         value.others.title = toQString(screen.others->title);
         value.others.explanation = toQString(screen.others->explanation);
         value.others.countText = toQString(screen.others->countText);
+        value.others.spokenName = spokenName(screen.others->title, screen.others->countText, true);
         value.others.shown = true;
     } else {
         value.others = sectionValue(othersKey, othersLook(), rowsFor(rows, othersKey));
@@ -129,6 +152,7 @@ RestartValue toValue(const RestartScreen& screen, QString savedFileNote) {
         setOptional(shown.advice, shown.hasAdvice, card.advice);
         shown.source = toQString(card.source);
         shown.isStall = card.isStall;
+        shown.spokenText = spokenParts({shown.title, shown.badge, shown.detail, shown.advice, shown.source});
         value.cards.append(std::move(shown));
     }
     const StallControls& stall = screen.stall;
@@ -136,6 +160,7 @@ RestartValue toValue(const RestartScreen& screen, QString savedFileNote) {
     value.stall.decodeSpinner = stall.decodeSpinner;
     value.stall.decodeEnabled = stall.decodeEnabled;
     value.stall.decodeLabel = toQString(stall.decodeLabel);
+    value.stall.decodeName = toQString(stall.decodeName);
     value.stall.revealShown = stall.revealPath.has_value();
     return value;
 }
@@ -165,12 +190,11 @@ WindowTexts windowTexts(const Words& words, const Words& restartWords) {
     t.restartIntro = toQString(restartWords.texts.restartIntro);
     t.restartHint = toQString(kRestartHint);
     t.revealReport = toQString(kRevealReport);
+    t.findings = toQString(kFindingsSpoken);
     t.caveatTitle = toQString(restartWords.texts.restartCaveat.title);
     t.caveatText = toQString(restartWords.texts.restartCaveat.text);
     t.noOutput = toQString(kNoOutput);
     t.detailsLegend = toQString(words.texts.detailsLegend.value_or(""));
-    t.expanded = toQString(kExpanded);
-    t.collapsed = toQString(kCollapsed);
     t.forInfix = toQString(kForInfix);
     t.checkForUpdates = toQString(kCheckForUpdates);
     t.fileMenu = toQString(kFileMenu);
@@ -180,6 +204,12 @@ WindowTexts windowTexts(const Words& words, const Words& restartWords) {
     t.openSavedListingTitle = toQString(kOpenSavedListingTitle);
     t.listingFilesFilter = toQString(kListingFilesFilter);
     t.allFilesFilter = toQString(kAllFilesFilter);
+    t.upOneFolder = toQString(kUpOneFolder);
+    t.folderField = toQString(kFolderField);
+    t.fileTypeField = toQString(kFileTypeField);
+    t.folderItem = toQString(kFolderItem);
+    t.openButton = toQString(kOpenButton);
+    t.cancelButton = toQString(kCancelButton);
     t.aboutText = toQString(kTitle) + QStringLiteral("\nVersion ") + QCoreApplication::applicationVersion();
     return t;
 }

@@ -70,6 +70,7 @@ struct BlockerRowValue {
     Q_PROPERTY(bool fresh MEMBER fresh)
     Q_PROPERTY(QString freshLabel MEMBER freshLabel)
     Q_PROPERTY(QString freshHelp MEMBER freshHelp)
+    Q_PROPERTY(QString spokenText MEMBER spokenText)
 public:
     QString title;
     QString heldText;
@@ -89,6 +90,9 @@ public:
     bool fresh = false;
     QString freshLabel;  // the "New" mark while fresh, empty otherwise
     QString freshHelp;
+    // The row as a screen reader says it when the row has the focus: its texts in the
+    // order shown.
+    QString spokenText;
     bool operator==(const BlockerRowValue&) const = default;
 };
 
@@ -102,6 +106,7 @@ struct SummarySectionValue {
     Q_PROPERTY(QString explanation MEMBER explanation)
     Q_PROPERTY(bool blocked MEMBER blocked)
     Q_PROPERTY(QString countText MEMBER countText)
+    Q_PROPERTY(QString spokenName MEMBER spokenName)
     Q_PROPERTY(QString symbol MEMBER symbol)
     Q_PROPERTY(QString symbolColor MEMBER symbolColor)
     Q_PROPERTY(QString countColor MEMBER countColor)
@@ -114,6 +119,9 @@ public:
     QString explanation;
     bool blocked = false;  // the other assertions count as blocked: no "Not blocked" line
     QString countText;     // empty when nothing blocks the kind
+    // What a screen reader calls the header: the title and the count, or that nothing
+    // blocks the kind, which the header's symbol shows.
+    QString spokenName;
     QString symbol;
     QString symbolColor;
     QString countColor;
@@ -158,6 +166,7 @@ struct FindingCardValue {
     Q_PROPERTY(bool hasAdvice MEMBER hasAdvice)
     Q_PROPERTY(QString source MEMBER source)
     Q_PROPERTY(bool isStall MEMBER isStall)
+    Q_PROPERTY(QString spokenText MEMBER spokenText)
 public:
     QString title;
     QString symbol;
@@ -168,6 +177,8 @@ public:
     bool hasAdvice = false;
     QString source;
     bool isStall = false;
+    // The card as a screen reader says it: its title, badge, detail, advice and source.
+    QString spokenText;
     bool operator==(const FindingCardValue&) const = default;
 };
 
@@ -179,6 +190,7 @@ struct StallControlsValue {
     Q_PROPERTY(bool decodeSpinner MEMBER decodeSpinner)
     Q_PROPERTY(bool decodeEnabled MEMBER decodeEnabled)
     Q_PROPERTY(QString decodeLabel MEMBER decodeLabel)
+    Q_PROPERTY(QString decodeName MEMBER decodeName)
     Q_PROPERTY(bool revealShown MEMBER revealShown)
 public:
     QString decodedLine;
@@ -186,6 +198,7 @@ public:
     bool decodeSpinner = false;
     bool decodeEnabled = true;
     QString decodeLabel;
+    QString decodeName;
     bool revealShown = false;
     bool operator==(const StallControlsValue&) const = default;
 };
@@ -243,10 +256,9 @@ struct WindowTexts {
     Q_PROPERTY(QString revealReport MEMBER revealReport)
     Q_PROPERTY(QString caveatTitle MEMBER caveatTitle)
     Q_PROPERTY(QString caveatText MEMBER caveatText)
+    Q_PROPERTY(QString findings MEMBER findings)
     Q_PROPERTY(QString noOutput MEMBER noOutput)
     Q_PROPERTY(QString detailsLegend MEMBER detailsLegend)
-    Q_PROPERTY(QString expanded MEMBER expanded)
-    Q_PROPERTY(QString collapsed MEMBER collapsed)
     Q_PROPERTY(QString forInfix MEMBER forInfix)
     Q_PROPERTY(QString checkForUpdates MEMBER checkForUpdates)
     Q_PROPERTY(QString fileMenu MEMBER fileMenu)
@@ -256,6 +268,12 @@ struct WindowTexts {
     Q_PROPERTY(QString openSavedListingTitle MEMBER openSavedListingTitle)
     Q_PROPERTY(QString listingFilesFilter MEMBER listingFilesFilter)
     Q_PROPERTY(QString allFilesFilter MEMBER allFilesFilter)
+    Q_PROPERTY(QString upOneFolder MEMBER upOneFolder)
+    Q_PROPERTY(QString folderField MEMBER folderField)
+    Q_PROPERTY(QString fileTypeField MEMBER fileTypeField)
+    Q_PROPERTY(QString folderItem MEMBER folderItem)
+    Q_PROPERTY(QString openButton MEMBER openButton)
+    Q_PROPERTY(QString cancelButton MEMBER cancelButton)
     Q_PROPERTY(QString aboutText MEMBER aboutText)
 public:
     QString title;
@@ -280,10 +298,9 @@ public:
     QString revealReport;
     QString caveatTitle;
     QString caveatText;
+    QString findings;  // what a reader calls the list of an analysis's cards
     QString noOutput;
     QString detailsLegend;
-    QString expanded;
-    QString collapsed;
     QString forInfix;
     QString checkForUpdates;
     QString fileMenu;
@@ -293,6 +310,12 @@ public:
     QString openSavedListingTitle;
     QString listingFilesFilter;
     QString allFilesFilter;
+    QString upOneFolder;
+    QString folderField;
+    QString fileTypeField;
+    QString folderItem;  // "{name}, folder"
+    QString openButton;
+    QString cancelButton;
     QString aboutText;
     bool operator==(const WindowTexts&) const = default;
 };
@@ -352,6 +375,10 @@ Q_ENUM_NS(Key)
 }  // namespace StandardKeys
 
 // ---- From the presentation values ----------------------------------------------------
+
+// Texts a screen reader says as one, in order: each part a sentence of its own (a full
+// stop after a part that has no end of its own), empty parts left out.
+QString spokenParts(const QStringList& parts);
 
 QString toQString(std::string_view text);
 

@@ -5,42 +5,38 @@ import Lullwick
 
 // A Summary section's header: the open or closed chevron, the section's symbol, title and
 // count. A button for the keyboard and the screen reader: Space or Enter opens and closes
-// it, and it says its count and state.
-RowLayout {
+// it, and it says its title, count and whether it is expanded.
+Disclosure {
     id: sectionHeader
     property bool open
     property string title
     property string countText
+    property string spokenName
     property string countColor: "secondary"
     property string symbol
     property string symbolColor: "primary"
-    // What a reader hears last, by the state.
-    property string expandedText
-    property string collapsedText
     // Asked to open or close: by the keys, a click or a reader.
     signal toggled()
     // When the keyboard's focus comes to it: its list keeps it in view.
     signal focusEntered()
 
-    spacing: Theme.spacingM
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+    expanded: open
+    accessibleName: spokenName
+    // In the accessible tree as a button; the rest of what a reader hears is its own.
+    Accessible.role: Accessible.Button
 
     activeFocusOnTab: true
     Keys.onSpacePressed: toggled()
     Keys.onReturnPressed: toggled()
     Keys.onEnterPressed: toggled()
     onActiveFocusChanged: if (activeFocus) focusEntered()
-    Accessible.role: Accessible.Button
-    Accessible.name: {
-        const parts = [title, countText, open ? expandedText : collapsedText]
-        return parts.filter(part => part.length > 0).join(", ")
-    }
-    Accessible.focusable: true
-    Accessible.onPressAction: toggled()
-    Accessible.onToggleAction: toggled()
+    onToggleRequested: toggled()
 
+    // The focus ring, drawn around the whole header.
     Rectangle {
-        // The focus ring, drawn around the whole header.
-        parent: sectionHeader
+        objectName: "focusRing"
         visible: sectionHeader.activeFocus
         x: -Theme.spacingS
         y: -Theme.spacingXS
@@ -50,36 +46,40 @@ RowLayout {
         color: "transparent"
         border.width: Theme.focusRingWidth
         border.color: Theme.focusRing
-        Layout.preferredWidth: 0
-        Layout.preferredHeight: 0
     }
 
-    Symbol {
-        symbol: sectionHeader.open ? "chevron.down" : "chevron.right"
-        colorName: "secondary"
-        size: 12
+    RowLayout {
+        id: row
+        width: sectionHeader.width
+        spacing: Theme.spacingM
+
+        Symbol {
+            symbol: sectionHeader.open ? "chevron.down" : "chevron.right"
+            colorName: "secondary"
+            size: 12
+        }
+        Symbol {
+            symbol: sectionHeader.symbol
+            colorName: sectionHeader.symbolColor
+            size: Theme.symbolSize
+        }
+        Label {
+            text: sectionHeader.title
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.title3
+            font.weight: Font.DemiBold
+            color: Theme.primary
+        }
+        Label {
+            objectName: "countLabel"
+            visible: text.length > 0
+            text: sectionHeader.countText
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.caption
+            color: Theme.named(sectionHeader.countColor)
+        }
+        Item { Layout.fillWidth: true }
     }
-    Symbol {
-        symbol: sectionHeader.symbol
-        colorName: sectionHeader.symbolColor
-        size: Theme.symbolSize
-    }
-    Label {
-        text: sectionHeader.title
-        textFormat: Text.PlainText
-        font.pixelSize: Theme.title3
-        font.weight: Font.DemiBold
-        color: Theme.primary
-    }
-    Label {
-        objectName: "countLabel"
-        visible: text.length > 0
-        text: sectionHeader.countText
-        textFormat: Text.PlainText
-        font.pixelSize: Theme.caption
-        color: Theme.named(sectionHeader.countColor)
-    }
-    Item { Layout.fillWidth: true }
 
     TapHandler { onTapped: sectionHeader.toggled() }
     HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -110,6 +110,7 @@ Loader {
             }
 
             CheckBox {
+                id: orderToggle
                 objectName: "orderToggle"
                 visible: topColumn.screen.showsSnapshot
                 text: topColumn.controller.texts.orderToggle
@@ -118,6 +119,19 @@ Loader {
                 onToggled: topColumn.controller.showNonBlockedFirst = checked
                 padding: 0
                 bottomPadding: Theme.spacingXXS
+                Rectangle {
+                    // The focus ring, around the box and its text.
+                    objectName: "focusRing"
+                    visible: orderToggle.visualFocus
+                    x: -Theme.spacingXS
+                    y: -Theme.spacingXXS
+                    width: orderToggle.width + 2 * Theme.spacingXS
+                    height: orderToggle.height + Theme.spacingXXS
+                    radius: Theme.smallRadius
+                    color: "transparent"
+                    border.width: Theme.focusRingWidth
+                    border.color: Theme.focusRing
+                }
             }
 
         }
@@ -160,11 +174,10 @@ Loader {
                         open: sectionBox.open
                         title: sectionBox.section.title
                         countText: sectionBox.section.countText
+                        spokenName: sectionBox.section.spokenName
                         countColor: sectionBox.section.countColor
                         symbol: sectionBox.section.symbol
                         symbolColor: sectionBox.section.symbolColor
-                        expandedText: sectionBox.entry.list.controller.texts.expanded
-                        collapsedText: sectionBox.entry.list.controller.texts.collapsed
                         onToggled: sectionBox.entry.list.controller.summaryList.setOpen(sectionBox.entry.key,
                                                                                         !sectionBox.open)
                         onFocusEntered: sectionBox.entry.list.positionViewAtIndex(sectionBox.entry.index,
@@ -220,6 +233,7 @@ Loader {
                 y: Theme.spacingM
                 width: rowPiece.entry.list.width - 2 * rowPiece.entry.list.boxInset
                 row: rowPiece.entry.row
+                group: rowPiece.entry.key
                 controller: rowPiece.entry.list.controller
                 onFocusEntered: rowPiece.entry.list.positionViewAtIndex(rowPiece.entry.index, ListView.Contain)
             }
@@ -298,6 +312,8 @@ Loader {
                         font.pixelSize: Theme.title3
                         font.weight: Font.DemiBold
                         color: Theme.primary
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                     Label {
                         text: bottomColumn.controller.texts.whereToLookNextText
@@ -319,8 +335,6 @@ Loader {
                         color: Theme.secondary
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
-                        Accessible.role: Accessible.AlertMessage
-                        Accessible.name: text
                     }
                     PushButton {
                         objectName: "openSystemMonitor"

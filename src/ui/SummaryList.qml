@@ -13,6 +13,9 @@ ListView {
 
     model: controller.summaryList
     reuseItems: true
+    // To a reader, each section's rows are a list of their own.
+    Accessible.role: Accessible.List
+    RowGroups.name: controller.tabs[0].title
     boundsBehavior: Flickable.StopAtBounds
     // A screen reader is handed only the rows that are built, in the order they were
     // built. While one reads, a listing of the usual size (a few dozen rows) has all its
@@ -23,17 +26,19 @@ ListView {
     readonly property int wholeUpTo: 300
     cacheBuffer: ReadingOrder.readerActive && count <= wholeUpTo ? 1000000 : 320
 
-    // Rows come in order only as they are built or reused; a reader turned on finds
-    // what was built before in the order it was built. Once the events at hand are
-    // done, however many entries asked.
+    // Rows are built and reused in any order (a row a live change brings comes last):
+    // they are put in the order shown, for Tab and for a reader, once the events at hand
+    // are done, however many entries asked; and again when the list shows again, as rows
+    // may have come and sections closed and opened while another tab was shown.
     function putInOrderLater() {
         ordering.start()
     }
     Timer {
         id: ordering
         interval: 0
-        onTriggered: if (ReadingOrder.readerActive) ReadingOrder.byPosition(list.contentItem)
+        onTriggered: ReadingOrder.byPosition(list.contentItem)
     }
+    onVisibleChanged: if (visible) putInOrderLater()
     Connections {
         target: ReadingOrder
         function onReaderActiveChanged() { list.putInOrderLater() }

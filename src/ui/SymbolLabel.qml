@@ -12,6 +12,8 @@ RowLayout {
     property int pixelSize: Theme.body
     property int weight: Font.Normal
     property bool wrap: false
+    // What the text is to a screen reader: text, or a heading.
+    property int accessibleRole: Accessible.StaticText
 
     spacing: Theme.spacingS
 
@@ -30,5 +32,7 @@ RowLayout {
         textFormat: Text.PlainText
         wrapMode: label.wrap ? Text.Wrap : Text.NoWrap
         Layout.fillWidth: label.wrap
+        Accessible.role: label.accessibleRole
+        Accessible.name: text
     }
 }

@@ -39,6 +39,8 @@ Row {
         model: tabular.runs
         delegate: Text {
             required property string modelData
+            // The whole text is its holder's to say.
+            Accessible.ignored: true
             readonly property TabularText line: parent as TabularText
             readonly property bool digit: modelData >= "0" && modelData <= "9" && modelData.length === 1
             text: modelData

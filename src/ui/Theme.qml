@@ -71,8 +71,14 @@ QtObject {
     readonly property color secondary: readable(Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.62 : 0.66))
     readonly property color accent: readable(palette.highlight)
     readonly property color separator: Qt.rgba(primary.r, primary.g, primary.b, dark ? 0.15 : 0.12)
-    // Around the control that has the keyboard's focus.
-    readonly property color focusRing: withContrast(palette.highlight, boxBackground, partContrast)
+    // Around the control that has the keyboard's focus, at 3:1 on every surface a ring is
+    // drawn on: the window and its boxes, a button's face, the tinted boxes and cards.
+    readonly property color focusRing: withContrastOnAll(palette.highlight, [
+        boxBackground, over(palette.button, palette.window),
+        dark ? Qt.lighter(palette.button, 1.25) : Qt.darker(palette.button, 1.1),
+        over(withOpacity(accent, boxTint), palette.window), over(withOpacity(red, boxTint), palette.window),
+        over(withOpacity(orange, boxTint), palette.window), over(withOpacity(green, boxTint), palette.window),
+        over(withOpacity(blue, boxTint), palette.window)], partContrast + 0.1)
     // A filled button's face, dark enough (or light enough) for its text.
     readonly property color accentFill: withContrast(palette.highlight, palette.highlightedText, textContrast)
     // A plain box's fill: section boxes and notes.
@@ -110,6 +116,16 @@ QtObject {
         return shown
     }
     function readable(c) { return withContrast(c, boxBackground, textContrast + 0.1) }
+    // `c` made readable as text on `background`: a badge's text on its own tint.
+    function readableOn(c, background) { return withContrast(c, background, textContrast + 0.1) }
+    // `c` moved away from each of `backgrounds` until it stands out from all by `ratio`.
+    function withContrastOnAll(c, backgrounds, ratio) {
+        let shown = over(c, palette.window)
+        const least = () => Math.min(...backgrounds.map(b => contrast(shown, b)))
+        for (let i = 0; i < 60 && least() < ratio; ++i)
+            shown = dark ? Qt.lighter(shown, 1.06) : Qt.darker(shown, 1.06)
+        return shown
+    }
 
     readonly property string monospaceFamily: Appearance.monospaceFamily
 

@@ -19,6 +19,8 @@ inline constexpr std::string_view kNewRowBadge = "New";
 inline constexpr std::string_view kNewRowHelp = "This appeared while the window was open, a moment ago.";
 inline constexpr std::string_view kCopy = "Copy";
 inline constexpr std::string_view kCopyHelp = "Copy the current tab's text to the clipboard";
+// Said to a screen reader once Copy has put the "{tab}" ("Summary") on the clipboard.
+inline constexpr std::string_view kCopiedTab = "{tab} copied to the clipboard.";
 inline constexpr std::string_view kRefresh = "Refresh";
 inline constexpr std::string_view kRefreshHelp = "Read everything again now";
 
@@ -27,6 +29,8 @@ inline constexpr std::string_view kBlocker = "{count} blocker";  // a section's 
 inline constexpr std::string_view kBlockers = "{count} blockers";
 inline constexpr std::string_view kOrderToggle = "Show what isn’t blocked first";
 inline constexpr std::string_view kNotBlocked = "Not blocked.";
+// After a section's title, to a screen reader, where the header shows no count.
+inline constexpr std::string_view kNotBlockedSpoken = "not blocked";
 inline constexpr std::string_view kWhereToLookNext = "Where to look next";
 
 // Restart
@@ -35,6 +39,7 @@ inline constexpr std::string_view kAnalyzeAgain = "Analyze again";
 inline constexpr std::string_view kChecked = "Checked {time}";
 inline constexpr std::string_view kRestartHint = "Click Analyze to check what's holding up a restart right now.";
 inline constexpr std::string_view kRevealReport = "Reveal report";
+inline constexpr std::string_view kFindingsSpoken = "Findings";  // the cards' list, to a reader
 
 // Details
 inline constexpr std::string_view kNoOutput = "(no output)";
@@ -45,8 +50,7 @@ inline constexpr std::string_view kDetailsNotShown =
     "{lines} more lines aren’t shown here. Copy puts the whole tab on the clipboard.";
 
 // What a screen reader hears of the controls beyond their visible text.
-inline constexpr std::string_view kExpanded = "expanded";
-inline constexpr std::string_view kCollapsed = "collapsed";
+inline constexpr std::string_view kDetailsHeadingSpoken = "heading";  // after a Details heading
 inline constexpr std::string_view kForInfix = " for ";  // "Open System Monitor for Nightly backup"
 
 // A saved listing shown in place of the live reading
@@ -59,6 +63,13 @@ inline constexpr std::string_view kOpenSavedListing = "Open Saved Listing…";
 inline constexpr std::string_view kOpenSavedListingTitle = "Open Saved Listing";
 inline constexpr std::string_view kListingFilesFilter = "Text files (*.txt)";
 inline constexpr std::string_view kAllFilesFilter = "All files (*)";
+// The window's own chooser, where the desktop has none to offer.
+inline constexpr std::string_view kUpOneFolder = "Up one folder";
+inline constexpr std::string_view kFolderField = "Folder";
+inline constexpr std::string_view kFileTypeField = "File type";
+inline constexpr std::string_view kFolderItem = "{name}, folder";
+inline constexpr std::string_view kOpenButton = "Open";
+inline constexpr std::string_view kCancelButton = "Cancel";
 // "Couldn’t open “name.txt”: it’s a folder, not a saved listing.": {problem} is one of
 // those below, or the system's words.
 inline constexpr std::string_view kOpenFailed = "Couldn’t open “{name}”: {problem}.";

@@ -1,5 +1,6 @@
 #include "ui/Window.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
@@ -9,6 +10,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include "ui/Accessibility.h"
 #include "ui/ContentController.h"
 
 namespace lullwick::ui {
@@ -39,6 +41,7 @@ protected:
 }  // namespace
 
 void configureApplication(QGuiApplication& app) {
+    installAccessibility();
     if (!app.findChild<QObject*>(QStringLiteral("copyWithoutSelection"), Qt::FindDirectChildrenOnly)) {
         auto* copy = new CopyWithoutSelection(&app);
         copy->setObjectName(QStringLiteral("copyWithoutSelection"));
@@ -61,6 +64,16 @@ QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, ContentController* c
     engine.load(QUrl(QStringLiteral("qrc:/Lullwick/Main.qml")));
     if (engine.rootObjects().isEmpty()) return nullptr;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    // A screen reader that turns to the window says the window, and then only what takes
+    // the focus after it: the control the keyboard starts on is told again once the
+    // window is active, so the reader says it too.
+    if (window) {
+        QObject::connect(window, &QWindow::activeChanged, window, [window] {
+            if (!window->isActive() || !window->activeFocusItem()) return;
+            QAccessibleEvent focus(window->activeFocusItem(), QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        });
+    }
     // The reading follows changes only while someone can see it.
     if (window && controller) {
         const auto followVisibility = [window, controller] {

@@ -2,6 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +14,7 @@
 #include "TestApp.h"
 #include "reports/Clipboards.h"
 #include "mac/MacWords.h"
+#include "model/ChangeWatch.h"
 #include "ui/ContentController.h"
 #include "ui/preview/Scripted.h"
 
@@ -361,6 +366,76 @@ TEST_F(ControllerTest, AnalyzeShortcutFollowsTabAndAnalysis) {
     EXPECT_TRUE(c.analyzeShortcutEnabled());
     c.setSelectedTab(2);
     EXPECT_FALSE(c.analyzeShortcutEnabled());
+}
+
+// A watch that has a sign whenever the test gives one.
+class SignalledWatch final : public ChangeWatch {
+public:
+    explicit SignalledWatch(std::atomic<int>* signs) : m_signs(signs) {}
+    Outcome waitForChange(std::chrono::milliseconds limit) override {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!m_interrupted && std::chrono::steady_clock::now() < end) {
+            if (m_signs->exchange(0) > 0) return Outcome::changed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return m_interrupted ? Outcome::interrupted : Outcome::quiet;
+    }
+    void interrupt() noexcept override { m_interrupted = true; }
+    std::vector<std::string> unwatched() const override { return {}; }
+
+private:
+    std::atomic<int>* m_signs;
+    std::atomic<bool> m_interrupted{false};
+};
+
+// What a screen reader is told wherever the focus is: each lock a live change brings
+// or takes, not the first reading or a refresh's same rows; the verdict of an analysis
+// and the last shutdown it reads; a copy made. (A settings link that cannot open says so
+// on Linux: tst_linux.qml.)
+TEST_F(ControllerTest, NewsIsAnnouncedAsItHappens) {
+    auto s = make("fixture");
+    ContentController& c = *s->controller();
+    QStringList said;
+    QObject::connect(&c, &ContentController::announced, &c, [&said](const QString& text) { said.append(text); });
+    std::atomic<int> signs{0};
+    c.watchLiveReading([&signs] { return std::make_unique<SignalledWatch>(&signs); });
+    c.setWindowShown(true);
+    c.start();
+    ASSERT_TRUE(readingDone(*s));
+    // The watch reads once as it starts, for what changed while nobody watched.
+    ASSERT_TRUE(waitUntil([&] { return s->assertionReadings() == 2 && !c.model()->isFetching(); }));
+    c.refresh();
+    ASSERT_TRUE(waitUntil([&] { return s->assertionReadings() == 3 && !c.model()->isFetching(); }));
+    EXPECT_EQ(said, QStringList{});
+
+    const std::string listing = preview::readFixture("assertions.txt");
+    std::string taken = listing;
+    taken.insert(taken.find("Kernel Assertions:"),
+                 "   pid 4242(Photo backup): [0x0000e11100019f01] 00:00:03 PreventSystemSleep named: \"Copying\" \n");
+    s->replaceListing(taken);
+    ++signs;
+    ASSERT_TRUE(waitUntil([&] { return said.count() == 1; }));
+    EXPECT_EQ(said.takeFirst().toStdString(),
+              "Photo backup is now blocking idle system sleep, all system sleep and display sleep: “Copying”");
+    s->replaceListing(listing);
+    ++signs;
+    ASSERT_TRUE(waitUntil([&] { return said.count() == 1; }));
+    EXPECT_EQ(said.takeFirst().toStdString(), "Photo backup released its assertion");
+
+    c.analyze();
+    ASSERT_TRUE(analysisDone(*s));
+    ASSERT_EQ(said.count(), 2);
+    EXPECT_EQ(said.takeFirst().toStdString(), "Reading pmset, scanning loginwindow logs…");
+    EXPECT_EQ(said.takeFirst(), c.restart().verdict.text);
+    c.decodeStall();
+    ASSERT_TRUE(waitUntil([&] { return said.count() == 1; }));
+    EXPECT_EQ(said.takeFirst(), c.restart().stall.decodedLine);
+
+    c.setSelectedTab(2);
+    c.copyVisibleTabContents();
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(said.takeFirst().toStdString(), "Details copied to the clipboard.");
+    c.setWindowShown(false);
 }
 
 TEST_F(ControllerTest, RefreshIsIgnoredWhileAReadingRuns) {

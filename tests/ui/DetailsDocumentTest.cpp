@@ -13,6 +13,8 @@
 #include "TestApp.h"
 #include "ui/DetailsDocument.h"
 #include "ui/DetailsModel.h"
+#include "ui/DetailsText.h"
+#include "ui/UiTexts.h"
 
 namespace lullwick::ui {
 namespace {
@@ -38,6 +40,7 @@ const Words& testWords() {
     static const Words words = [] {
         Words w;
         w.behaviour = &behaviour;
+        w.texts.detailsMeanings = {{"orange", false, "holds sleep off"}, {"red", true, "warns"}};
         return w;
     }();
     return words;
@@ -144,6 +147,49 @@ TEST(DetailsDocument, EveryTextReadsBackAsWrittenAndNeverAsMarkup) {
     // (The text engine keeps an empty block after a table.)
     EXPECT_EQ(texts, (std::vector<std::string>{"h", "A", "B", "<i>&\"x\"\xEF\xBF\xBD", "y", "",
                                                " \xE2\x80\xA8" "1 listed."}));
+}
+
+// A screen reader gets the document line for line, each line with what its colour
+// means: the legend, the headings, a table's rows (as their listing's line), the lines,
+// "(no output)" and how many more there are, in the document's order and number.
+TEST(DetailsDocument, EachLineIsSpokenWithItsMeaning) {
+    const std::string heading = ", " + std::string(texts::kDetailsHeadingSpoken);
+    struct Case {
+        std::string name;
+        std::vector<DetailsSource> sources;
+        std::size_t shownLines;
+        std::vector<std::string> spoken;
+    };
+    const std::vector<Case> cases{
+        {"lines, their meanings, no output",
+         {source("h1", "plain\nHeld <1> |quoted \n!Alarm\n\n"), source("h2", std::nullopt)},
+         100,
+         {"The legend.", "h1" + heading, "plain", "Held <1> quoted, holds sleep off", "!Alarm, warns", " ", "h2" + heading,
+          "(no output)"}},
+        {"a table's rows, then the lines after it",
+         {source("locks", "A B\nx|y\n\n1 listed.\n", {{"A", "B"}, {"x|y"}})},
+         100,
+         {"The legend.", "locks" + heading, "A B", "xy, holds sleep off", " ", "1 listed."}},
+        {"cut off",
+         {source("h1", "a\nb\nc\n")},
+         2,
+         {"The legend.", "h1" + heading, "a", "b",
+          "1 more line isn’t shown here. Copy puts the whole tab on the clipboard."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailsStyle style = testStyle();
+        style.legend = "The legend.";
+        style.shownLines = c.shownLines;
+        std::vector<std::string> spoken;
+        const std::string html = detailsDocument(c.sources, style, &spoken);
+        EXPECT_EQ(spoken, c.spoken);
+        // Line for line the document's own lines, so a caret carries over.
+        uitest::ensureApplication();
+        QTextDocument document;
+        document.setHtml(QString::fromStdString(html));
+        EXPECT_EQ(documentLineStarts(&document).size(), spoken.size());
+    }
 }
 
 // Lines go into paragraphs of 64, one line break apart, and none is lost or repeated

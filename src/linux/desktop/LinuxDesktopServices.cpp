@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "linux/desktop/PortalFileChooser.h"
+
 #include "linux/DesktopEntry.h"
 
 namespace lullwick {
@@ -210,5 +212,14 @@ void LinuxDesktopServices::askFileManagerToShow(const QUrl& fileURL, std::functi
 }
 
 DesktopServices* newSystemDesktopServices(QObject* parent) { return new LinuxDesktopServices(parent); }
+
+bool LinuxDesktopServices::chooseFileToOpen(const QString& title, const QList<FileFilter>& filters, QWindow* window) {
+    if (!m_chooser) {
+        m_chooser = new PortalFileChooser(QDBusConnection::sessionBus(), this);
+        connect(m_chooser, &PortalFileChooser::chosen, this, &DesktopServices::fileChosen);
+        connect(m_chooser, &PortalFileChooser::failed, this, &DesktopServices::fileChooserFailed);
+    }
+    return m_chooser->open(title, filters, window);
+}
 
 }  // namespace lullwick

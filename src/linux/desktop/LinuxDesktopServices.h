@@ -11,6 +11,8 @@
 
 namespace lullwick {
 
+class PortalFileChooser;
+
 // On Linux: the desktop's system monitor, its settings panel for each pane the Summary
 // points to, and the file manager (FileManager1 over D-Bus, else the folder) for
 // "Reveal report".
@@ -41,6 +43,8 @@ public:
     void openSettings(SettingsPane pane) override;
     bool canOpenSettings(SettingsPane pane) const override;
     void revealFile(const QString& path) override;
+    // Through the desktop portal, where there is one.
+    bool chooseFileToOpen(const QString& title, const QList<FileFilter>& filters, QWindow* window) override;
 
     // What the actions would start; absent when nothing fits.
     std::optional<Command> systemMonitorCommand() const;
@@ -63,6 +67,7 @@ private:
     std::optional<Command> commandFor(const QString& name, const QStringList& arguments) const;
 
     Environment m_environment;
+    PortalFileChooser* m_chooser = nullptr;
 };
 
 }  // namespace lullwick

@@ -323,6 +323,10 @@ void Scenario::setSavedListingLimit(qint64 bytes) {
 
 int Scenario::assertionReadings() const { return m_assertionsRunner->calls(kAssertionsCommand); }
 
+void Scenario::replaceListing(const std::string& listing) {
+    m_assertionsRunner->script(kAssertionsCommand, {ScriptedRunner::output(listing)});
+}
+
 QString Scenario::reportsDir() const { return m_dir.filePath(QStringLiteral("reports")); }
 
 QString Scenario::detailsJson() const {

@@ -149,6 +149,8 @@ public:
     int assertionReadings() const;
 
     Q_INVOKABLE void releaseAssertions() { m_assertionsRunner->release(); }
+    // What every later assertion reading answers, as a change on the computer would.
+    void replaceListing(const std::string& listing);
     // A settings pane, by its key ("battery"), that nothing here opens.
     Q_INVOKABLE void cannotOpen(const QString& pane) { m_desktop->unopenable.append(pane); }
     Q_INVOKABLE void releaseRestart() { m_restartRunner->release(); }

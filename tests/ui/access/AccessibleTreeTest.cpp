@@ -64,16 +64,22 @@ protected:
     QAccessibleInterface* root = nullptr;
 };
 
+// A header's name is its title and count; whether it is open is its state, not words.
 TEST_F(AccessibleTree, SectionHeadersAreButtonsThatSayTheirStateAndToggle) {
-    QAccessibleInterface* idle = find(root, QAccessible::Button, [](const QString& name) {
-        return name.startsWith(u"Idle system sleep, ") && name.endsWith(u", expanded");
-    });
+    QAccessibleInterface* idle =
+        find(root, QAccessible::Button, [](const QString& name) { return name == u"Idle system sleep, 4 blockers"; });
     ASSERT_NE(idle, nullptr);
     EXPECT_TRUE(idle->state().focusable);
+    EXPECT_TRUE(idle->state().expandable);
+    EXPECT_TRUE(idle->state().expanded);
+    EXPECT_FALSE(idle->state().collapsed);
     ASSERT_TRUE(press(idle));
     lullwick::preview::settle(100);
-    EXPECT_NE(find(root, QAccessible::Button,
-                   [](const QString& name) { return name.startsWith(u"Idle system sleep, ") && name.endsWith(u"collapsed"); }),
+    EXPECT_FALSE(idle->state().expanded);
+    EXPECT_TRUE(idle->state().collapsed);
+    EXPECT_EQ(idle->text(QAccessible::Name), u"Idle system sleep, 4 blockers");
+    // A kind nothing blocks says so, as its symbol shows.
+    EXPECT_NE(find(root, QAccessible::Button, [](const QString& name) { return name == u"All system sleep, not blocked"; }),
               nullptr);
 }
 
@@ -103,7 +109,7 @@ std::vector<QAccessibleInterface*> summaryRows(QAccessibleInterface* root) {
     for (QAccessibleInterface* node : walk(root)) {
         const QString name = node->text(QAccessible::Name);
         if (node->role() == QAccessible::Button && !node->state().invisible &&
-            (name.contains(u" for ") || name.endsWith(u", expanded") || name.endsWith(u", collapsed"))) {
+            (name.contains(u" for ") || node->state().expandable)) {
             rows.push_back(node);
         }
     }
@@ -147,7 +153,7 @@ TEST_F(AccessibleTree, TheReaderGetsEveryRowInScreenOrder) {
 }
 
 // The Details tab is one read-only text a reader can read through and select in: both
-// listings under their headings, in order.
+// listings under their headings, in order, a line at a time, each line with its meaning.
 TEST_F(AccessibleTree, TheDetailsAreOneSelectableReadOnlyText) {
     ASSERT_TRUE(press(find(root, QAccessible::PageTab, [](const QString& name) { return name == u"Details"; })));
     QAccessibleInterface* details = nullptr;
@@ -161,22 +167,83 @@ TEST_F(AccessibleTree, TheDetailsAreOneSelectableReadOnlyText) {
     QAccessibleTextInterface* text = details->textInterface();
     ASSERT_NE(text, nullptr);
     const QString all = text->text(0, text->characterCount());
-    const qsizetype assertions = all.indexOf(u"pmset -g assertions");
-    const qsizetype owners = all.indexOf(u"Listed by owning process:");
-    const qsizetype settings = all.indexOf(u"pmset -g", owners);
+    const qsizetype assertions = all.indexOf(u"pmset -g assertions, heading\n");
+    const qsizetype owners = all.indexOf(u"Listed by owning process:, heading\n");
+    const qsizetype settings = all.indexOf(u"pmset -g, heading\n", owners);
     EXPECT_EQ(assertions, 0) << all.left(80).toStdString();
     EXPECT_GT(owners, assertions);
     EXPECT_GT(settings, owners);
-    // What the user selects, the reader is told of.
-    QObject* item = details->object();
-    ASSERT_NE(item, nullptr);
-    QMetaObject::invokeMethod(item, "select", Q_ARG(int, 0), Q_ARG(int, static_cast<int>(owners)));
-    EXPECT_EQ(text->selectionCount(), 1);
+    // Line by line, as Down reads it: a line names what its colour shows.
+    const qsizetype caffeinate = all.indexOf(u"pid 98217(caffeinate)");
     int start = -1;
     int end = -1;
+    EXPECT_EQ(text->textAtOffset(static_cast<int>(caffeinate), QAccessible::LineBoundary, &start, &end),
+              u"   pid 98217(caffeinate): [0x00045477000194b3] 00:04:03 PreventUserIdleSystemSleep named: "
+              u"\"caffeinate command-line tool\", names a type that can keep the Mac awake\n");
+    // A run a line: Orca reads no line whose runs are empty.
+    int runStart = -1;
+    int runEnd = -1;
+    text->attributes(static_cast<int>(caffeinate), &runStart, &runEnd);
+    EXPECT_EQ(runStart, start);
+    EXPECT_EQ(runEnd, end);
+
+    // The caret and the selection are the shown text's, line for line.
+    QObject* item = details->object();
+    ASSERT_NE(item, nullptr);
+    text->setCursorPosition(static_cast<int>(caffeinate));
+    EXPECT_EQ(text->cursorPosition(), caffeinate);
+    text->setSelection(0, 0, static_cast<int>(owners));
+    EXPECT_EQ(text->selectionCount(), 1);
     text->selection(0, &start, &end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, owners);
+    const QString selected = item->property("selectedText").toString();
+    EXPECT_TRUE(selected.startsWith(u"pmset -g assertions")) << selected.left(40).toStdString();
+    EXPECT_TRUE(selected.contains(u"NetworkClientActive"));
+    EXPECT_FALSE(selected.contains(u"Listed by owning process:"));
+}
+
+// The Summary's rows are a list per section, named by it, in the order shown; a row's
+// controls are its own. Every node of the tree is its parent's child, as a reader that
+// goes up and down the tree finds it, the app's own interfaces among them.
+TEST_F(AccessibleTree, RowsAreListsOfTheirSectionAndTheTreeHoldsTogether) {
+    QAccessible::setActive(true);
+    lullwick::preview::settle(300);
+    QAccessibleInterface* idle = find(root, QAccessible::List, [](const QString& name) { return name == u"Idle system sleep"; });
+    ASSERT_NE(idle, nullptr);
+    ASSERT_EQ(idle->childCount(), 4);
+    int lastTop = -1;
+    for (int i = 0; i < idle->childCount(); ++i) {
+        QAccessibleInterface* row = idle->child(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(idle->indexOfChild(row), i);
+        EXPECT_GT(row->rect().top(), lastTop);
+        lastTop = row->rect().top();
+        EXPECT_EQ(QAccessible::uniqueId(row->parent()), QAccessible::uniqueId(idle));
+        ASSERT_GE(row->childCount(), 1);
+        EXPECT_TRUE(row->child(row->childCount() - 1)->text(QAccessible::Name).contains(u" for "));
+    }
+    EXPECT_TRUE(idle->child(0)->text(QAccessible::Name).startsWith(u"Spotify is playing or holding a session. Held 1h 12m."));
+
+    int nodes = 0;
+    std::function<void(QAccessibleInterface*)> check = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            if (!child) continue;
+            ++nodes;
+            EXPECT_EQ(node->indexOfChild(child), i) << child->text(QAccessible::Name).toStdString();
+            ASSERT_NE(child->parent(), nullptr) << child->text(QAccessible::Name).toStdString();
+            EXPECT_EQ(QAccessible::uniqueId(child->parent()), QAccessible::uniqueId(node))
+                << child->text(QAccessible::Name).toStdString() << " is the child of "
+                << node->text(QAccessible::Name).toStdString() << " but names "
+                << child->parent()->text(QAccessible::Name).toStdString() << " as its parent";
+            check(child);
+        }
+    };
+    check(root);
+    EXPECT_GT(nodes, 50);
+    QAccessible::setActive(false);
 }
 
 // A control a reader can land on always says what it is; no name is markup.

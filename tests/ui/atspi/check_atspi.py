@@ -52,6 +52,10 @@ def press(node):
     action.doAction(names.index("Press"))
 
 
+def expandable(node):
+    return node.getState().contains(pyatspi.STATE_EXPANDABLE)
+
+
 def focused(app):
     """The innermost node with the focus (a container of it says so too)."""
     found = None
@@ -70,7 +74,7 @@ def summary_tops():
     tops = []
     for node in nodes(app):
         name = node.name or ""
-        if node.getRoleName() == "push button" and (" for " in name or name.endswith((", expanded", ", collapsed"))):
+        if node.getRoleName() == "push button" and (" for " in name or expandable(node)):
             tops.append(node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y)
     return tops
 
@@ -82,16 +86,14 @@ if tops != sorted(tops):
 if not any(top > frame.y + frame.height for top in tops):
     sys.exit("FAIL: no row out of view reached the reader (%d rows, window %d high)" % (len(tops), frame.height))
 
-# A section header is a button that says its state, and toggles when pressed.
+# A section header is a button that says whether it is expanded, and toggles when pressed.
 idle = find(app, "push button", lambda n: n.startswith("Idle system sleep, "))
-if not idle.name.endswith(", expanded"):
-    sys.exit("FAIL: the header says %r" % idle.name)
+if not expandable(idle) or not idle.getState().contains(pyatspi.STATE_EXPANDED):
+    sys.exit("FAIL: the header %r says %r" % (idle.name, [pyatspi.stateToString(s) for s in idle.getState().getStates()]))
 press(idle)
-wait_for(lambda: find(app, "push button", lambda n: n.startswith("Idle system sleep, ") and n.endswith(", collapsed")),
-         "pressing the header did not close it")
-press(find(app, "push button", lambda n: n.startswith("Idle system sleep, ")))
-wait_for(lambda: find(app, "push button", lambda n: n.startswith("Idle system sleep, ") and n.endswith(", expanded")),
-         "pressing the header again did not open it")
+wait_for(lambda: not idle.getState().contains(pyatspi.STATE_EXPANDED), "pressing the header did not close it")
+press(idle)
+wait_for(lambda: idle.getState().contains(pyatspi.STATE_EXPANDED), "pressing the header again did not open it")
 
 # From the first tab, Tab reaches a section header and then a row's button, which says
 # whose row it is.

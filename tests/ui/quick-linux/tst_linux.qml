@@ -225,6 +225,11 @@ TestCase {
         compare(message.text, "Lullwick found no settings app here that opens this page. "
                               + "Look for it in your desktop’s own settings.")
         compare(scenario.desktopRequests, [])
+        // A screen reader is told, wherever its focus is.
+        const announcer = part(view, "announcer")
+        compare(announcer.Accessible.role, Accessible.Notification)
+        compare(announcer.Accessible.name, message.text)
+        compare(announcer.visible, true)
 
         // A link that opens clears the message.
         mouseClick(part(summary, "settingsLink0"))

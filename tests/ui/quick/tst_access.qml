@@ -5,7 +5,7 @@ import Lullwick
 import LullwickTest
 
 // What a screen reader and the keyboard get: section headers that are buttons saying
-// their count and state, row buttons that say whose they are, plain names for rich text,
+// their count and whether they are expanded, row buttons that say whose they are, plain names for rich text,
 // and the shortcuts for the tabs and Copy.
 TestCase {
     id: testCase
@@ -46,21 +46,21 @@ TestCase {
         const s = show()
         const headers = all(s.view, "sectionHeader")
         verify(headers.length >= 3)
-        const idle = headers.find(h => h.Accessible.name.startsWith("Idle system sleep"))
-        verify(idle, headers.map(h => h.Accessible.name).join(" | "))
+        const idle = headers.find(h => h.accessibleName.startsWith("Idle system sleep"))
+        verify(idle, headers.map(h => h.accessibleName).join(" | "))
         compare(idle.Accessible.role, Accessible.Button)
         verify(idle.activeFocusOnTab)
-        verify(/^Idle system sleep, \d+ blockers?, expanded$/.test(idle.Accessible.name), idle.Accessible.name)
+        verify(/^Idle system sleep, \d+ blockers?$/.test(idle.accessibleName), idle.accessibleName)
+        verify(idle.expanded)
 
         // Space closes it and Enter opens it again, from the keyboard's focus.
+        const idleHeader = () => all(s.view, "sectionHeader").find(h => h.accessibleName.startsWith("Idle system sleep"))
         idle.forceActiveFocus()
         keyClick(Qt.Key_Space)
-        tryVerify(() => all(s.view, "sectionHeader").some(h => h.Accessible.name.endsWith("collapsed")))
-        const closed = all(s.view, "sectionHeader").find(h => h.Accessible.name.startsWith("Idle system sleep"))
-        closed.forceActiveFocus()
+        tryVerify(() => !idleHeader().expanded)
+        idleHeader().forceActiveFocus()
         keyClick(Qt.Key_Return)
-        tryVerify(() => all(s.view, "sectionHeader").find(h => h.Accessible.name.startsWith("Idle system sleep"))
-                  .Accessible.name.endsWith("expanded"))
+        tryVerify(() => idleHeader().expanded)
     }
 
     function test_rowsSayWhoseButtonAndTextEachIs() {
@@ -97,6 +97,43 @@ TestCase {
         // Ctrl+C copies the tab, as the Copy button does.
         keySequence(StandardKey.Copy)
         compare(s.scenario.pasteboard, s.scenario.expectedReport(0))
+    }
+
+    // Tab goes from the shown tab's button to the commands that act on it, then into it;
+    // the tabs are one stop, Left and Right choose among them; Ctrl+1 to Ctrl+3 put the
+    // focus on the button of the tab they show, with its focus ring.
+    function test_theKeyboardGoesFromTheTabToItsCommandsToTheTab() {
+        const s = show()
+        const summaryTab = findChild(s.view, "tabSummary")
+        compare(s.view.Window.activeFocusItem, summaryTab)
+        const order = []
+        for (let i = 0; i < 4; ++i) {
+            keyClick(Qt.Key_Tab)
+            order.push(s.view.Window.activeFocusItem.objectName)
+        }
+        compare(order, ["copyButton", "refreshButton", "orderToggle", "sectionHeader"])
+        for (let i = 0; i < 4; ++i) keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        compare(s.view.Window.activeFocusItem, summaryTab)
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        verify(s.view.Window.activeFocusItem.objectName !== "tabDetails" &&
+               s.view.Window.activeFocusItem.objectName !== "tabRestart", "the other tabs are Tab stops")
+
+        summaryTab.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Right)
+        compare(s.view.controller.selectedTab, 1)
+        compare(s.view.Window.activeFocusItem, findChild(s.view, "tabRestart"))
+        // Left from the first goes round to the last.
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Left)
+        compare(s.view.controller.selectedTab, s.view.controller.tabs.length - 1)
+
+        // From inside the Summary, Ctrl+2 leaves nothing focused in the hidden tab.
+        keySequence("Ctrl+1")
+        findChild(s.view, "orderToggle").forceActiveFocus(Qt.TabFocusReason)
+        keySequence("Ctrl+2")
+        const restartTab = findChild(s.view, "tabRestart")
+        compare(s.view.Window.activeFocusItem, restartTab)
+        verify(findChild(restartTab, "focusRing").visible)
     }
 
     function test_pageKeysScrollTheShownTabAndEnterPressesButtons() {
@@ -138,8 +175,10 @@ TestCase {
         waitForRendering(view)
         const text = findChild(view, "detailsText")
         verify(text)
-        // From the last of the tabs, Tab goes into the shown one.
-        findChild(view, "tabHistory").forceActiveFocus()
+        // From the tab's button, past Copy and Refresh.
+        findChild(view, "tabDetails").forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Tab)
         keyClick(Qt.Key_Tab)
         compare(view.Window.activeFocusItem, text)
         compare(text.Accessible.name, "Details")

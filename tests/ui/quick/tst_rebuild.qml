@@ -29,6 +29,6 @@ TestCase {
             wait(i % 3 == 0 ? 0 : 16)
         }
         tryCompare(refresh, "enabled", true)
-        tryCompare(findChild(view, "analyzeButton"), "enabled", true)
+        tryCompare(findChild(view, "analyzeButton"), "busy", false)
     }
 }

@@ -37,7 +37,7 @@ TestCase {
 
     function analyzed(s) {
         tryCompare(part(s.restart, "analyzeButton"), "text", "Analyze again")
-        tryCompare(part(s.restart, "analyzeButton"), "enabled", true)
+        tryCompare(part(s.restart, "analyzeButton"), "busy", false)
         // The new cards are laid out on the next frame; a person clicks only after it.
         waitForRendering(s.view)
     }
@@ -53,10 +53,12 @@ TestCase {
         return cards(s).find(c => part(c, "findingSource").text === "Shutdown stall report")
     }
 
-    function expectBar(s, label, enabled, spinner, status) {
+    // `ready`: not busy with an analysis (busy, it keeps the keyboard's focus all the same).
+    function expectBar(s, label, ready, spinner, status) {
         const button = part(s.restart, "analyzeButton")
         compare(button.text, label)
-        compare(button.enabled, enabled)
+        compare(button.busy, !ready)
+        verify(button.enabled)
         compare(part(s.restart, "analyzeSpinner").visible, spinner)
         compare(part(s.restart, "analyzeStatus").visible, status.length > 0)
         if (status.length > 0)
@@ -116,7 +118,8 @@ TestCase {
         compare(decode.text, "Decode latest stall report")
         mouseClick(decode)
         tryCompare(part(stallCard(s), "decodeSpinner"), "visible", true)
-        compare(part(stallCard(s), "decodeButton").enabled, false)
+        compare(part(stallCard(s), "decodeButton").busy, true)
+        compare(part(stallCard(s), "decodeButton").Accessible.name, "Decode latest stall report")
         expectBar(s, "Analyze again", true, false, "Checked 1:18:46\u202FPM")
         expectBelow(s, false, true)
         s.scenario.releaseRestart()
@@ -244,7 +247,7 @@ TestCase {
         keySequence("Ctrl+Shift+A")
         tryCompare(part(s.restart, "analyzeSpinner"), "visible", true)
         compare(shortcut.enabled, false)
-        compare(part(s.restart, "analyzeButton").enabled, false)
+        compare(part(s.restart, "analyzeButton").busy, true)
         s.scenario.releaseRestart()
         analyzed(s)
         compare(shortcut.enabled, true)

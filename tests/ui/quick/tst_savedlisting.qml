@@ -114,43 +114,72 @@ TestCase {
         verify(s.scenario.pasteboard.startsWith("=== pmset -g assertions ===\n" + backupListing))
     }
 
-    // The dialog's file list, as the person choosing sees it.
-    function fileDelegate(name) {
-        const list = findChild(Overlay.overlay, "fileDialogListView")
-        if (!list)
-            return null
-        for (let i = 0; i < list.count; ++i) {
-            const item = list.itemAtIndex(i)
-            if (item && item.fileName === name)
-                return item
-        }
-        return null
-    }
-
+    // Without a chooser of the desktop's, the window's own opens: a list of the folder's
+    // files the arrow keys go through, Return takes the file.
     function test_openThroughTheDialogWithCtrlO() {
         const s = show()
-        const dialog = part(s.view, "openListingDialog")
-        compare(dialog.title, "Open Saved Listing")
-        compare(dialog.nameFilters, ["Text files (*.txt)", "All files (*)"])
+        // Made when first wanted.
+        compare(findChild(s.view, "ownListingDialog"), null)
         const url = saveBackup(s)
-        dialog.currentFolder = url.toString().replace(/\/backup\.txt$/, "")
         s.view.forceActiveFocus()
         keySequence("Ctrl+O")
-        tryCompare(dialog, "visible", true)
-        tryVerify(() => fileDelegate("backup.txt") !== null, 5000, "the saved file is listed")
-        const file = fileDelegate("backup.txt")
-        waitForRendering(file)
-        mouseDoubleClickSequence(file)
+        const dialog = part(s.view, "ownListingDialog")
+        compare(dialog.title, "Open Saved Listing")
+        tryCompare(dialog, "opened", true)
+        dialog.folder = url.toString().replace(/\/backup\.txt$/, "")
+        const list = findChild(dialog.contentItem, "fileList")
+        tryCompare(list, "activeFocus", true)
+        // The saved listing and its settings beside it.
+        tryVerify(() => list.count === 2, 5000, "the folder is listed")
+        // Down to the saved file, as a keyboard does.
+        for (let i = 0; i < list.count && list.currentItem.text !== "backup.txt"; ++i) keyClick(Qt.Key_Down)
+        compare(list.currentItem.text, "backup.txt")
+        compare(list.currentItem.Accessible.name, "backup.txt")
+        keyClick(Qt.Key_Return)
         tryCompare(dialog, "visible", false)
-        compare(dialog.selectedFile, url)
         expectBackupShown(s)
         compare(s.scenario.assertionReadings, 1)
     }
 
+    // The chooser's controls, in Tab's order, each named for a reader; a folder says it
+    // is one, Return opens it and Backspace goes back up.
+    function test_theOwnChooserIsKeyboardAndReaderFriendly() {
+        const s = show()
+        const url = saveBackup(s)
+        s.scenario.saveFile("notes/inner.txt", "x")
+        s.view.openSavedListing()
+        const dialog = part(s.view, "ownListingDialog")
+        tryCompare(dialog, "opened", true)
+        dialog.folder = url.toString().replace(/\/backup\.txt$/, "")
+        const list = findChild(dialog.contentItem, "fileList")
+        tryCompare(list, "activeFocus", true)
+        tryVerify(() => list.count >= 2)
+        const order = []
+        for (let i = 0; i < 5; ++i) {
+            keyClick(Qt.Key_Tab)
+            const focused = s.view.Window.activeFocusItem
+            order.push(focused.objectName + ":" + focused.Accessible.name)
+        }
+        compare(order, ["fileTypeBox:File type", "cancelButton:Cancel", "openButton:Open",
+                        "upFolderButton:Up one folder", "folderField:Folder"])
+        keyClick(Qt.Key_Tab)
+        // The list's current item has the focus, which a reader says.
+        compare(s.view.Window.activeFocusItem, list.currentItem)
+        // Folders first: the one made above.
+        compare(list.currentItem.Accessible.name, "notes, folder")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => list.count === 1 && list.currentItem && list.currentItem.text === "inner.txt")
+        keyClick(Qt.Key_Backspace)
+        tryVerify(() => list.currentItem && list.currentItem.text === "notes")
+        keyClick(Qt.Key_Escape)
+        tryCompare(dialog, "visible", false)
+        compare(status(s), liveStatus)
+    }
+
     function test_cancelledDialogChangesNothing() {
         const s = show()
-        const dialog = part(s.view, "openListingDialog")
         s.view.openSavedListing()
+        const dialog = part(s.view, "ownListingDialog")
         tryCompare(dialog, "visible", true)
         dialog.reject()
         tryCompare(dialog, "visible", false)
@@ -287,7 +316,7 @@ TestCase {
         s.view.controller.openSavedListing(saveBackup(s))
         s.view.forceActiveFocus()
         keySequence("Ctrl+O")
-        verify(!part(s.view, "openListingDialog").visible)
+        verify(!findChild(s.view, "ownListingDialog"))
         s.scenario.releaseAssertions()
         waitIdle(s)
         compare(status(s), liveStatus)

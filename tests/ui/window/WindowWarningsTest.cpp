@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -81,21 +82,25 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "FAIL: no Open Saved Listing… in the menu\n");
         ok = false;
     }
-    // A build without an update feed offers no update check in the window's own menu.
-    QObject* updateItem = nullptr;
-    for (QObject* root : engine.rootObjects()) {
-        if (!updateItem) updateItem = root->findChild<QObject*>(QStringLiteral("checkForUpdatesItem"));
+    // A build without an update feed offers no update check in the window's own menu,
+    // not even a hidden one the arrow keys would reach.
+    QObject* appMenu = window->findChild<QObject*>(QStringLiteral("appMenu"));
+    if (!appMenu) {
+        std::fprintf(stderr, "FAIL: no menu in the window\n");
+        ok = false;
     }
-    if (!updateItem) {
-        std::fprintf(stderr, "FAIL: no update item in the window's menu\n");
-        ok = false;
-    } else if (updateItem->property("offered").toBool()) {
-        std::fprintf(stderr, "FAIL: Check for Updates… offered without a feed\n");
-        ok = false;
+    for (int i = 0; appMenu && i < appMenu->property("count").toInt(); ++i) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(appMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+        if (item && item->objectName() == QStringLiteral("checkForUpdatesItem")) {
+            std::fprintf(stderr, "FAIL: Check for Updates… is in the menu without a feed\n");
+            ok = false;
+        }
     }
     controller->setSelectedTab(0);
     QMetaObject::invokeMethod(window, "openSavedListing");
-    QObject* dialog = window->findChild<QObject*>(QStringLiteral("openListingDialog"));
+    // Without a desktop portal here, the window's own chooser.
+    QObject* dialog = window->findChild<QObject*>(QStringLiteral("ownListingDialog"));
     if (!dialog || !waitUntil([&] { return dialog->property("visible").toBool(); }, 10000)) {
         std::fprintf(stderr, "FAIL: the file dialog did not open\n");
         ok = false;

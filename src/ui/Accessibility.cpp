@@ -1,0 +1,224 @@
+#include "ui/Accessibility.h"
+
+#include <QAccessible>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+#include "desktop/ScreenReader.h"
+#include "ui/DetailsText.h"
+#include "ui/RowGroups.h"
+
+namespace lullwick::ui {
+
+namespace {
+
+// Whether the event says an item outside any window was shown or hidden. Qt 6.4 counts an
+// item without a parent as visible: as an item is destroyed, its children that were hidden
+// with it (a closed dialog's buttons, a menu's items) are told as shown, and the AT-SPI
+// bridge then reads the half-destroyed item and crashes. It did on every quit under Orca.
+// An item outside any window is shown to no one; the event says nothing a reader needs.
+bool showsOrHidesOutsideAWindow(const QAccessibleEvent* event) {
+    if (event->type() != QAccessible::ObjectShow && event->type() != QAccessible::ObjectHide) return false;
+    // No cast through the meta-object: the object may be half destroyed.
+    QObject* object = event->object();
+    return object && object->isQuickItemType() && !static_cast<QQuickItem*>(object)->window();
+}
+
+void passOnUpdate(QAccessibleEvent* event) {
+    if (showsOrHidesOutsideAWindow(event)) return;
+    if (tellScreenReader(event)) return;
+    // Qt's own bridge takes the event when no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&passOnUpdate);
+}
+
+// A one-line text field (a TextInput, a Controls TextField) as Qt Quick 6.4 hands it to a
+// reader says its attribute runs are empty, and Orca then speaks none of its text: the
+// same text, with one run over it all.
+class TextFieldAccessible final : public ItemAccessible, public QAccessibleTextInterface {
+public:
+    explicit TextFieldAccessible(QQuickItem* field) : ItemAccessible(field) {}
+    QAccessible::Role role() const override { return QAccessible::EditableText; }
+    QString text(QAccessible::Text t) const override {
+        if (!item()) return {};
+        if (t == QAccessible::Value) return all();
+        if (t == QAccessible::Name) {
+            for (const QObject* child : item()->children()) {
+                if (child->inherits("QQuickAccessibleAttached")) return child->property("name").toString();
+            }
+        }
+        return {};
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = ItemAccessible::state();
+        state.focusable = true;
+        state.editable = item() && !item()->property("readOnly").toBool();
+        state.readOnly = !state.editable;
+        state.selectableText = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+    }
+    QString text(int start, int end) const override {
+        const QString shown = all();
+        if (end < 0 || end > shown.size()) end = static_cast<int>(shown.size());
+        start = std::clamp(start, 0, end);
+        return shown.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(all().size()); }
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    int cursorPosition() const override { return item() ? item()->property("cursorPosition").toInt() : 0; }
+    void setCursorPosition(int position) override {
+        if (item()) item()->setProperty("cursorPosition", position);
+    }
+    int selectionCount() const override {
+        return item() && item()->property("selectionStart") != item()->property("selectionEnd") ? 1 : 0;
+    }
+    void selection(int index, int* start, int* end) const override {
+        const bool has = index == 0 && selectionCount();
+        *start = has ? item()->property("selectionStart").toInt() : 0;
+        *end = has ? item()->property("selectionEnd").toInt() : 0;
+    }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override {
+        if (item()) QMetaObject::invokeMethod(item(), "deselect");
+    }
+    void setSelection(int, int start, int end) override {
+        if (item()) QMetaObject::invokeMethod(item(), "select", Q_ARG(int, start), Q_ARG(int, end));
+    }
+    QRect characterRect(int offset) const override {
+        if (!item() || !item()->window()) return {};
+        QRectF local;
+        QMetaObject::invokeMethod(item(), "positionToRectangle", Q_RETURN_ARG(QRectF, local), Q_ARG(int, offset));
+        const QRectF scene = item()->mapRectToScene(local);
+        return QRect(item()->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        if (!item()) return -1;
+        const QPointF local = item()->mapFromGlobal(QPointF(point));
+        int position = 0;
+        QMetaObject::invokeMethod(item(), "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, local.x()),
+                                  Q_ARG(qreal, local.y()));
+        return position;
+    }
+    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
+
+private:
+    // What it shows: a password field's dots, not the password.
+    QString all() const { return item() ? item()->property("displayText").toString() : QString(); }
+};
+
+QAccessibleInterface* appInterface(const QString& className, QObject* object) {
+    if (className == QStringLiteral("QQuickTextInput") && object->isQuickItemType()) {
+        return new TextFieldAccessible(static_cast<QQuickItem*>(object));
+    }
+    if (QAccessibleInterface* details = DetailsText::accessibleFor(object)) return details;
+    if (QAccessibleInterface* list = rowGroupsInterface(object)) return list;
+    if (auto* disclosure = qobject_cast<Disclosure*>(object)) {
+        class DisclosureAccessible final : public ItemAccessible, public QAccessibleActionInterface {
+        public:
+            explicit DisclosureAccessible(Disclosure* disclosure) : ItemAccessible(disclosure) {}
+            Disclosure* disclosure() const { return static_cast<Disclosure*>(item()); }
+            QAccessible::Role role() const override { return QAccessible::Button; }
+            QString text(QAccessible::Text t) const override {
+                return t == QAccessible::Name && disclosure() ? disclosure()->accessibleName() : QString();
+            }
+            QAccessible::State state() const override {
+                QAccessible::State state = ItemAccessible::state();
+                state.expandable = true;
+                state.expanded = disclosure() && disclosure()->expanded();
+                state.collapsed = !state.expanded;
+                return state;
+            }
+            void* interface_cast(QAccessible::InterfaceType type) override {
+                return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+            }
+            QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+            void doAction(const QString& name) override {
+                if ((name == pressAction() || name == toggleAction()) && disclosure()) emit disclosure()->toggleRequested();
+            }
+            QStringList keyBindingsForAction(const QString&) const override { return {}; }
+        };
+        return new DisclosureAccessible(disclosure);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&appInterface);
+        QAccessible::installUpdateHandler(&passOnUpdate);
+        return true;
+    }();
+    (void)installed;
+}
+
+// ---- ItemAccessible ------------------------------------------------------------------
+
+QWindow* ItemAccessible::window() const { return m_item ? m_item->window() : nullptr; }
+
+QAccessibleInterface* ItemAccessible::parent() const {
+    if (!m_item) return nullptr;
+    QQuickWindow* window = m_item->window();
+    // The nearest item above it that Qt Quick's tree holds, or the window at the top, as
+    // Qt Quick's own interfaces find theirs.
+    for (QQuickItem* above = m_item->parentItem(); above; above = above->parentItem()) {
+        if ((window && above == window->contentItem()) || !above->parentItem()) break;
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(above)) return iface;
+    }
+    return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
+}
+
+QRect ItemAccessible::rect() const {
+    if (!m_item || !m_item->window()) return {};
+    const QRectF scene = m_item->mapRectToScene(QRectF(0, 0, m_item->width(), m_item->height()));
+    return QRect(m_item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+}
+
+QAccessible::State ItemAccessible::state() const {
+    QAccessible::State state;
+    if (!m_item) {
+        state.invalid = true;
+        return state;
+    }
+    state.invisible = !m_item->window() || !m_item->window()->isVisible() || !m_item->isVisible() ||
+                      qFuzzyIsNull(m_item->opacity());
+    state.focusable = m_item->activeFocusOnTab();
+    state.focused = m_item->hasActiveFocus();
+    state.disabled = !m_item->isEnabled();
+    return state;
+}
+
+// ---- Disclosure ----------------------------------------------------------------------
+
+Disclosure::Disclosure(QQuickItem* parent) : QQuickItem(parent) {}
+
+void Disclosure::setExpanded(bool expanded) {
+    if (expanded == m_expanded) return;
+    m_expanded = expanded;
+    emit expandedChanged();
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Disclosure::setAccessibleName(const QString& name) {
+    if (name == m_accessibleName) return;
+    m_accessibleName = name;
+    emit accessibleNameChanged();
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace lullwick::ui

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAccessibleObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// What the window tells a screen reader beyond what Qt Quick 6.4 can: accessible
+// interfaces of the app's own for the controls whose state QML cannot say, and the
+// accessibility updates made safe and passed on in full.
+namespace lullwick::ui {
+
+// Installs, once and before any window is made, the interfaces below and the handler of
+// accessibility updates.
+void installAccessibility();
+
+// The part of an accessible interface every one of the app's own controls shares: a
+// leaf in the tree (its children's texts are in its own), placed where its item is.
+class ItemAccessible : public QAccessibleObject {
+public:
+    explicit ItemAccessible(QQuickItem* item) : QAccessibleObject(item), m_item(item) {}
+
+    QQuickItem* item() const { return m_item; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QRect rect() const override;
+    // Visible, focusable and focused as the item is.
+    QAccessible::State state() const override;
+
+private:
+    QPointer<QQuickItem> m_item;
+};
+
+// A control that opens and closes what belongs to it (a Summary section's header): a
+// button that says whether it is expanded, and says so when that changes. The screen sets
+// `Accessible.role` on it all the same, which puts it in Qt Quick's accessible tree.
+class Disclosure : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
+    // What a screen reader calls it: its title and count, not its state.
+    Q_PROPERTY(QString accessibleName READ accessibleName WRITE setAccessibleName NOTIFY accessibleNameChanged)
+
+public:
+    explicit Disclosure(QQuickItem* parent = nullptr);
+
+    bool expanded() const { return m_expanded; }
+    void setExpanded(bool expanded);
+    QString accessibleName() const { return m_accessibleName; }
+    void setAccessibleName(const QString& name);
+
+signals:
+    void expandedChanged();
+    void accessibleNameChanged();
+    // Asked to open or close, by a screen reader's press or toggle.
+    void toggleRequested();
+
+private:
+    bool m_expanded = false;
+    QString m_accessibleName;
+};
+
+}  // namespace lullwick::ui

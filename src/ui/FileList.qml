@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import Lullwick
+
+// The folders and files of the window's own chooser (OpenListingDialog): one stop for
+// Tab, the arrow keys move through it, Return or a double click takes the current item.
+ListView {
+    id: list
+    // What a reader hears after a folder's name: "{name}, folder".
+    required property string folderItem
+    signal activated(int index)
+    signal upAsked()
+
+    clip: true
+    activeFocusOnTab: true
+    keyNavigationEnabled: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+    Accessible.role: Accessible.List
+    Keys.onReturnPressed: activated(currentIndex)
+    Keys.onEnterPressed: activated(currentIndex)
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Backspace) {
+            upAsked()
+            event.accepted = true
+        }
+    }
+
+    Rectangle {
+        // The focus ring, around the list while it has the keyboard.
+        parent: list
+        anchors.fill: parent
+        visible: list.activeFocus
+        color: "transparent"
+        radius: Theme.smallRadius
+        border.width: Theme.focusRingWidth
+        border.color: Theme.focusRing
+        z: 10
+    }
+}
