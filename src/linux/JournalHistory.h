@@ -61,6 +61,10 @@ struct JournalHistoryOptions {
 // failed device), lent to the latest wake and failure of `boot`: both are of the latest.
 void addKernelCauses(HistoryReading& reading, const std::string& boot, const JournalHistoryOptions& options);
 
+// The boot running now, by the kernel's id of it under `options.procRoot`, written as the
+// journal writes boot ids.
+std::string currentBoot(const JournalHistoryOptions& options);
+
 class JournalHistorySource final : public HistorySource {
 public:
     explicit JournalHistorySource(JournalHistoryOptions options = {});

@@ -173,6 +173,14 @@ TEST(JournalHistory, TheKernelNamesTheLatestWakeAndFailureOfTheCurrentBoot) {
     EXPECT_EQ(reading.events[4].detail, "");
 }
 
+// The kernel writes its boot id with dashes, the journal without: kept with them, no
+// entry of the boot would ever be found to lend the kernel's causes to.
+TEST(JournalHistory, TheCurrentBootIsTheKernelsIdAsTheJournalWritesIt) {
+    testing::TempDir root;
+    root.write("proc/sys/kernel/random/boot_id", "8d0f6c2e-55a1-4b7e-9c3d-0e1f2a3b4c5d\n");
+    EXPECT_EQ(currentBoot({root / "sys", root / "proc"}), "8d0f6c2e55a14b7e9c3d0e1f2a3b4c5d");
+}
+
 TEST(JournalHistory, AJournalThatCannotBeOpenedSaysWhy) {
     testing::TempDir dir;
     HistoryQuery query;
