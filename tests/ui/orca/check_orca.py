@@ -45,7 +45,7 @@ def tab_until(desktop, pattern, limit=12):
 def launch(desktop, program):
     desktop.mark()
     desktop.launch([program])
-    desktop.wait_for_speech(r"^Lullwick frame")
+    desktop.wait_for_speech(r"^Lullwick frame", timeout=30)
     desktop.quiet()
 
 
@@ -62,7 +62,8 @@ def case_launch_and_tabs(desktop, program):
     tab and say it, and Space then acts on what is shown."""
     desktop.mark()
     desktop.launch([program])
-    desktop.wait_for_speech(r"^Summary page tab")
+    # A window started on a loaded machine (or a sanitizer build) may take a while.
+    desktop.wait_for_speech(r"^Summary page tab", timeout=30)
     said = desktop.said()
     if not said or not said[0].startswith("Lullwick frame"):
         raise Failure("launch said %r" % said)

@@ -51,7 +51,9 @@ TestCase {
             const row = findChild(s.history, "historyRow" + i)
             verify(row, "row " + i)
             compare(row.Accessible.name, rows[i].when + ": " + rows[i].sentence)
-            compare(row.Accessible.description, rows[i].evidence)
+            // The record's lines follow, after their label; a line without any has none.
+            compare(row.Accessible.description, rows[i].evidence.length > 0 ? "From the record: " + rows[i].evidence : "")
+            compare(row.parent.Accessible.name, "What happened")
         }
     }
 
