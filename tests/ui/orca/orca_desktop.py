@@ -147,6 +147,14 @@ class OrcaDesktop:
         self.window = self.wait(lambda: self.x(["search", "--onlyvisible", "--name", "^Lullwick$"]).split()[:1],
                                 "the window was not mapped")[0]
 
+    def orca_state(self):
+        """Whether the Orca this desktop started still runs, for a failure's report."""
+        for name, process in self.processes:
+            if name == "orca":
+                status = process.poll()
+                return "Orca runs" if status is None else "Orca ended with %r" % status
+        return "Orca was not started"
+
     def close_window(self):
         """Ends the window under test, if it still runs."""
         if self.app and self.app.poll() is None:
