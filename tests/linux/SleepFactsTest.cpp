@@ -2,6 +2,7 @@
 // kernel's own folders stand in a test folder, as on machines with and without each file.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ struct WakeCase {
     std::optional<std::string> hardware;
     std::optional<std::string> failedStep;
 };
+
+// By name, so that a case's test name does not hold its bytes (and stays the same from build to build).
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
 
 class WakeEntryTest : public ::testing::TestWithParam<WakeCase> {};
 
