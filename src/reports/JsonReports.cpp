@@ -52,7 +52,7 @@ Json header(std::string_view report, const AssertionsSnapshot& snapshot, std::st
 Json heldForOf(const Assertion& assertion) { return orNull(text::capped(assertion.timeHeld(), kValueBytes)); }
 
 // One row of the Summary, with the texts the screen shows for it. A reading that names
-// its sources (Linux) adds which one listed the row and the row's own lines, so that a
+// its sources adds which one listed the row and the row's own lines, so that a
 // saved Summary opens again as the same Summary.
 Json summaryRow(const Assertion& assertion, const ResolvedNames& names, const Words& words, bool withSources) {
     const summary::RowLookup lookup = summary::lookUp(assertion, names, words);

@@ -221,7 +221,7 @@ std::string spokenLine(const DetailsSource& source, const LineRuns& runs) {
     if (runs.empty() || !source.words) return line;
     for (const DetailsMeaning& meaning : source.words->texts.detailsMeanings) {
         if (meaning.color != runs.front().color || meaning.bold != runs.front().bold) continue;
-        // pmset ends its lines with a space: the meaning follows the words.
+        // A listing may end its lines with spaces: the meaning follows the words.
         line.erase(line.find_last_not_of(" \t") + 1);
         line += ", ";
         line += meaning.words;

@@ -113,8 +113,8 @@ TEST(GnomeRows, AWindowsRequestIsToldAsTheWindows) {
         const char* title;
     };
     const std::vector<Case> cases{
-        {{"/i/1", "spec.png - mpv", "spec.png - mpv", 8, 0x2a00004}, "spec.png - mpv",
-         "A window is keeping the screen on: “spec.png - mpv”"},
+        {{"/i/1", "photo.png - mpv", "photo.png - mpv", 8, 0x2a00004}, "photo.png - mpv",
+         "A window is keeping the screen on: “photo.png - mpv”"},
         {{"/i/2", "?", "?", 8, 0x2a00009}, "A window", "A window without a title is keeping the screen on"},
         // Without a window it is a program's own name and reason.
         {{"/i/3", "org.example.Player", "org.example.Player", 8, 0}, "org.example.Player",
