@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SignalledWatch.h"
 #include "TestApp.h"
 #include "reports/Clipboards.h"
 #include "mac/MacWords.h"
@@ -368,26 +369,6 @@ TEST_F(ControllerTest, AnalyzeShortcutFollowsTabAndAnalysis) {
     EXPECT_FALSE(c.analyzeShortcutEnabled());
 }
 
-// A watch that has a sign whenever the test gives one.
-class SignalledWatch final : public ChangeWatch {
-public:
-    explicit SignalledWatch(std::atomic<int>* signs) : m_signs(signs) {}
-    Outcome waitForChange(std::chrono::milliseconds limit) override {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!m_interrupted && std::chrono::steady_clock::now() < end) {
-            if (m_signs->exchange(0) > 0) return Outcome::changed;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return m_interrupted ? Outcome::interrupted : Outcome::quiet;
-    }
-    void interrupt() noexcept override { m_interrupted = true; }
-    std::vector<std::string> unwatched() const override { return {}; }
-
-private:
-    std::atomic<int>* m_signs;
-    std::atomic<bool> m_interrupted{false};
-};
-
 // What a screen reader is told wherever the focus is: each lock a live change brings
 // or takes, not the first reading or a refresh's same rows; the verdict of an analysis
 // and the last shutdown it reads; a copy made. (A settings link that cannot open says so
@@ -398,7 +379,7 @@ TEST_F(ControllerTest, NewsIsAnnouncedAsItHappens) {
     QStringList said;
     QObject::connect(&c, &ContentController::announced, &c, [&said](const QString& text) { said.append(text); });
     std::atomic<int> signs{0};
-    c.watchLiveReading([&signs] { return std::make_unique<SignalledWatch>(&signs); });
+    c.watchLiveReading([&signs] { return std::make_unique<lullwick::uitest::SignalledWatch>(&signs); });
     c.setWindowShown(true);
     c.start();
     ASSERT_TRUE(readingDone(*s));

@@ -27,6 +27,7 @@
 
 #include "../TestApp.h"
 #include "model/ChangeWatch.h"
+#include "../SignalledWatch.h"
 #include "ui/ContentController.h"
 #include "ui/Window.h"
 #include "ui/preview/Render.h"
@@ -121,26 +122,6 @@ QRectF glyphs(const QQuickItem* text) {
     return {left, top, width, height};
 }
 
-// A watch the test gives a sign to, so a row comes marked New.
-class SignalledWatch final : public lullwick::ChangeWatch {
-public:
-    explicit SignalledWatch(std::atomic<int>* signs) : m_signs(signs) {}
-    Outcome waitForChange(std::chrono::milliseconds limit) override {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!m_interrupted && std::chrono::steady_clock::now() < end) {
-            if (m_signs->exchange(0) > 0) return Outcome::changed;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return m_interrupted ? Outcome::interrupted : Outcome::quiet;
-    }
-    void interrupt() noexcept override { m_interrupted = true; }
-    std::vector<std::string> unwatched() const override { return {}; }
-
-private:
-    std::atomic<int>* m_signs;
-    std::atomic<bool> m_interrupted{false};
-};
-
 class RenderedContrast : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RenderedContrast, TextReadsAndEveryFocusRingShows) {
@@ -149,7 +130,7 @@ TEST_P(RenderedContrast, TextReadsAndEveryFocusRingShows) {
     lullwick::preview::Scenario scenario{lullwick::preview::Scenario::Options{}};
     lullwick::ui::ContentController* controller = scenario.controller();
     std::atomic<int> signs{0};
-    controller->watchLiveReading([&signs] { return std::make_unique<SignalledWatch>(&signs); });
+    controller->watchLiveReading([&signs] { return std::make_unique<lullwick::uitest::SignalledWatch>(&signs); });
     QQmlApplicationEngine engine;
     QQuickWindow* window = lullwick::ui::loadMainWindow(engine, controller, nullptr);
     ASSERT_NE(window, nullptr);
