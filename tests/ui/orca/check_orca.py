@@ -287,8 +287,7 @@ def main():
         try:
             desktop.up()
         except Failure as failure:
-            print("FAIL the desktop did not come up: %s\n     %s; its log ends:\n%s"
-                  % (failure, desktop.orca_state(), "\n".join(desktop.lines()[-40:])))
+            print("FAIL the desktop did not come up: %s\n%s" % (failure, desktop.orca_report()))
             return 1
         for case in cases:
             try:
@@ -298,7 +297,7 @@ def main():
                 failed.append(case.__name__)
                 print("FAIL %s\n     %s" % (" ".join(case.__doc__.split()), failure))
                 print("     the window's output ends:\n%s" % desktop.window_errors()[-1500:])
-                print("     %s; its log ends:\n%s" % (desktop.orca_state(), "\n".join(desktop.lines()[-40:])))
+                print(desktop.orca_report())
             finally:
                 desktop.close_window()
     finally:

@@ -147,13 +147,14 @@ class OrcaDesktop:
         self.window = self.wait(lambda: self.x(["search", "--onlyvisible", "--name", "^Lullwick$"]).split()[:1],
                                 "the window was not mapped")[0]
 
-    def orca_state(self):
-        """Whether the Orca this desktop started still runs, for a failure's report."""
-        for name, process in self.processes:
-            if name == "orca":
-                status = process.poll()
-                return "Orca runs" if status is None else "Orca ended with %r" % status
-        return "Orca was not started"
+    def orca_report(self):
+        """For a failure: whether the Orca this desktop started still runs, and how its log ends."""
+        orca = next((process for name, process in self.processes if name == "orca"), None)
+        if orca is None:
+            state = "Orca was not started"
+        else:
+            state = "Orca runs" if orca.poll() is None else "Orca ended with %r" % orca.poll()
+        return "     %s; its log ends:\n%s" % (state, "\n".join(self.lines()[-40:]))
 
     def close_window(self):
         """Ends the window under test, if it still runs."""
