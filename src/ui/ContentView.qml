@@ -96,16 +96,17 @@ Item {
                     Keys.onLeftPressed: step(-1)
                     Keys.onRightPressed: step(1)
                     // The next tab (1) or the one before (-1), round at the ends, chosen with
-                    // its button focused.
+                    // its button focused. Set through the bar's method, an assignment would
+                    // cut the bar loose from the tab the controller shows.
                     function step(by: int) {
                         const bar = TabBar.tabBar
-                        bar.currentIndex = (index + by + bar.count) % bar.count
+                        bar.setCurrentIndex((index + by + bar.count) % bar.count)
                         bar.itemAt(bar.currentIndex).forceActiveFocus(Qt.TabFocusReason)
                     }
                     Accessible.name: text
                     Accessible.role: Accessible.PageTab
                     Accessible.selected: checked
-                    Accessible.onPressAction: TabBar.tabBar.currentIndex = index
+                    Accessible.onPressAction: TabBar.tabBar.setCurrentIndex(index)
                     // Ctrl+1 to Ctrl+4 choose the tabs.
                     readonly property string helpText: Appearance.shortcutText("Ctrl+" + (index + 1))
                     Accessible.description: helpText

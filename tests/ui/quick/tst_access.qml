@@ -127,8 +127,12 @@ TestCase {
         keyClick(Qt.Key_Left)
         compare(s.view.controller.selectedTab, s.view.controller.tabs.length - 1)
 
-        // From inside the Summary, Ctrl+2 leaves nothing focused in the hidden tab.
+        // After the arrows, the shortcuts still move the tab bar with the shown tab.
         keySequence("Ctrl+1")
+        compare(findChild(s.view, "tabBar").currentIndex, 0)
+        verify(summaryTab.checked)
+
+        // From inside the Summary, Ctrl+2 leaves nothing focused in the hidden tab.
         findChild(s.view, "orderToggle").forceActiveFocus(Qt.TabFocusReason)
         keySequence("Ctrl+2")
         const restartTab = findChild(s.view, "tabRestart")
