@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -143,6 +144,8 @@ if os.fork() == 0:
         kept = logind.logOf(log.filename());
         if (kept.empty()) ::usleep(10000);
     }
+    // Its pid, or what it said instead when it could not take the lock.
+    ASSERT_TRUE(!kept.empty() && std::isdigit(static_cast<unsigned char>(kept[0]))) << kept;
     const std::uint32_t daemon = static_cast<std::uint32_t>(std::stoul(kept));
 
     const linuxdesktop::LinuxReading reading = read();

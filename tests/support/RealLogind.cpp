@@ -206,7 +206,9 @@ fs::path RealLogind::inhibitDir() const { return root() / "run/systemd/inhibit";
 
 pid_t RealLogind::runInside(const std::vector<std::string>& command, const std::string& logName,
                             const std::vector<std::pair<std::string, std::string>>& environment) {
-    std::vector<std::string> argv{kNsenter, "--target", std::to_string(m_logind), "--mount", "--"};
+    // With logind's root too: in a chroot, its namespace's own root is the machine's, where
+    // the test's buses and files are not.
+    std::vector<std::string> argv{kNsenter, "--target", std::to_string(m_logind), "--mount", "--root", "--wd", "--"};
     argv.insert(argv.end(), command.begin(), command.end());
     const pid_t pid = spawn(argv, m_directory / logName, environment);
     m_inside.push_back(pid);
@@ -226,7 +228,7 @@ bool RealLogind::stopJournald() {
 }
 
 bool RealLogind::startJournald() {
-    m_journald = spawn({kNsenter, "--target", std::to_string(m_logind), "--mount", kJournald},
+    m_journald = spawn({kNsenter, "--target", std::to_string(m_logind), "--mount", "--root", "--wd", kJournald},
                        m_directory / "journald-again.log");
     return waitUntil([&] { return journalAnswers(m_logind); });
 }
