@@ -50,6 +50,10 @@ public:
         return false;
     }
 
+    // Whether Qt's own file dialog is the system's chooser here (a Mac's), for where
+    // chooseFileToOpen has none to offer.
+    virtual bool qtFileDialogIsNative() const { return false; }
+
 signals:
     void fileChosen(const QUrl& url);
     void fileChooserFailed();

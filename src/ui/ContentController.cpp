@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include "base/Sentence.h"
@@ -344,13 +343,16 @@ DesktopServices::FileFilter fileFilter(std::string_view filter) {
     return {match.captured(1), match.captured(2).split(u' ', Qt::SkipEmptyParts)};
 }
 
+// The chooser's filters: saved listings, then all files.
+QList<DesktopServices::FileFilter> listingFilters() {
+    return {fileFilter(texts::kListingFilesFilter), fileFilter(texts::kAllFilesFilter)};
+}
+
 }  // namespace
 
 void ContentController::chooseSavedListing(QWindow* window) {
     if (m_model->isFetching()) return;
-    const QList<DesktopServices::FileFilter> filters{fileFilter(texts::kListingFilesFilter),
-                                                     fileFilter(texts::kAllFilesFilter)};
-    if (!m_desktop->chooseFileToOpen(toQString(texts::kOpenSavedListingTitle), filters, window)) {
+    if (!m_desktop->chooseFileToOpen(toQString(texts::kOpenSavedListingTitle), listingFilters(), window)) {
         emit ownFileDialogWanted();
     }
 }
@@ -371,9 +373,18 @@ QUrl ContentController::parentFolder(const QUrl& url) const {
     return folder.cdUp() ? QUrl::fromLocalFile(folder.absolutePath()) : QUrl();
 }
 
+QStringList ContentController::filterPatterns(int index) const {
+    const QList<DesktopServices::FileFilter> filters = listingFilters();
+    return index >= 0 && index < filters.size() ? filters[index].patterns : QStringList();
+}
+
+QString ContentController::folderItemName(const QString& name) const {
+    return toQString(text::filled(texts::kFolderItem, {{"name", name.toStdString()}}));
+}
+
 bool ContentController::isFolder(const QUrl& url) const { return url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir(); }
 
-bool ContentController::nativeFileDialog() const { return QGuiApplication::platformName() == QStringLiteral("cocoa"); }
+bool ContentController::nativeFileDialog() const { return m_desktop->qtFileDialogIsNative(); }
 
 void ContentController::openSavedListing(const QUrl& url) {
     // Refresh's rule: nothing new starts while a reading runs.

@@ -54,7 +54,7 @@ class ContentController : public QObject {
     Q_PROPERTY(bool systemMonitorAvailable READ systemMonitorAvailable CONSTANT)
     // Said under the settings links after one could not be opened; empty otherwise.
     Q_PROPERTY(QString linkMessage READ linkMessage NOTIFY linkMessageChanged)
-    // Whether Qt's own file dialog is the system's (on a Mac): where the desktop has no
+    // Whether Qt's own file dialog is the system's (as the desktop says): where the desktop has no
     // chooser to offer, the window shows that one, or else a chooser of its own.
     Q_PROPERTY(bool nativeFileDialog READ nativeFileDialog CONSTANT)
     // Where the window's own chooser starts: the home folder.
@@ -137,6 +137,10 @@ public:
     Q_INVOKABLE bool isFolder(const QUrl& url) const;
     // The folder above a folder's address; empty above the top.
     Q_INVOKABLE QUrl parentFolder(const QUrl& url) const;
+    // The patterns of the chooser's filter at `index` (the listings', then all files), as
+    // the desktop's chooser is given them; and what a reader hears for a folder.
+    Q_INVOKABLE QStringList filterPatterns(int index) const;
+    Q_INVOKABLE QString folderItemName(const QString& name) const;
 
 signals:
     void selectedTabChanged();

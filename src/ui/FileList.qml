@@ -6,8 +6,8 @@ import Lullwick
 // Tab, the arrow keys move through it, Return or a double click takes the current item.
 ListView {
     id: list
-    // What a reader hears after a folder's name: "{name}, folder".
-    required property string folderItem
+    // Which names what a reader hears for each folder.
+    required property ContentController controller
     signal activated(int index)
     signal upAsked()
 

@@ -39,8 +39,9 @@ Dialog {
     }
     // The folder above; none above the top.
     readonly property url parentFolder: controller.parentFolder(folder)
+    readonly property bool canGoUp: controller.localPath(parentFolder) !== ""
     function goUp() {
-        if (dialog.controller.localPath(dialog.parentFolder) !== "")
+        if (dialog.canGoUp)
             dialog.folder = dialog.parentFolder
     }
     // A folder or a file typed in full.
@@ -60,7 +61,7 @@ Dialog {
         showDirsFirst: true
         showDotAndDotDot: false
         showHidden: false
-        nameFilters: filterBox.currentIndex === 0 ? ["*.txt"] : ["*"]
+        nameFilters: dialog.controller.filterPatterns(filterBox.currentIndex)
         onStatusChanged: if (status === FolderListModel.Ready) list.currentIndex = count > 0 ? 0 : -1
     }
 
@@ -75,7 +76,7 @@ Dialog {
                 objectName: "upFolderButton"
                 text: dialog.controller.texts.upOneFolder
                 symbol: "arrow.up"
-                enabled: dialog.controller.localPath(dialog.parentFolder) !== ""
+                enabled: dialog.canGoUp
                 onClicked: dialog.goUp()
             }
             TextField {
@@ -107,7 +108,7 @@ Dialog {
             Layout.fillWidth: true
             Layout.fillHeight: true
             model: files
-            folderItem: dialog.controller.texts.folderItem
+            controller: dialog.controller
             Accessible.name: path.text
             onActivated: (index) => dialog.activate(index)
             onUpAsked: dialog.goUp()
@@ -124,7 +125,7 @@ Dialog {
                 // The current item has the list's focus, so a reader says each as the
                 // arrow keys reach it.
                 focus: ListView.isCurrentItem
-                Accessible.name: fileIsDir ? view.folderItem.replace("{name}", fileName) : fileName
+                Accessible.name: fileIsDir ? view.controller.folderItemName(fileName) : fileName
                 onClicked: view.currentIndex = index
                 onDoubleClicked: view.activated(index)
             }

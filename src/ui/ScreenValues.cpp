@@ -207,7 +207,6 @@ WindowTexts windowTexts(const Words& words, const Words& restartWords) {
     t.upOneFolder = toQString(kUpOneFolder);
     t.folderField = toQString(kFolderField);
     t.fileTypeField = toQString(kFileTypeField);
-    t.folderItem = toQString(kFolderItem);
     t.openButton = toQString(kOpenButton);
     t.cancelButton = toQString(kCancelButton);
     t.aboutText = toQString(kTitle) + QStringLiteral("\nVersion ") + QCoreApplication::applicationVersion();

@@ -271,7 +271,6 @@ struct WindowTexts {
     Q_PROPERTY(QString upOneFolder MEMBER upOneFolder)
     Q_PROPERTY(QString folderField MEMBER folderField)
     Q_PROPERTY(QString fileTypeField MEMBER fileTypeField)
-    Q_PROPERTY(QString folderItem MEMBER folderItem)
     Q_PROPERTY(QString openButton MEMBER openButton)
     Q_PROPERTY(QString cancelButton MEMBER cancelButton)
     Q_PROPERTY(QString aboutText MEMBER aboutText)
@@ -313,7 +312,6 @@ public:
     QString upOneFolder;
     QString folderField;
     QString fileTypeField;
-    QString folderItem;  // "{name}, folder"
     QString openButton;
     QString cancelButton;
     QString aboutText;

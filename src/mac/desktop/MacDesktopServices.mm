@@ -31,6 +31,9 @@ class MacDesktopServices final : public DesktopServices {
 public:
     using DesktopServices::DesktopServices;
 
+    // Qt's file dialog on a Mac is the system's own open panel.
+    bool qtFileDialogIsNative() const override { return true; }
+
     void openSystemMonitor() override {
         @autoreleasepool {
             NSWorkspaceOpenConfiguration* configuration = [NSWorkspaceOpenConfiguration configuration];
