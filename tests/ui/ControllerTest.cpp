@@ -3,8 +3,6 @@
 #include <QRegularExpression>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include <map>
 #include <memory>
@@ -15,7 +13,6 @@
 #include "TestApp.h"
 #include "reports/Clipboards.h"
 #include "mac/MacWords.h"
-#include "model/ChangeWatch.h"
 #include "ui/ContentController.h"
 #include "ui/preview/Scripted.h"
 

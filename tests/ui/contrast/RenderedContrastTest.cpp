@@ -16,17 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "../TestApp.h"
-#include "model/ChangeWatch.h"
 #include "../SignalledWatch.h"
 #include "ui/ContentController.h"
 #include "ui/Window.h"

@@ -12,14 +12,12 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 
-#include "model/ChangeWatch.h"
+#include "../SignalledWatch.h"
 #include "ui/ContentController.h"
 #include "ui/Window.h"
 #include "ui/preview/Scripted.h"
@@ -27,35 +25,6 @@
 Q_IMPORT_QML_PLUGIN(LullwickPlugin)
 
 namespace {
-
-// Signs of change, given by the test.
-struct Signs {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool pending = false;
-};
-
-class CommandedWatch final : public lullwick::ChangeWatch {
-public:
-    explicit CommandedWatch(std::shared_ptr<Signs> signs) : m_signs(std::move(signs)) {}
-    Outcome waitForChange(std::chrono::milliseconds limit) override {
-        std::unique_lock lock(m_signs->mutex);
-        m_signs->changed.wait_for(lock, limit, [this] { return m_signs->pending || m_interrupted; });
-        if (m_interrupted) return Outcome::interrupted;
-        if (!m_signs->pending) return Outcome::quiet;
-        m_signs->pending = false;
-        return Outcome::changed;
-    }
-    void interrupt() noexcept override {
-        m_interrupted = true;
-        m_signs->changed.notify_all();
-    }
-    std::vector<std::string> unwatched() const override { return {}; }
-
-private:
-    std::shared_ptr<Signs> m_signs;
-    std::atomic<bool> m_interrupted{false};
-};
 
 // The realistic listing with one more holder, as `pmset -g assertions` lists it.
 std::string withTakenLock(std::string listing) {
@@ -74,8 +43,8 @@ int main(int argc, char* argv[]) {
     lullwick::preview::Scenario scenario(lullwick::preview::Scenario::Options{});
     lullwick::ui::configureApplication(app);
     const std::string listing = lullwick::preview::readFixture("assertions.txt");
-    auto signs = std::make_shared<Signs>();
-    scenario.controller()->watchLiveReading([signs] { return std::make_unique<CommandedWatch>(signs); });
+    std::atomic<int> signs{0};
+    scenario.controller()->watchLiveReading([&signs] { return std::make_unique<lullwick::uitest::SignalledWatch>(&signs); });
 
     QQmlApplicationEngine engine;
     QQuickWindow* window = lullwick::ui::loadMainWindow(engine, scenario.controller(), nullptr);
@@ -98,9 +67,7 @@ int main(int argc, char* argv[]) {
             const std::string command = pending.substr(0, end);
             if (command == "take") scenario.replaceListing(withTakenLock(listing));
             if (command == "release") scenario.replaceListing(listing);
-            std::lock_guard lock(signs->mutex);
-            signs->pending = true;
-            signs->changed.notify_all();
+            ++signs;
         }
     });
 
