@@ -22,17 +22,12 @@ ListRow {
     // In the accessible tree; the rest of what a reader hears is its own.
     Accessible.role: Accessible.ListItem
 
-    Rectangle {
+    FocusRing {
         // The focus ring, around the whole row.
         objectName: "focusRing"
-        visible: blockerRow.activeFocus
-        x: -Theme.spacingS
-        width: blockerRow.width + 2 * Theme.spacingS
-        height: blockerRow.height
-        radius: Theme.controlRadius
-        color: "transparent"
-        border.width: Theme.focusRingWidth
-        border.color: Theme.focusRing
+        target: blockerRow
+        horizontalOutset: Theme.spacingS
+        topOutset: 0
     }
 
   ColumnLayout {

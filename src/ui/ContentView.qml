@@ -121,15 +121,13 @@ Item {
                     topPadding: 5
                     bottomPadding: 5
                     // The focus ring, inside the button's edge, on its face.
-                    Rectangle {
+                    FocusRing {
                         objectName: "focusRing"
-                        anchors.fill: parent
-                        anchors.margins: 3
+                        target: tabButton
                         visible: tabButton.visualFocus
+                        horizontalOutset: -3
+                        topOutset: -3
                         radius: Theme.smallRadius
-                        color: "transparent"
-                        border.width: Theme.focusRingWidth
-                        border.color: Theme.focusRing
                     }
                 }
             }

@@ -26,15 +26,13 @@ ListView {
         }
     }
 
-    Rectangle {
+    FocusRing {
         // The focus ring, around the list while it has the keyboard.
         parent: list
-        anchors.fill: parent
-        visible: list.activeFocus
-        color: "transparent"
+        target: list
+        horizontalOutset: 0
+        topOutset: 0
         radius: Theme.smallRadius
-        border.width: Theme.focusRingWidth
-        border.color: Theme.focusRing
         z: 10
     }
 }

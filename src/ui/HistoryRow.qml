@@ -15,14 +15,11 @@ Item {
     Accessible.name: row.accessibleName
     Accessible.description: row.accessibleDescription
 
-    Rectangle {
-        anchors.fill: parent
-        anchors.margins: -Theme.spacingXS
-        visible: line.activeFocus
-        color: "transparent"
+    FocusRing {
+        target: line
+        horizontalOutset: Theme.spacingXS
+        topOutset: Theme.spacingXS
         radius: Theme.smallRadius
-        border.width: Theme.focusRingWidth
-        border.color: Theme.focusRing
     }
     Rectangle {
         y: 5

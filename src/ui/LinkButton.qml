@@ -19,17 +19,12 @@ Item {
     activeFocusOnTab: true
 
     // Its focus ring, a little outside the link.
-    Rectangle {
+    FocusRing {
         objectName: "focusRing"
-        visible: link.activeFocus
-        x: -Theme.spacingXS
-        y: -Theme.spacingXXS
-        width: link.width + 2 * Theme.spacingXS
-        height: link.height + 2 * Theme.spacingXXS
+        target: link
+        horizontalOutset: Theme.spacingXS
+        topOutset: Theme.spacingXXS
         radius: Theme.smallRadius
-        color: "transparent"
-        border.width: Theme.focusRingWidth
-        border.color: Theme.focusRing
     }
 
     RowLayout {

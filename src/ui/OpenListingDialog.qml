@@ -83,17 +83,9 @@ Dialog {
                 id: path
                 objectName: "folderField"
                 Layout.fillWidth: true
-                Rectangle {
+                FocusRing {
                     objectName: "focusRing"
-                    visible: path.activeFocus
-                    x: -3
-                    y: -3
-                    width: path.width + 6
-                    height: path.height + 6
-                    radius: Theme.controlRadius
-                    color: "transparent"
-                    border.width: Theme.focusRingWidth
-                    border.color: Theme.focusRing
+                    target: path
                 }
                 text: dialog.controller.localPath(dialog.folder)
                 selectByMouse: true
@@ -139,17 +131,10 @@ Dialog {
                 objectName: "fileTypeBox"
                 model: [dialog.controller.texts.listingFilesFilter, dialog.controller.texts.allFilesFilter]
                 Accessible.name: dialog.controller.texts.fileTypeField
-                Rectangle {
+                FocusRing {
                     objectName: "focusRing"
+                    target: filterBox
                     visible: filterBox.visualFocus
-                    x: -3
-                    y: -3
-                    width: filterBox.width + 6
-                    height: filterBox.height + 6
-                    radius: Theme.controlRadius
-                    color: "transparent"
-                    border.width: Theme.focusRingWidth
-                    border.color: Theme.focusRing
                 }
             }
             Item { Layout.fillWidth: true }

@@ -35,17 +35,10 @@ Button {
 
     // The focus ring, a little outside the button: the style's own marks the face's edge
     // too faintly to find.
-    Rectangle {
+    FocusRing {
         objectName: "focusRing"
+        target: button
         visible: button.visualFocus
-        x: -3
-        y: -3
-        width: button.width + 6
-        height: button.height + 6
-        radius: Theme.controlRadius
-        color: "transparent"
-        border.width: Theme.focusRingWidth
-        border.color: Theme.focusRing
     }
 
     // Setting any of these takes the name off the text: it is given again.

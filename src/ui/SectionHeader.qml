@@ -35,17 +35,11 @@ Disclosure {
     onToggleRequested: toggled()
 
     // The focus ring, drawn around the whole header.
-    Rectangle {
+    FocusRing {
         objectName: "focusRing"
-        visible: sectionHeader.activeFocus
-        x: -Theme.spacingS
-        y: -Theme.spacingXS
-        width: sectionHeader.width + 2 * Theme.spacingS
-        height: sectionHeader.height + 2 * Theme.spacingXS
-        radius: Theme.controlRadius
-        color: "transparent"
-        border.width: Theme.focusRingWidth
-        border.color: Theme.focusRing
+        target: sectionHeader
+        horizontalOutset: Theme.spacingS
+        topOutset: Theme.spacingXS
     }
 
     RowLayout {

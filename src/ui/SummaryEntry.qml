@@ -119,18 +119,15 @@ Loader {
                 onToggled: topColumn.controller.showNonBlockedFirst = checked
                 padding: 0
                 bottomPadding: Theme.spacingXXS
-                Rectangle {
+                FocusRing {
                     // The focus ring, around the box and its text.
                     objectName: "focusRing"
+                    target: orderToggle
                     visible: orderToggle.visualFocus
-                    x: -Theme.spacingXS
-                    y: -Theme.spacingXXS
-                    width: orderToggle.width + 2 * Theme.spacingXS
-                    height: orderToggle.height + Theme.spacingXXS
+                    horizontalOutset: Theme.spacingXS
+                    topOutset: Theme.spacingXXS
+                    bottomOutset: 0
                     radius: Theme.smallRadius
-                    color: "transparent"
-                    border.width: Theme.focusRingWidth
-                    border.color: Theme.focusRing
                 }
             }
 
