@@ -78,16 +78,14 @@ ScrollView {
         DetailsText.model: view.controller.details
         DetailsText.name: view.controller.tabs[2].title
 
-        Rectangle {
+        FocusRing {
             // The focus ring, over the view's edge, where it stays while the text scrolls.
             parent: view
-            anchors.fill: parent
-            anchors.margins: 2
+            target: view
+            horizontalOutset: -2
+            topOutset: -2
             visible: text.activeFocus
-            color: "transparent"
-            radius: 4
-            border.width: 2
-            border.color: Theme.focusRing
+            radius: Theme.smallRadius
             z: 10
         }
 

@@ -19,14 +19,11 @@ Item {
     Accessible.name: host.timelineName
     Accessible.description: host.timelineDescription
 
-    Rectangle {
-        anchors.fill: parent
-        anchors.margins: -Theme.focusRingWidth
-        visible: timeline.activeFocus
-        color: "transparent"
+    FocusRing {
+        target: timeline
+        horizontalOutset: Theme.focusRingWidth
+        topOutset: Theme.focusRingWidth
         radius: Theme.smallRadius
-        border.width: Theme.focusRingWidth
-        border.color: Theme.focusRing
     }
     Rectangle {
         y: timeline.barTop
