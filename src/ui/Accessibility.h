@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QAccessibleObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -34,6 +35,39 @@ public:
 
 private:
     QPointer<QQuickItem> m_item;
+};
+
+// The part of an accessible text every one of the app's own texts shares, over a Qt Quick
+// text item (a TextInput, a TextEdit): the caret, the selection and where a character is
+// are the item's. A reader may be given other words than the item shows; each offset is
+// then carried between the two by the mappings, which are the same place by default.
+class ItemTextAccessible : public ItemAccessible, public QAccessibleTextInterface {
+public:
+    using ItemAccessible::ItemAccessible;
+
+    QAccessible::Role role() const override { return QAccessible::EditableText; }
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    QString text(int start, int end) const override;
+    int characterCount() const override { return static_cast<int>(whole().size()); }
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    int selectionCount() const override;
+    void selection(int index, int* start, int* end) const override;
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override;
+    void setSelection(int, int start, int end) override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    // The view follows the caret.
+    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
+
+protected:
+    // The whole text a reader is given.
+    virtual QString whole() const = 0;
+    // A position in the item's text as the reader's offset, and back.
+    virtual int toReader(int position) const { return position; }
+    virtual int toShown(int offset) const { return offset; }
 };
 
 // A control that opens and closes what belongs to it (a Summary section's header): a
