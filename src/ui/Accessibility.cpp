@@ -117,6 +117,23 @@ void installAccessibility() {
     (void)installed;
 }
 
+QRect screenRect(const QQuickItem* item, const QRectF& local) {
+    if (!item || !item->window()) return {};
+    const QRectF scene = item->mapRectToScene(local);
+    return QRect(item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+}
+
+QRect screenRect(const QQuickItem* item) {
+    return item ? screenRect(item, QRectF(0, 0, item->width(), item->height())) : QRect();
+}
+
+void dropQtInterface(QQuickItem* item) {
+    if (!QAccessible::isActive()) return;
+    // Ours are all ItemAccessibles; the one made before the item became ours is Qt's.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(item);
+    if (made && !dynamic_cast<ItemAccessible*>(made)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 // ---- ItemAccessible ------------------------------------------------------------------
 
 QWindow* ItemAccessible::window() const { return m_item ? m_item->window() : nullptr; }
@@ -133,11 +150,7 @@ QAccessibleInterface* ItemAccessible::parent() const {
     return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
 }
 
-QRect ItemAccessible::rect() const {
-    if (!m_item || !m_item->window()) return {};
-    const QRectF scene = m_item->mapRectToScene(QRectF(0, 0, m_item->width(), m_item->height()));
-    return QRect(m_item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
-}
+QRect ItemAccessible::rect() const { return screenRect(m_item); }
 
 QAccessible::State ItemAccessible::state() const {
     QAccessible::State state;
@@ -196,8 +209,7 @@ QRect ItemTextAccessible::characterRect(int offset) const {
     if (!item() || !item()->window()) return {};
     QRectF local;
     QMetaObject::invokeMethod(item(), "positionToRectangle", Q_RETURN_ARG(QRectF, local), Q_ARG(int, toShown(offset)));
-    const QRectF scene = item()->mapRectToScene(local);
-    return QRect(item()->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+    return screenRect(item(), local);
 }
 
 int ItemTextAccessible::offsetAtPoint(const QPoint& point) const {

@@ -16,6 +16,15 @@ namespace lullwick::ui {
 // accessibility updates.
 void installAccessibility();
 
+// Where `local` (in the item's own coordinates; the whole item by default) is on the
+// screen; empty for an item outside any window.
+QRect screenRect(const QQuickItem* item, const QRectF& local);
+QRect screenRect(const QQuickItem* item);
+
+// Drops the interface Qt Quick may have made for `item` already, as its accessible
+// properties were set, so that the app's own is made in its place when next asked.
+void dropQtInterface(QQuickItem* item);
+
 // The part of an accessible interface every one of the app's own controls shares: a
 // leaf in the tree (its children's texts are in its own), placed where its item is.
 class ItemAccessible : public QAccessibleObject {

@@ -120,14 +120,7 @@ private:
 
 DetailsText::DetailsText(QQuickItem* text) : QObject(text), m_text(text) {
     attachedTexts().insert(text, this);
-    // Qt Quick may have made the text's own interface already, as its other accessible
-    // properties were set: this one takes its place.
-    if (QAccessible::isActive()) {
-        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(text);
-        if (made && !dynamic_cast<DetailsTextAccessible*>(made)) {
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-        }
-    }
+    dropQtInterface(text);
     // The shown text is set from the model's document, after it: either change makes
     // the reader's text again.
     connect(text, SIGNAL(textChanged()), this, SLOT(forget()));
