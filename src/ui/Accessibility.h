@@ -100,7 +100,7 @@ public:
 signals:
     void expandedChanged();
     void accessibleNameChanged();
-    // Asked to open or close, by a screen reader's press or toggle.
+    // Asked to open or close: by the keys, a click, or a screen reader's press or toggle.
     void toggleRequested();
 
 private:
