@@ -40,17 +40,6 @@ void passOnUpdate(QAccessibleEvent* event) {
 class TextFieldAccessible final : public ItemTextAccessible {
 public:
     explicit TextFieldAccessible(QQuickItem* field) : ItemTextAccessible(field) {}
-    using ItemTextAccessible::text;
-    QString text(QAccessible::Text t) const override {
-        if (!item()) return {};
-        if (t == QAccessible::Value) return whole();
-        if (t == QAccessible::Name) {
-            for (const QObject* child : item()->children()) {
-                if (child->inherits("QQuickAccessibleAttached")) return child->property("name").toString();
-            }
-        }
-        return {};
-    }
     QAccessible::State state() const override {
         QAccessible::State state = ItemAccessible::state();
         state.focusable = true;
@@ -83,7 +72,7 @@ QAccessibleInterface* appInterface(const QString& className, QObject* object) {
             Disclosure* disclosure() const { return static_cast<Disclosure*>(item()); }
             QAccessible::Role role() const override { return QAccessible::Button; }
             QString text(QAccessible::Text t) const override {
-                return t == QAccessible::Name && disclosure() ? disclosure()->accessibleName() : QString();
+                return t == QAccessible::Name ? accessibleName() : QString();
             }
             QAccessible::State state() const override {
                 QAccessible::State state = ItemAccessible::state();
@@ -127,6 +116,13 @@ QRect screenRect(const QQuickItem* item) {
     return item ? screenRect(item, QRectF(0, 0, item->width(), item->height())) : QRect();
 }
 
+QObject* accessibleAttached(const QQuickItem* item) {
+    for (QObject* child : item->children()) {
+        if (child->inherits("QQuickAccessibleAttached")) return child;
+    }
+    return nullptr;
+}
+
 void dropQtInterface(QQuickItem* item) {
     if (!QAccessible::isActive()) return;
     // Ours are all ItemAccessibles; the one made before the item became ours is Qt's.
@@ -166,7 +162,18 @@ QAccessible::State ItemAccessible::state() const {
     return state;
 }
 
+QString ItemAccessible::accessibleName() const {
+    const QObject* attached = m_item ? accessibleAttached(m_item) : nullptr;
+    return attached ? attached->property("name").toString() : QString();
+}
+
 // ---- ItemTextAccessible --------------------------------------------------------------
+
+QString ItemTextAccessible::text(QAccessible::Text t) const {
+    if (t == QAccessible::Name) return accessibleName();
+    if (t == QAccessible::Value) return whole();
+    return {};
+}
 
 void* ItemTextAccessible::interface_cast(QAccessible::InterfaceType type) {
     return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
@@ -233,14 +240,6 @@ void Disclosure::setExpanded(bool expanded) {
     changed.expanded = true;
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
-}
-
-void Disclosure::setAccessibleName(const QString& name) {
-    if (name == m_accessibleName) return;
-    m_accessibleName = name;
-    emit accessibleNameChanged();
-    QAccessibleEvent event(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -21,6 +21,10 @@ void installAccessibility();
 QRect screenRect(const QQuickItem* item, const QRectF& local);
 QRect screenRect(const QQuickItem* item);
 
+// The item's `Accessible` attached object, where QML sets its accessible properties (its
+// name above all), or null while none is set.
+QObject* accessibleAttached(const QQuickItem* item);
+
 // Drops the interface Qt Quick may have made for `item` already, as its accessible
 // properties were set, so that the app's own is made in its place when next asked.
 void dropQtInterface(QQuickItem* item);
@@ -41,6 +45,8 @@ public:
     QRect rect() const override;
     // Visible, focusable and focused as the item is.
     QAccessible::State state() const override;
+    // Its `Accessible.name`.
+    QString accessibleName() const;
 
 private:
     QPointer<QQuickItem> m_item;
@@ -55,6 +61,8 @@ public:
     using ItemAccessible::ItemAccessible;
 
     QAccessible::Role role() const override { return QAccessible::EditableText; }
+    // Its `Accessible.name`, and the whole text as its value.
+    QString text(QAccessible::Text t) const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
     QString text(int start, int end) const override;
@@ -80,32 +88,28 @@ protected:
 };
 
 // A control that opens and closes what belongs to it (a Summary section's header): a
-// button that says whether it is expanded, and says so when that changes. The screen sets
-// `Accessible.role` on it all the same, which puts it in Qt Quick's accessible tree.
+// button that says whether it is expanded, and says so when that changes. What a reader
+// calls it is its `Accessible.name`: its title and count, not its state; Qt Quick tells
+// a reader when that changes. The screen sets `Accessible.role` on it all the same,
+// which puts it in Qt Quick's accessible tree.
 class Disclosure : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY expandedChanged)
-    // What a screen reader calls it: its title and count, not its state.
-    Q_PROPERTY(QString accessibleName READ accessibleName WRITE setAccessibleName NOTIFY accessibleNameChanged)
 
 public:
     explicit Disclosure(QQuickItem* parent = nullptr);
 
     bool expanded() const { return m_expanded; }
     void setExpanded(bool expanded);
-    QString accessibleName() const { return m_accessibleName; }
-    void setAccessibleName(const QString& name);
 
 signals:
     void expandedChanged();
-    void accessibleNameChanged();
     // Asked to open or close: by the keys, a click, or a screen reader's press or toggle.
     void toggleRequested();
 
 private:
     bool m_expanded = false;
-    QString m_accessibleName;
 };
 
 }  // namespace lullwick::ui

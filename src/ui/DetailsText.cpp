@@ -53,13 +53,6 @@ class DetailsTextAccessible final : public ItemTextAccessible {
 public:
     explicit DetailsTextAccessible(DetailsText* details) : ItemTextAccessible(details->text()), m_details(details) {}
 
-    using ItemTextAccessible::text;
-    QString text(QAccessible::Text t) const override {
-        if (!m_details) return {};
-        if (t == QAccessible::Name) return m_details->name();
-        if (t == QAccessible::Value) return m_details->spoken();
-        return {};
-    }
     QAccessible::State state() const override {
         QAccessible::State state = ItemAccessible::state();
         state.readOnly = true;
@@ -147,12 +140,6 @@ void DetailsText::setModel(DetailsModel* model) {
     if (m_model) connect(m_model, &DetailsModel::documentChanged, this, &DetailsText::forget);
     forget();
     emit modelChanged();
-}
-
-void DetailsText::setName(const QString& name) {
-    if (name == m_name) return;
-    m_name = name;
-    emit nameChanged();
 }
 
 void DetailsText::forget() { m_current = false; }

@@ -21,10 +21,8 @@ QHash<QObject*, RowGroups*>& attachedLists() {
 
 // Whether the item's accessible properties say to leave it out.
 bool ignored(const QQuickItem* item) {
-    for (const QObject* child : item->children()) {
-        if (child->inherits("QQuickAccessibleAttached")) return child->property("ignored").toBool();
-    }
-    return false;
+    const QObject* attached = accessibleAttached(item);
+    return attached && attached->property("ignored").toBool();
 }
 
 void collectAccessible(QQuickItem* item, QList<QAccessibleInterface*>& out) {

@@ -174,7 +174,7 @@ Loader {
                         expanded: sectionBox.open
                         title: sectionBox.section.title
                         countText: sectionBox.section.countText
-                        accessibleName: sectionBox.section.spokenName
+                        Accessible.name: sectionBox.section.spokenName
                         countColor: sectionBox.section.countColor
                         symbol: sectionBox.section.symbol
                         symbolColor: sectionBox.section.symbolColor
