@@ -37,20 +37,9 @@ void passOnUpdate(QAccessibleEvent* event) {
 // A one-line text field (a TextInput, a Controls TextField) as Qt Quick 6.4 hands it to a
 // reader says its attribute runs are empty, and Orca then speaks none of its text: the
 // same text, with one run over it all.
-class TextFieldAccessible final : public ItemAccessible, public QAccessibleTextInterface {
+class TextFieldAccessible final : public ItemTextAccessible {
 public:
-    explicit TextFieldAccessible(QQuickItem* field) : ItemAccessible(field) {}
-    QAccessible::Role role() const override { return QAccessible::EditableText; }
-    QString text(QAccessible::Text t) const override {
-        if (!item()) return {};
-        if (t == QAccessible::Value) return all();
-        if (t == QAccessible::Name) {
-            for (const QObject* child : item()->children()) {
-                if (child->inherits("QQuickAccessibleAttached")) return child->property("name").toString();
-            }
-        }
-        return {};
-    }
+    explicit TextFieldAccessible(QQuickItem* field) : ItemTextAccessible(field) {}
     QAccessible::State state() const override {
         QAccessible::State state = ItemAccessible::state();
         state.focusable = true;
@@ -59,60 +48,15 @@ public:
         state.selectableText = true;
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
-    }
-    QString text(int start, int end) const override {
-        const QString shown = all();
-        if (end < 0 || end > shown.size()) end = static_cast<int>(shown.size());
-        start = std::clamp(start, 0, end);
-        return shown.mid(start, end - start);
-    }
-    int characterCount() const override { return static_cast<int>(all().size()); }
     QString attributes(int, int* start, int* end) const override {
         *start = 0;
         *end = characterCount();
         return {};
     }
-    int cursorPosition() const override { return item() ? item()->property("cursorPosition").toInt() : 0; }
-    void setCursorPosition(int position) override {
-        if (item()) item()->setProperty("cursorPosition", position);
-    }
-    int selectionCount() const override {
-        return item() && item()->property("selectionStart") != item()->property("selectionEnd") ? 1 : 0;
-    }
-    void selection(int index, int* start, int* end) const override {
-        const bool has = index == 0 && selectionCount();
-        *start = has ? item()->property("selectionStart").toInt() : 0;
-        *end = has ? item()->property("selectionEnd").toInt() : 0;
-    }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
-    void removeSelection(int) override {
-        if (item()) QMetaObject::invokeMethod(item(), "deselect");
-    }
-    void setSelection(int, int start, int end) override {
-        if (item()) QMetaObject::invokeMethod(item(), "select", Q_ARG(int, start), Q_ARG(int, end));
-    }
-    QRect characterRect(int offset) const override {
-        if (!item() || !item()->window()) return {};
-        QRectF local;
-        QMetaObject::invokeMethod(item(), "positionToRectangle", Q_RETURN_ARG(QRectF, local), Q_ARG(int, offset));
-        const QRectF scene = item()->mapRectToScene(local);
-        return QRect(item()->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        if (!item()) return -1;
-        const QPointF local = item()->mapFromGlobal(QPointF(point));
-        int position = 0;
-        QMetaObject::invokeMethod(item(), "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, local.x()),
-                                  Q_ARG(qreal, local.y()));
-        return position;
-    }
-    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
 
 private:
     // What it shows: a password field's dots, not the password.
-    QString all() const { return item() ? item()->property("displayText").toString() : QString(); }
+    QString whole() const override { return item() ? item()->property("displayText").toString() : QString(); }
 };
 
 QAccessibleInterface* appInterface(const QString& className, QObject* object) {
@@ -128,7 +72,7 @@ QAccessibleInterface* appInterface(const QString& className, QObject* object) {
             Disclosure* disclosure() const { return static_cast<Disclosure*>(item()); }
             QAccessible::Role role() const override { return QAccessible::Button; }
             QString text(QAccessible::Text t) const override {
-                return t == QAccessible::Name && disclosure() ? disclosure()->accessibleName() : QString();
+                return t == QAccessible::Name ? accessibleName() : QString();
             }
             QAccessible::State state() const override {
                 QAccessible::State state = ItemAccessible::state();
@@ -162,6 +106,30 @@ void installAccessibility() {
     (void)installed;
 }
 
+QRect screenRect(const QQuickItem* item, const QRectF& local) {
+    if (!item || !item->window()) return {};
+    const QRectF scene = item->mapRectToScene(local);
+    return QRect(item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+}
+
+QRect screenRect(const QQuickItem* item) {
+    return item ? screenRect(item, QRectF(0, 0, item->width(), item->height())) : QRect();
+}
+
+QObject* accessibleAttached(const QQuickItem* item) {
+    for (QObject* child : item->children()) {
+        if (child->inherits("QQuickAccessibleAttached")) return child;
+    }
+    return nullptr;
+}
+
+void dropQtInterface(QQuickItem* item) {
+    if (!QAccessible::isActive()) return;
+    // Ours are all ItemAccessibles; the one made before the item became ours is Qt's.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(item);
+    if (made && !dynamic_cast<ItemAccessible*>(made)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 // ---- ItemAccessible ------------------------------------------------------------------
 
 QWindow* ItemAccessible::window() const { return m_item ? m_item->window() : nullptr; }
@@ -178,11 +146,7 @@ QAccessibleInterface* ItemAccessible::parent() const {
     return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
 }
 
-QRect ItemAccessible::rect() const {
-    if (!m_item || !m_item->window()) return {};
-    const QRectF scene = m_item->mapRectToScene(QRectF(0, 0, m_item->width(), m_item->height()));
-    return QRect(m_item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
-}
+QRect ItemAccessible::rect() const { return screenRect(m_item); }
 
 QAccessible::State ItemAccessible::state() const {
     QAccessible::State state;
@@ -198,6 +162,72 @@ QAccessible::State ItemAccessible::state() const {
     return state;
 }
 
+QString ItemAccessible::accessibleName() const {
+    const QObject* attached = m_item ? accessibleAttached(m_item) : nullptr;
+    return attached ? attached->property("name").toString() : QString();
+}
+
+// ---- ItemTextAccessible --------------------------------------------------------------
+
+QString ItemTextAccessible::text(QAccessible::Text t) const {
+    if (t == QAccessible::Name) return accessibleName();
+    if (t == QAccessible::Value) return whole();
+    return {};
+}
+
+void* ItemTextAccessible::interface_cast(QAccessible::InterfaceType type) {
+    return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+}
+
+QString ItemTextAccessible::text(int start, int end) const {
+    const QString all = whole();
+    if (end < 0 || end > all.size()) end = static_cast<int>(all.size());
+    start = std::clamp(start, 0, end);
+    return all.mid(start, end - start);
+}
+
+int ItemTextAccessible::cursorPosition() const {
+    return item() ? toReader(item()->property("cursorPosition").toInt()) : 0;
+}
+
+void ItemTextAccessible::setCursorPosition(int position) {
+    if (item()) item()->setProperty("cursorPosition", toShown(position));
+}
+
+int ItemTextAccessible::selectionCount() const {
+    return item() && item()->property("selectionStart") != item()->property("selectionEnd") ? 1 : 0;
+}
+
+void ItemTextAccessible::selection(int index, int* start, int* end) const {
+    const bool has = index == 0 && selectionCount();
+    *start = has ? toReader(item()->property("selectionStart").toInt()) : 0;
+    *end = has ? toReader(item()->property("selectionEnd").toInt()) : 0;
+}
+
+void ItemTextAccessible::removeSelection(int) {
+    if (item()) QMetaObject::invokeMethod(item(), "deselect");
+}
+
+void ItemTextAccessible::setSelection(int, int start, int end) {
+    if (item()) QMetaObject::invokeMethod(item(), "select", Q_ARG(int, toShown(start)), Q_ARG(int, toShown(end)));
+}
+
+QRect ItemTextAccessible::characterRect(int offset) const {
+    if (!item() || !item()->window()) return {};
+    QRectF local;
+    QMetaObject::invokeMethod(item(), "positionToRectangle", Q_RETURN_ARG(QRectF, local), Q_ARG(int, toShown(offset)));
+    return screenRect(item(), local);
+}
+
+int ItemTextAccessible::offsetAtPoint(const QPoint& point) const {
+    if (!item()) return -1;
+    const QPointF local = item()->mapFromGlobal(QPointF(point));
+    int position = 0;
+    QMetaObject::invokeMethod(item(), "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, local.x()),
+                              Q_ARG(qreal, local.y()));
+    return toReader(position);
+}
+
 // ---- Disclosure ----------------------------------------------------------------------
 
 Disclosure::Disclosure(QQuickItem* parent) : QQuickItem(parent) {}
@@ -210,14 +240,6 @@ void Disclosure::setExpanded(bool expanded) {
     changed.expanded = true;
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
-}
-
-void Disclosure::setAccessibleName(const QString& name) {
-    if (name == m_accessibleName) return;
-    m_accessibleName = name;
-    emit accessibleNameChanged();
-    QAccessibleEvent event(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -49,17 +49,10 @@ std::vector<int> documentLineStarts(QTextDocument* document) {
 
 namespace {
 
-class DetailsTextAccessible final : public ItemAccessible, public QAccessibleTextInterface {
+class DetailsTextAccessible final : public ItemTextAccessible {
 public:
-    explicit DetailsTextAccessible(DetailsText* details) : ItemAccessible(details->text()), m_details(details) {}
+    explicit DetailsTextAccessible(DetailsText* details) : ItemTextAccessible(details->text()), m_details(details) {}
 
-    QAccessible::Role role() const override { return QAccessible::EditableText; }
-    QString text(QAccessible::Text t) const override {
-        if (!m_details) return {};
-        if (t == QAccessible::Name) return m_details->name();
-        if (t == QAccessible::Value) return m_details->spoken();
-        return {};
-    }
     QAccessible::State state() const override {
         QAccessible::State state = ItemAccessible::state();
         state.readOnly = true;
@@ -67,20 +60,8 @@ public:
         state.selectableText = true;
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
-    }
 
     // ---- The text, as spoken lines
-    QString text(int startOffset, int endOffset) const override {
-        if (!m_details) return {};
-        const QString& all = m_details->spoken();
-        if (endOffset < 0 || endOffset > all.size()) endOffset = static_cast<int>(all.size());
-        startOffset = std::clamp(startOffset, 0, endOffset);
-        return all.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return m_details ? static_cast<int>(m_details->spoken().size()) : 0; }
-
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start, int* end) const override {
         if (type != QAccessible::LineBoundary || !m_details) {
             return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
@@ -108,53 +89,11 @@ public:
         return {};
     }
 
-    // ---- The caret and the selection, carried over from the shown text
-    int cursorPosition() const override { return spokenProperty("cursorPosition"); }
-    void setCursorPosition(int position) override {
-        if (item() && m_details) item()->setProperty("cursorPosition", m_details->toShown(position));
-    }
-    int selectionCount() const override {
-        return item() && item()->property("selectionStart") != item()->property("selectionEnd") ? 1 : 0;
-    }
-    void selection(int index, int* start, int* end) const override {
-        *start = index == 0 && selectionCount() ? spokenProperty("selectionStart") : 0;
-        *end = index == 0 && selectionCount() ? spokenProperty("selectionEnd") : 0;
-    }
-    void addSelection(int start, int end) override { setSelection(0, start, end); }
-    void removeSelection(int) override {
-        if (item()) QMetaObject::invokeMethod(item(), "deselect");
-    }
-    void setSelection(int, int start, int end) override {
-        if (item() && m_details) {
-            QMetaObject::invokeMethod(item(), "select", Q_ARG(int, m_details->toShown(start)),
-                                      Q_ARG(int, m_details->toShown(end)));
-        }
-    }
-
-    // ---- Where the text is
-    QRect characterRect(int offset) const override {
-        if (!item() || !item()->window() || !m_details) return {};
-        QRectF local;
-        QMetaObject::invokeMethod(item(), "positionToRectangle", Q_RETURN_ARG(QRectF, local),
-                                  Q_ARG(int, m_details->toShown(offset)));
-        const QRectF scene = item()->mapRectToScene(local);
-        return QRect(item()->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        if (!item() || !m_details) return -1;
-        const QPointF local = item()->mapFromGlobal(QPointF(point));
-        int position = 0;
-        QMetaObject::invokeMethod(item(), "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, local.x()),
-                                  Q_ARG(qreal, local.y()));
-        return m_details->toSpoken(position);
-    }
-    // The view follows the caret.
-    void scrollToSubstring(int start, int) override { setCursorPosition(start); }
-
 private:
-    int spokenProperty(const char* name) const {
-        return item() && m_details ? m_details->toSpoken(item()->property(name).toInt()) : 0;
-    }
+    QString whole() const override { return m_details ? m_details->spoken() : QString(); }
+    // The caret and the selection, carried over from the shown text line for line.
+    int toReader(int position) const override { return m_details ? m_details->toSpoken(position) : 0; }
+    int toShown(int offset) const override { return m_details ? m_details->toShown(offset) : 0; }
     // A line with its line feed, as a reader takes a line; empty past either end.
     QString line(int index, int* start, int* end) const {
         const int count = characterCount();
@@ -174,14 +113,7 @@ private:
 
 DetailsText::DetailsText(QQuickItem* text) : QObject(text), m_text(text) {
     attachedTexts().insert(text, this);
-    // Qt Quick may have made the text's own interface already, as its other accessible
-    // properties were set: this one takes its place.
-    if (QAccessible::isActive()) {
-        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(text);
-        if (made && !dynamic_cast<DetailsTextAccessible*>(made)) {
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-        }
-    }
+    dropQtInterface(text);
     // The shown text is set from the model's document, after it: either change makes
     // the reader's text again.
     connect(text, SIGNAL(textChanged()), this, SLOT(forget()));
@@ -208,12 +140,6 @@ void DetailsText::setModel(DetailsModel* model) {
     if (m_model) connect(m_model, &DetailsModel::documentChanged, this, &DetailsText::forget);
     forget();
     emit modelChanged();
-}
-
-void DetailsText::setName(const QString& name) {
-    if (name == m_name) return;
-    m_name = name;
-    emit nameChanged();
 }
 
 void DetailsText::forget() { m_current = false; }

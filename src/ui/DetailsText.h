@@ -32,8 +32,6 @@ class DetailsText : public QObject {
     QML_UNCREATABLE("Attached to the Details text.")
     QML_ATTACHED(lullwick::ui::DetailsText)
     Q_PROPERTY(lullwick::ui::DetailsModel* model READ model WRITE setModel NOTIFY modelChanged)
-    // What a reader calls the text.
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
 
 public:
     explicit DetailsText(QQuickItem* text);
@@ -46,8 +44,6 @@ public:
 
     DetailsModel* model() const { return m_model; }
     void setModel(DetailsModel* model);
-    QString name() const { return m_name; }
-    void setName(const QString& name);
     QQuickItem* text() const { return m_text; }
 
     // The reader's text: the spoken lines, each ended by a line feed but the last.
@@ -64,7 +60,6 @@ public:
 
 signals:
     void modelChanged();
-    void nameChanged();
 
 private slots:
     void forget();
@@ -76,7 +71,6 @@ private:
 
     QPointer<QQuickItem> m_text;
     QPointer<DetailsModel> m_model;
-    QString m_name;
     bool m_current = false;
     QString m_spoken;
     std::vector<int> m_spokenStarts;

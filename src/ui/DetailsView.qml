@@ -76,7 +76,6 @@ ScrollView {
         Accessible.multiLine: true
         Accessible.selectableText: true
         DetailsText.model: view.controller.details
-        DetailsText.name: view.controller.tabs[2].title
 
         FocusRing {
             // The focus ring, over the view's edge, where it stays while the text scrolls.

@@ -21,10 +21,8 @@ QHash<QObject*, RowGroups*>& attachedLists() {
 
 // Whether the item's accessible properties say to leave it out.
 bool ignored(const QQuickItem* item) {
-    for (const QObject* child : item->children()) {
-        if (child->inherits("QQuickAccessibleAttached")) return child->property("ignored").toBool();
-    }
-    return false;
+    const QObject* attached = accessibleAttached(item);
+    return attached && attached->property("ignored").toBool();
 }
 
 void collectAccessible(QQuickItem* item, QList<QAccessibleInterface*>& out) {
@@ -38,10 +36,12 @@ void collectAccessible(QQuickItem* item, QList<QAccessibleInterface*>& out) {
     }
 }
 
-QRect screenRect(const QQuickItem* item) {
-    if (!item || !item->window()) return {};
-    const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    return QRect(item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+// The accessible items under `item`, as Qt Quick's tree holds them: each accessible
+// descendant, not what is under it; ignored and hidden ones left out.
+QList<QAccessibleInterface*> accessibleItemsUnder(QQuickItem* item) {
+    QList<QAccessibleInterface*> out;
+    if (item) collectAccessible(item, out);
+    return out;
 }
 
 // The view: its entries' accessible items, and each section's rows as one list.
@@ -140,12 +140,6 @@ public:
 
 }  // namespace
 
-QList<QAccessibleInterface*> accessibleItemsUnder(QQuickItem* item) {
-    QList<QAccessibleInterface*> out;
-    if (item) collectAccessible(item, out);
-    return out;
-}
-
 QAccessibleInterface* rowGroupsInterface(QObject* object) {
     if (auto* row = qobject_cast<ListRow*>(object)) return new RowAccessible(row);
     if (RowGroups* groups = attachedLists().value(object, nullptr)) return new ListAccessible(groups);
@@ -156,11 +150,7 @@ QAccessibleInterface* rowGroupsInterface(QObject* object) {
 
 RowGroups::RowGroups(QQuickItem* view) : QObject(view), m_view(view) {
     attachedLists().insert(view, this);
-    // Qt Quick may have made the view's own interface already: this one takes its place.
-    if (QAccessible::isActive()) {
-        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(view);
-        if (made && !dynamic_cast<ListAccessible*>(made)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    }
+    dropQtInterface(view);
 }
 
 RowGroups::~RowGroups() { attachedLists().remove(parent()); }

@@ -29,7 +29,8 @@ public:
     explicit RowGroups(QQuickItem* view);
     ~RowGroups() override;
     static RowGroups* qmlAttachedProperties(QObject* object);
-    // The one attached to `object`, or to the nearest item above it that has one.
+    // The one attached to `object`, if any; the one attached to the nearest item above
+    // `item` that has one.
     static RowGroups* of(QObject* object);
     static RowGroups* above(const QQuickItem* item);
 
@@ -80,10 +81,6 @@ private:
     QString m_accessibleName;
     QString m_group;
 };
-
-// The accessible items under `item`, as Qt Quick's tree holds them: each accessible
-// descendant, not what is under it; ignored and hidden ones left out.
-QList<QAccessibleInterface*> accessibleItemsUnder(QQuickItem* item);
 
 // The interfaces of the list view, and of a row.
 QAccessibleInterface* rowGroupsInterface(QObject* object);

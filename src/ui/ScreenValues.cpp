@@ -39,8 +39,8 @@ BlockerRowsModel* rowsFor(const std::map<std::string, BlockerRowsModel*>& rows, 
     return it == rows.end() ? nullptr : it->second;
 }
 
-}  // namespace
-
+// Texts a screen reader says as one, in order: each part a sentence of its own (a full
+// stop after a part that has no end of its own), empty parts left out.
 QString spokenParts(const QStringList& parts) {
     QString spoken;
     for (QString part : parts) {
@@ -52,6 +52,8 @@ QString spokenParts(const QStringList& parts) {
     }
     return spoken;
 }
+
+}  // namespace
 
 HeaderValue toValue(const HeaderState& state) {
     HeaderValue value;

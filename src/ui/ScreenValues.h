@@ -374,10 +374,6 @@ Q_ENUM_NS(Key)
 
 // ---- From the presentation values ----------------------------------------------------
 
-// Texts a screen reader says as one, in order: each part a sentence of its own (a full
-// stop after a part that has no end of its own), empty parts left out.
-QString spokenParts(const QStringList& parts);
-
 QString toQString(std::string_view text);
 
 HeaderValue toValue(const HeaderState& state);

@@ -8,31 +8,24 @@ import Lullwick
 // it, and it says its title, count and whether it is expanded.
 Disclosure {
     id: sectionHeader
-    property bool open
     property string title
     property string countText
-    property string spokenName
     property string countColor: "secondary"
     property string symbol
     property string symbolColor: "primary"
-    // Asked to open or close: by the keys, a click or a reader.
-    signal toggled()
     // When the keyboard's focus comes to it: its list keeps it in view.
     signal focusEntered()
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
-    expanded: open
-    accessibleName: spokenName
     // In the accessible tree as a button; the rest of what a reader hears is its own.
     Accessible.role: Accessible.Button
 
     activeFocusOnTab: true
-    Keys.onSpacePressed: toggled()
-    Keys.onReturnPressed: toggled()
-    Keys.onEnterPressed: toggled()
+    Keys.onSpacePressed: toggleRequested()
+    Keys.onReturnPressed: toggleRequested()
+    Keys.onEnterPressed: toggleRequested()
     onActiveFocusChanged: if (activeFocus) focusEntered()
-    onToggleRequested: toggled()
 
     // The focus ring, drawn around the whole header.
     FocusRing {
@@ -48,7 +41,7 @@ Disclosure {
         spacing: Theme.spacingM
 
         Symbol {
-            symbol: sectionHeader.open ? "chevron.down" : "chevron.right"
+            symbol: sectionHeader.expanded ? "chevron.down" : "chevron.right"
             colorName: "secondary"
             size: 12
         }
@@ -75,6 +68,6 @@ Disclosure {
         Item { Layout.fillWidth: true }
     }
 
-    TapHandler { onTapped: sectionHeader.toggled() }
+    TapHandler { onTapped: sectionHeader.toggleRequested() }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 }

@@ -168,15 +168,15 @@ Loader {
                     SectionHeader {
                         objectName: "sectionHeader"
                         Layout.fillWidth: true
-                        open: sectionBox.open
+                        expanded: sectionBox.open
                         title: sectionBox.section.title
                         countText: sectionBox.section.countText
-                        spokenName: sectionBox.section.spokenName
+                        Accessible.name: sectionBox.section.spokenName
                         countColor: sectionBox.section.countColor
                         symbol: sectionBox.section.symbol
                         symbolColor: sectionBox.section.symbolColor
-                        onToggled: sectionBox.entry.list.controller.summaryList.setOpen(sectionBox.entry.key,
-                                                                                        !sectionBox.open)
+                        onToggleRequested: sectionBox.entry.list.controller.summaryList.setOpen(sectionBox.entry.key,
+                                                                                                !sectionBox.open)
                         onFocusEntered: sectionBox.entry.list.positionViewAtIndex(sectionBox.entry.index,
                                                                                   ListView.Contain)
                     }
