@@ -189,7 +189,8 @@ TEST_F(RecorderReal, WritesEachLockTakenAndLetGoWithEveryField) {
     for (const JournalEntry& entry : entries()) EXPECT_NE(entry[std::string(format::kWho)], "Lullwick");
     stopRecorder();
     EXPECT_EQ(m_status, 0);
-    const std::vector<JournalEntry> stopped = entries(format::kStopped);
+    // The journal writes what it was sent in its own time, after the recorder has ended.
+    const std::vector<JournalEntry> stopped = waitFor(format::kStopped);
     ASSERT_EQ(stopped.size(), 1u);
     EXPECT_EQ(stopped[0][std::string(format::kHeldCount)], "1");
 }

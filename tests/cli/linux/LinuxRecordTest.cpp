@@ -83,6 +83,8 @@ TEST_F(RecordRealServices, EachStartWritesWhatIsHeldAndEachStopEndsItWithZero) {
         const int status = endsAfter(pid, signalNumber);
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
+        // The journal writes what it was sent in its own time, after the recorder has ended.
+        ASSERT_TRUE(waitForEntries(format::kStopped, runs));
         ASSERT_EQ(entries(format::kStopped).size(), runs);
     }
     // Each start listed the lock again, in a snapshot of its own.
